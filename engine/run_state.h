@@ -1,0 +1,72 @@
+// The state of a collection run that a window or the CLI observes: run
+// cursor, running flag, collector label, status text (status bar panel 2)
+// and percentage. Plain model; no toolkit.
+
+#ifndef KVINTA_ENGINE_RUN_STATE_H_
+#define KVINTA_ENGINE_RUN_STATE_H_
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace kv {
+
+class RunState {
+ public:
+  // The running flag: set at Start, cleared by Stop and by the finish. Stop
+  // may clear it from another thread; the file walks look at it.
+  bool running() const { return running_.load(std::memory_order_acquire); }
+  void SetRunning(bool on) {
+    running_.store(on, std::memory_order_release);
+    Changed();
+  }
+
+  int cursor() const { return cursor_.load(); }
+  void SetCursor(int value) {
+    cursor_.store(value);
+    Changed();
+  }
+
+  std::string label() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return label_;
+  }
+  void SetLabel(std::string text) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      label_ = std::move(text);
+    }
+    Changed();
+  }
+  std::string status_text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return status_text_;
+  }
+  void SetStatusText(std::string text) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_text_ = std::move(text);
+    }
+    Changed();
+  }
+
+  // Called after every change (from the thread that made it).
+  void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+ private:
+  void Changed() {
+    if (observer_) observer_();
+  }
+
+  std::atomic<bool> running_{false};
+  std::atomic<int> cursor_{0};
+  mutable std::mutex mutex_;
+  std::string label_;
+  std::string status_text_;
+  std::function<void()> observer_;
+};
+
+}  // namespace kv
+
+#endif  // KVINTA_ENGINE_RUN_STATE_H_

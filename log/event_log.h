@@ -1,0 +1,82 @@
+// The event log: a rich-text document of lines, each with a colour and a
+// bold attribute, that every collector appends to. The current colour and
+// bold attribute apply to every line appended after they are set. The log is
+// saved as Kvinta!.rtf into the workspace.
+
+#ifndef KVINTA_LOG_EVENT_LOG_H_
+#define KVINTA_LOG_EVENT_LOG_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kv {
+
+enum class LogColor { kBlack, kBlue, kGreen };
+
+// One paragraph of the log (a line of the pane): its text and the style it
+// was appended with.
+struct LogParagraph {
+  std::string text;
+  LogColor color = LogColor::kBlack;
+  bool bold = false;
+  friend bool operator==(const LogParagraph&, const LogParagraph&) = default;
+};
+
+class EventLog {
+ public:
+  // files and codepages save the log; TempPath locates the workspace.
+  EventLog(Files& files, CodePages& codepages);
+
+  LogColor color() const { return color_; }
+  void SetColor(LogColor color) { color_ = color; }
+  bool bold() const { return bold_; }
+  void SetBold(bool bold) { bold_ = bold; }
+
+  // Appends text in the current colour and bold attribute. Every "\r" in
+  // text is a paragraph break (a leading "\r" gives an empty line first).
+  void LogLine(std::string_view text);
+  // The section line: a line holding one space, the bold attribute switched,
+  // the colour blue, text, the log saved over the workspace's Kvinta!.rtf
+  // when that file exists, the colour back to black.
+  void LogSection(std::string_view text);
+  // In debug mode only: "\r... + " + text + " ...", then the log saved to
+  // the workspace's Kvinta!.rtf (created when needed).
+  void LogTrace(std::string_view text);
+  // Empties the log (colour and bold attribute stay).
+  void Clear();
+
+  bool debug_mode() const { return debug_mode_; }
+  void SetDebugMode(bool on) { debug_mode_ = on; }
+
+  const std::vector<LogParagraph>& paragraphs() const { return paragraphs_; }
+  // The paragraphs' texts, each followed by "\r\n".
+  std::string PlainText() const;
+  // The whole log as RTF in code page 1251 with its colours and bold runs.
+  std::string ToRtf() const;
+  // Saves the whole log as RTF to path.
+  Status SaveRtf(const std::string& path) const;
+  // TempPath + "\KV_Temp\Kvinta!.rtf".
+  std::string WorkspaceRtfPath() const;
+
+  // Called after every change (a window scrolls to the newest line).
+  void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+ private:
+  void Changed();
+
+  Files& files_;
+  CodePages& codepages_;
+  std::vector<LogParagraph> paragraphs_;
+  LogColor color_ = LogColor::kBlack;
+  bool bold_ = false;
+  bool debug_mode_ = false;
+  std::function<void()> observer_;
+};
+
+}  // namespace kv
+
+#endif  // KVINTA_LOG_EVENT_LOG_H_

@@ -1,0 +1,161 @@
+// Files and shell port: everything the program does with files, folders,
+// special folders and environment strings. Paths are Windows paths in UTF-8
+// ("C:\Program Files\Zelvant\"), passed as the core built them, doubled
+// backslashes included; the implementation resolves them as Windows would.
+//
+// Every method may be called from any thread, but the core calls them from
+// one thread at a time.
+
+#ifndef KVINTA_PLATFORM_FILES_H_
+#define KVINTA_PLATFORM_FILES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/date_time.h"
+#include "platform/status.h"
+
+namespace kv {
+
+// FILE_ATTRIBUTE_* bits the core looks at.
+namespace file_attribute {
+inline constexpr uint32_t kReadOnly = 0x01;
+inline constexpr uint32_t kHidden = 0x02;
+inline constexpr uint32_t kSystem = 0x04;
+inline constexpr uint32_t kDirectory = 0x10;
+inline constexpr uint32_t kArchive = 0x20;
+inline constexpr uint32_t kNormal = 0x80;
+}  // namespace file_attribute
+
+// One entry of a folder listing (WIN32_FIND_DATA).
+struct DirEntry {
+  std::string name;          // the entry's name as stored, without folder
+  uint32_t attributes = 0;   // file_attribute bits
+  uint64_t size = 0;         // 0 for folders
+  FileTime last_write;       // UTC
+  bool is_directory() const { return (attributes & file_attribute::kDirectory) != 0; }
+};
+
+// A file opened for reading (CreateFile GENERIC_READ). Not thread-safe.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to n bytes at the current position into scratch; *got is the
+  // number read, 0 at the end of the file.
+  virtual Status Read(size_t n, char* scratch, size_t* got) = 0;
+  // Moves the position to offset bytes from the start (SetFilePointer).
+  virtual Status Seek(uint64_t offset) = 0;
+  virtual uint64_t Position() const = 0;
+  virtual Status Size(uint64_t* size) = 0;
+};
+
+// How other handles may share a file while this one is open.
+enum class ShareMode {
+  kExclusive,  // share mode 0: fails when any other handle is open on the file
+  kRead,       // FILE_SHARE_READ | FILE_SHARE_WRITE: as other programs read files
+};
+
+struct FileVersion {
+  uint16_t major = 0, minor = 0, release = 0, build = 0;  // VS_FIXEDFILEINFO file version
+};
+
+// CSIDL values the collectors ask SHGetSpecialFolderPath for.
+namespace csidl {
+inline constexpr int kDesktop = 0x0000;
+inline constexpr int kPersonal = 0x0005;
+inline constexpr int kAppData = 0x001A;
+inline constexpr int kLocalAppData = 0x001C;
+inline constexpr int kCommonAppData = 0x0023;
+inline constexpr int kWindows = 0x0024;
+inline constexpr int kSystem = 0x0025;
+inline constexpr int kProgramFiles = 0x0026;
+inline constexpr int kProgramFilesCommon = 0x002B;
+inline constexpr int kCommonDocuments = 0x002E;
+inline constexpr int kProgramFilesX86 = 0x002A;
+}  // namespace csidl
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // GetTempPath: the user's temporary folder, always ending in a backslash.
+  virtual std::string TempPath() = 0;
+
+  // True when path names an existing file (not a folder) (FileExists).
+  virtual bool FileExists(const std::string& path) = 0;
+  // True when path names an existing folder (DirectoryExists).
+  virtual bool DirectoryExists(const std::string& path) = 0;
+
+  // CreateDirectory of one level. AlreadyExists when it exists, NotFound
+  // when the parent is missing.
+  virtual Status CreateDirectory(const std::string& path) = 0;
+  // DeleteFile of one file.
+  virtual Status DeleteFile(const std::string& path) = 0;
+  // RemoveDirectory of one empty folder.
+  virtual Status RemoveDirectory(const std::string& path) = 0;
+  // SHFileOperation FO_DELETE, silent, no recycle bin: deletes a folder (or
+  // file) with everything in it. True when the operation reports success;
+  // a missing path reports failure. Files held open by others stay.
+  virtual bool DeleteTree(const std::string& path) = 0;
+  // CopyFile: copies one file; with fail_if_exists an existing target is an
+  // AlreadyExists error (COPY_FILE_FAIL_IF_EXISTS).
+  virtual Status CopyFile(const std::string& source, const std::string& target,
+                          bool fail_if_exists) = 0;
+  // SHFileOperation FO_COPY with FOF_NOCONFIRMATION: target is a folder (the
+  // file keeps its name) or a file path. True on success.
+  virtual bool ShellCopy(const std::string& source, const std::string& target) = 0;
+
+  // FindFirstFile/FindNextFile over folder\*: every entry, hidden and
+  // system ones included, in the order the file system returns them ("." and
+  // ".." first, as NTFS gives them for a folder that is not a drive root).
+  // NotFound when the folder does not exist.
+  virtual Status ListDirectory(const std::string& folder, std::vector<DirEntry>* entries) = 0;
+  // FindFirstFile on one path: the entry's facts. NotFound when missing.
+  virtual Status FindFile(const std::string& path, DirEntry* entry) = 0;
+
+  // CreateFile(GENERIC_READ, share, OPEN_EXISTING). With kExclusive the open
+  // fails with SharingViolation while any other handle (of this or another
+  // process) is open on the file; while the returned file lives, every other
+  // open of it fails likewise.
+  virtual Status OpenForRead(const std::string& path, ShareMode share,
+                             std::unique_ptr<ReadableFile>* file) = 0;
+  // Reads a whole file with shared access (as a text list loads a file).
+  virtual Status ReadFileBytes(const std::string& path, std::string* bytes) = 0;
+  // Creates or overwrites path with bytes. Fails when the folder is missing,
+  // the file is read-only or held open by another process.
+  virtual Status WriteFileBytes(const std::string& path, std::string_view bytes) = 0;
+
+  // GetFileVersionInfo + VerQueryValue("\"): the fixed file version of a PE
+  // file's version resource. NotFound when there is none.
+  virtual Status GetFileVersion(const std::string& path, FileVersion* version) = 0;
+
+  // SHGetSpecialFolderPath(csidl, create): the folder without a trailing
+  // backslash; empty on failure.
+  virtual std::string SpecialFolderPath(int csidl) = 0;
+  // GetEnvironmentVariable; empty when unset.
+  virtual std::string GetEnvironmentVariable(const std::string& name) = 0;
+  // ExpandEnvironmentStrings: %NAME% replaced by its value; unknown names
+  // stay as they are.
+  virtual std::string ExpandEnvironmentStrings(const std::string& text) = 0;
+
+  // SetCurrentDirectory / GetCurrentDirectory of the program; console
+  // commands started afterwards run there.
+  virtual Status SetCurrentDirectory(const std::string& path) = 0;
+  virtual std::string GetCurrentDirectory() = 0;
+
+  // ShellExecute(open, target, SW_SHOWNORMAL): a folder in the file browser,
+  // a file with its program, or a program.
+  virtual Status ShellOpen(const std::string& target) = 0;
+
+  // Conversion between the host's paths (given on a command line or chosen in
+  // a dialog) and this machine's Windows paths. On Windows both are identity.
+  virtual std::string HostToWindows(const std::string& host_path) = 0;
+  virtual std::string WindowsToHost(const std::string& windows_path) = 0;
+};
+
+}  // namespace kv
+
+#endif  // KVINTA_PLATFORM_FILES_H_

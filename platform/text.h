@@ -1,0 +1,28 @@
+// Text port: the locale's case mapping and collation (CharLower,
+// CharUpper, CompareString on Windows), for UTF-8 strings.
+
+#ifndef KVINTA_PLATFORM_TEXT_H_
+#define KVINTA_PLATFORM_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+class Text {
+ public:
+  virtual ~Text() = default;
+  // Lower and upper case by the locale, Cyrillic included.
+  virtual std::string ToLower(std::string_view text) = 0;
+  virtual std::string ToUpper(std::string_view text) = 0;
+  // True when a and b are equal without regard to letter case (as Windows
+  // compares file and registry names).
+  virtual bool EqualNoCase(std::string_view a, std::string_view b) = 0;
+  // The locale's collation (CompareString): < 0, 0 or > 0. ignore_case adds
+  // NORM_IGNORECASE.
+  virtual int Collate(std::string_view a, std::string_view b, bool ignore_case) = 0;
+};
+
+}  // namespace kv
+
+#endif  // KVINTA_PLATFORM_TEXT_H_
