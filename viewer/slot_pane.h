@@ -1,0 +1,89 @@
+// The document pane of one result slot: its caption strip, its text pane and
+// which of the text pane and the table view is visible. Shows the slot's
+// result files as documents, console outputs, the group prompt or the
+// "not found" line. Files are looked up in the slot folder without regard to
+// letter case, as Windows compares names.
+
+#ifndef KVINTA_VIEWER_SLOT_PANE_H_
+#define KVINTA_VIEWER_SLOT_PANE_H_
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "viewer/text_pane.h"
+
+namespace kv {
+
+// Slot folder names, appended to TempPath.
+inline constexpr const char* kSlot1Folder = "\\KV_Temp";
+inline constexpr const char* kSlot2Folder = "\\KV_Temp2";
+
+// A result file found in a slot folder.
+struct SlotFile {
+  std::string path;   // the slot folder, "\" and the name as stored
+  uint64_t size = 0;
+};
+
+class SlotPane {
+ public:
+  // slot_folder is kSlot1Folder or kSlot2Folder.
+  SlotPane(Platform& platform, std::string slot_folder);
+
+  // TempPath + slot folder, as the program builds it.
+  std::string Folder() const;
+  // The slot's file named file (letter case ignored; an exact match wins);
+  // nullopt when the folder holds no such file.
+  std::optional<SlotFile> FindFile(const std::string& file) const;
+
+  TextPane& text_pane() { return text_pane_; }
+  const TextPane& text_pane() const { return text_pane_; }
+
+  // Which of the two is visible; the window shows exactly what these say.
+  bool text_visible() const { return text_visible_; }
+  bool table_visible() const { return table_visible_; }
+  void SetTextVisible(bool on) { text_visible_ = on; }
+  void SetTableVisible(bool on) { table_visible_ = on; }
+  // Text pane shown, table view hidden.
+  void ShowTextPane() { text_visible_ = true; table_visible_ = false; }
+
+  // Caption strip above the pane; hidden until a result is opened.
+  const std::string& caption() const { return caption_; }
+  bool caption_visible() const { return caption_visible_; }
+  void SetCaption(std::string text) { caption_ = std::move(text); }
+  void SetCaptionVisible(bool on) { caption_visible_ = on; }
+
+  // Text pane shown and emptied, then the file loaded: RTF content shown
+  // formatted, anything else as plain text in the ANSI code page (a
+  // byte-order mark selects UTF-8 or UTF-16). A missing file gives the one
+  // line "Файл: " + file + " не найден"; an unreadable one an empty pane.
+  void ShowDocument(const std::string& file);
+  // Text pane shown and emptied; a missing file gives the "не найден" line,
+  // an empty or unreadable one an empty pane. With oem_to_ansi the bytes are
+  // decoded from the OEM code page as plain text; without it the file is
+  // loaded as ShowDocument loads it.
+  void ShowConsoleOutput(const std::string& file, bool oem_to_ansi);
+  // Text pane shown, table view hidden, text "Выберите подкатегорию".
+  void ShowGroupPrompt();
+  // Sets the text pane to the line "Файл: " + file + " не найден".
+  void ShowMissing(const std::string& file);
+
+ private:
+  void LoadDocument(const std::string& path);
+
+  Platform& platform_;
+  std::string slot_folder_;
+  TextPane text_pane_;
+  bool text_visible_ = true;
+  bool table_visible_ = false;
+  std::string caption_;
+  bool caption_visible_ = false;
+};
+
+// The document shown for file bytes: RTF content formatted, other content as
+// plain text (ANSI code page unless a byte-order mark says otherwise).
+std::vector<Paragraph> DocumentParagraphs(std::string_view bytes, CodePages& codepages);
+
+}  // namespace kv
+
+#endif  // KVINTA_VIEWER_SLOT_PANE_H_
