@@ -1,0 +1,174 @@
+#include "platform/posix/icu_codepages.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace kv {
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// True when the page maps every ASCII byte to the same character, so pure
+// ASCII text needs no conversion.
+bool AsciiCompatible(unsigned code_page) {
+  return code_page != code_page::kUtf16Le && code_page != code_page::kUtf16Be;
+}
+
+// UTF-8 into UTF-16 with every invalid sequence replaced by U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out(utf8.size() + 1, u'\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                       &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
+                       &status);
+  if (U_FAILURE(status)) return std::u16string();
+  out.resize(length);
+  return out;
+}
+
+std::string Utf16ToUtf8(const UChar* text, int32_t count) {
+  std::string out(static_cast<size_t>(count) * 3 + 1, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text, count, 0xFFFD,
+                     nullptr, &status);
+  if (U_FAILURE(status)) return std::string();
+  out.resize(length);
+  return out;
+}
+
+}  // namespace
+
+std::string IcuConverterName(unsigned code_page) {
+  switch (code_page) {
+    case code_page::kUtf16Le: return "UTF-16LE";
+    case code_page::kUtf16Be: return "UTF-16BE";
+    case code_page::kUtf8: return "UTF-8";
+    case 932: return "windows-31j";
+    case 936: return "windows-936";
+    case 949: return "windows-949";
+    case 950: return "windows-950";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 28591: return "ISO-8859-1";
+    case 28595: return "ISO-8859-5";
+    default: break;
+  }
+  const std::string candidates[] = {"windows-" + std::to_string(code_page),
+                                    "ibm-" + std::to_string(code_page),
+                                    "cp" + std::to_string(code_page)};
+  for (const std::string& name : candidates) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(name.c_str(), &status);
+    if (U_SUCCESS(status) && conv != nullptr) {
+      ucnv_close(conv);
+      return name;
+    }
+  }
+  return std::string();
+}
+
+IcuCodePages::~IcuCodePages() {
+  for (auto& [page, conv] : converters_) ucnv_close(conv);
+}
+
+UConverter* IcuCodePages::Converter(unsigned code_page) {
+  auto it = converters_.find(code_page);
+  if (it != converters_.end()) return it->second;
+  std::string name = IcuConverterName(code_page);
+  if (name.empty()) name = IcuConverterName(ansi_);
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open(name.c_str(), &status);
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    conv = ucnv_open("windows-1252", &status);
+  }
+  // Windows writes '?' for a character the page cannot hold.
+  status = U_ZERO_ERROR;
+  ucnv_setSubstChars(conv, "?", 1, &status);
+  converters_[code_page] = conv;
+  return conv;
+}
+
+std::string IcuCodePages::FromUtf8(std::string_view utf8, unsigned code_page) {
+  if (code_page == code_page::kUtf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
+    const std::u16string wide = Utf8ToUtf16(utf8);
+    return Utf16ToUtf8(reinterpret_cast<const UChar*>(wide.data()),
+                       static_cast<int32_t>(wide.size()));
+  }
+  if (AsciiCompatible(code_page) && IsAscii(utf8)) return std::string(utf8);
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  if (code_page == code_page::kUtf16Le || code_page == code_page::kUtf16Be) {
+    std::string out;
+    out.reserve(wide.size() * 2);
+    for (char16_t c : wide) {
+      const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+      if (code_page == code_page::kUtf16Le) {
+        out += lo;
+        out += hi;
+      } else {
+        out += hi;
+        out += lo;
+      }
+    }
+    return out;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  UConverter* conv = Converter(code_page);
+  ucnv_resetFromUnicode(conv);
+  std::string out(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(wide.size(), ucnv_getMaxCharSize(conv))) + 1, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length =
+      ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                      reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                      &status);
+  if (U_FAILURE(status)) return std::string();
+  out.resize(length);
+  return out;
+}
+
+std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
+  if (code_page == code_page::kUtf8) {
+    if (IsAscii(bytes)) return std::string(bytes);
+    const std::u16string wide = Utf8ToUtf16(bytes);
+    return Utf16ToUtf8(reinterpret_cast<const UChar*>(wide.data()),
+                       static_cast<int32_t>(wide.size()));
+  }
+  if (code_page == code_page::kUtf16Le || code_page == code_page::kUtf16Be) {
+    std::vector<UChar> wide(bytes.size() / 2);
+    for (size_t i = 0; i < wide.size(); ++i) {
+      const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+      const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+      wide[i] = static_cast<UChar>(code_page == code_page::kUtf16Le ? (b0 | b1 << 8)
+                                                                    : (b1 | b0 << 8));
+    }
+    return Utf16ToUtf8(wide.data(), static_cast<int32_t>(wide.size()));
+  }
+  if (IsAscii(bytes)) return std::string(bytes);
+  std::vector<UChar> wide;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    UConverter* conv = Converter(code_page);
+    ucnv_resetToUnicode(conv);
+    wide.resize(bytes.size() * 2 + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()), bytes.data(),
+                      static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status)) return std::string();
+    wide.resize(length);
+  }
+  return Utf16ToUtf8(wide.data(), static_cast<int32_t>(wide.size()));
+}
+
+}  // namespace kv
