@@ -37,7 +37,8 @@ class EventLog {
   void SetBold(bool bold) { bold_ = bold; }
 
   // Appends text in the current colour and bold attribute. Every "\r" in
-  // text is a paragraph break (a leading "\r" gives an empty line first).
+  // text is a paragraph break (a leading "\r" gives an empty line first, a
+  // trailing one an empty line after); CR LF and a lone LF break likewise.
   void LogLine(std::string_view text);
   // The section line: a line holding one space, the bold attribute switched,
   // the colour blue, text, the log saved over the workspace's Kvinta!.rtf

@@ -1,0 +1,185 @@
+#include "log/rtf_writer.h"
+
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+
+constexpr unsigned kRtfCodePage = 1251;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence at text[*pos], advancing *pos. Malformed,
+// overlong or truncated sequences and surrogates give U+FFFD and advance
+// by one byte, so any input is consumed without reading past its end.
+char32_t DecodeUtf8(std::string_view text, size_t* pos) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(*pos);
+  if (lead < 0x80) {
+    ++*pos;
+    return lead;
+  }
+  int length = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    ++*pos;
+    return kReplacement;
+  }
+  if (*pos + length > text.size()) {
+    ++*pos;
+    return kReplacement;
+  }
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(*pos + i);
+    if ((next & 0xC0) != 0x80) {
+      ++*pos;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++*pos;
+    return kReplacement;
+  }
+  *pos += length;
+  return cp;
+}
+
+std::string EncodeUtf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+void AppendHexByte(std::string& out, unsigned value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\'%02x", value & 0xFF);
+  out += buffer;
+}
+
+// \uN takes a signed 16-bit number; the "?" after it is what readers
+// without Unicode show instead.
+void AppendUnicodeUnit(std::string& out, unsigned unit) {
+  out += "\\u";
+  out += std::to_string(unit > 0x7FFF ? static_cast<int>(unit) - 0x10000 : static_cast<int>(unit));
+  out += '?';
+}
+
+}  // namespace
+
+const std::vector<RtfColor>& LogColorTable() {
+  static const std::vector<RtfColor> colors = {
+      {0, 0, 0},    // black
+      {0, 0, 255},  // blue
+      {0, 128, 0},  // green
+  };
+  return colors;
+}
+
+RtfWriter::RtfWriter(CodePages& codepages, std::vector<RtfColor> colors)
+    : codepages_(codepages), colors_(std::move(colors)) {}
+
+void RtfWriter::AddParagraph(std::string_view text, size_t color, bool bold) {
+  // The colour table starts with the "auto" entry, so colour i is \cf(i+1).
+  const size_t index = color < colors_.size() ? color + 1 : 1;
+  body_ += "\\cf" + std::to_string(index) + (bold ? "\\b " : "\\b0 ");
+  AppendText(text);
+  body_ += "\\par\r\n";
+}
+
+std::string RtfWriter::Finish() const {
+  std::string out =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
+      "{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
+      "{\\colortbl ;";
+  for (const RtfColor& c : colors_) {
+    out += "\\red" + std::to_string(c.red) + "\\green" + std::to_string(c.green) + "\\blue" +
+           std::to_string(c.blue) + ";";
+  }
+  out += "}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20\r\n";
+  out += body_;
+  out += "}\r\n";
+  return out;
+}
+
+void RtfWriter::AppendText(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) AppendCodePoint(DecodeUtf8(text, &pos));
+}
+
+void RtfWriter::AppendCodePoint(char32_t cp) {
+  switch (cp) {
+    case '\\':
+      body_ += "\\\\";
+      return;
+    case '{':
+      body_ += "\\{";
+      return;
+    case '}':
+      body_ += "\\}";
+      return;
+    case '\t':
+      body_ += "\\tab ";
+      return;
+    case '\r':
+    case '\n':
+      body_ += "\\line ";
+      return;
+    default:
+      break;
+  }
+  if (cp < 0x20 || cp == 0x7F) {
+    AppendHexByte(body_, static_cast<unsigned>(cp));
+    return;
+  }
+  if (cp < 0x80) {
+    body_ += static_cast<char>(cp);
+    return;
+  }
+  const int ansi = AnsiByte(cp);
+  if (ansi >= 0) {
+    AppendHexByte(body_, static_cast<unsigned>(ansi));
+  } else if (cp < 0x10000) {
+    AppendUnicodeUnit(body_, static_cast<unsigned>(cp));
+  } else {
+    // Outside the Basic Multilingual Plane: a UTF-16 surrogate pair.
+    const char32_t v = cp - 0x10000;
+    AppendUnicodeUnit(body_, 0xD800 + static_cast<unsigned>(v >> 10));
+    AppendUnicodeUnit(body_, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+  }
+}
+
+int RtfWriter::AnsiByte(char32_t cp) {
+  const auto found = byte_cache_.find(cp);
+  if (found != byte_cache_.end()) return found->second;
+  // The port turns a character the code page cannot hold into '?', which
+  // is never the byte of a non-ASCII character.
+  const std::string bytes = codepages_.FromUtf8(EncodeUtf8(cp), kRtfCodePage);
+  const int value =
+      bytes.size() == 1 && bytes[0] != '?' ? static_cast<unsigned char>(bytes[0]) : -1;
+  byte_cache_.emplace(cp, value);
+  return value;
+}
+
+}  // namespace kv
