@@ -98,6 +98,10 @@ class SettingsFile {
   bool LoadSettingsFile(Settings& settings, const std::function<std::string()>& ask_path);
 
  private:
+  // Reads every key of the table read at moment (a setting_read bit) from
+  // path; loading chooses the defaults of "Загрузить настройки".
+  void ReadKeys(Settings& settings, const std::string& path, unsigned moment, bool loading);
+
   Platform& platform_;
   EventLog& log_;
 };
