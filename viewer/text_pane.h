@@ -94,7 +94,7 @@ class TextPane {
   // The position (in characters) of the first occurrence of needle in Text()
   // at or after from, letters compared without regard to case through text;
   // nullopt when there is none or needle is empty.
-  std::optional<size_t> Find(std::string_view needle, size_t from, Text& text) const;
+  std::optional<size_t> Find(std::string_view needle, size_t from, kv::Text& text) const;
 
   // Called after every change of content, selection or word wrap.
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

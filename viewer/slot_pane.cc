@@ -1,0 +1,95 @@
+#include "viewer/slot_pane.h"
+
+#include <vector>
+
+#include "viewer/rtf_reader.h"
+
+namespace kv {
+namespace {
+
+const char kGroupPrompt[] = "Выберите подкатегорию";
+
+std::string MissingLine(const std::string& file) { return "Файл: " + file + " не найден"; }
+
+}  // namespace
+
+std::vector<Paragraph> DocumentParagraphs(std::string_view bytes, CodePages& codepages) {
+  if (LooksLikeRtf(bytes)) return ReadRtf(bytes, codepages);
+  // Plain text: a byte-order mark names the encoding, else it is ANSI.
+  if (bytes.starts_with("\xEF\xBB\xBF")) return PlainParagraphs(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE")) {
+    return PlainParagraphs(codepages.ToUtf8(bytes.substr(2), code_page::kUtf16Le));
+  }
+  if (bytes.starts_with("\xFE\xFF")) {
+    return PlainParagraphs(codepages.ToUtf8(bytes.substr(2), code_page::kUtf16Be));
+  }
+  return PlainParagraphs(codepages.ToUtf8(bytes, codepages.AnsiCodePage()));
+}
+
+SlotPane::SlotPane(Platform& platform, std::string slot_folder)
+    : platform_(platform), slot_folder_(std::move(slot_folder)) {}
+
+std::string SlotPane::Folder() const { return platform_.files.TempPath() + slot_folder_; }
+
+std::optional<SlotFile> SlotPane::FindFile(const std::string& file) const {
+  std::vector<DirEntry> entries;
+  std::string folder = Folder();
+  if (file.empty() || !platform_.files.ListDirectory(folder, &entries).ok()) return std::nullopt;
+  const DirEntry* match = nullptr;
+  for (const DirEntry& entry : entries) {
+    if (entry.is_directory()) continue;
+    if (entry.name == file) {
+      match = &entry;
+      break;
+    }
+    if (match == nullptr && platform_.text.EqualNoCase(entry.name, file)) match = &entry;
+  }
+  if (match == nullptr) return std::nullopt;
+  return SlotFile{folder + "\\" + match->name, match->size};
+}
+
+void SlotPane::ShowDocument(const std::string& file) {
+  ShowTextPane();
+  text_pane_.Clear();
+  std::optional<SlotFile> found = FindFile(file);
+  if (!found) {
+    ShowMissing(file);
+    return;
+  }
+  LoadDocument(found->path);
+}
+
+void SlotPane::ShowConsoleOutput(const std::string& file, bool oem_to_ansi) {
+  ShowTextPane();
+  text_pane_.Clear();
+  std::optional<SlotFile> found = FindFile(file);
+  if (!found) {
+    ShowMissing(file);
+    return;
+  }
+  if (found->size == 0) return;
+  if (!oem_to_ansi) {
+    LoadDocument(found->path);
+    return;
+  }
+  std::string bytes;
+  if (!platform_.files.ReadFileBytes(found->path, &bytes).ok()) return;
+  CodePages& codepages = platform_.codepages;
+  text_pane_.SetPlainText(codepages.ToUtf8(bytes, codepages.OemCodePage()));
+}
+
+void SlotPane::ShowGroupPrompt() {
+  ShowTextPane();
+  text_pane_.SetPlainText(kGroupPrompt);
+}
+
+void SlotPane::ShowMissing(const std::string& file) { text_pane_.SetPlainText(MissingLine(file)); }
+
+void SlotPane::LoadDocument(const std::string& path) {
+  std::string bytes;
+  // A file that cannot be read leaves the pane empty.
+  if (!platform_.files.ReadFileBytes(path, &bytes).ok()) return;
+  text_pane_.SetParagraphs(DocumentParagraphs(bytes, platform_.codepages));
+}
+
+}  // namespace kv
