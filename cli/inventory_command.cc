@@ -1,0 +1,94 @@
+// kvinta-cli inventory [--machine DIR] [--temp DIR] [--no-md5] FOLDER NAME:
+// writes the file inventory "(NAME)Files.csv" of FOLDER into the machine's
+// workspace exactly as a collection run does (and starts its access-list
+// dump), prints the event-log lines on stderr and the host path of the list
+// on stdout. FOLDER is a Windows path of the machine with --machine, a host
+// path otherwise.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "cli/command.h"
+#include "cli/console_ui.h"
+#include "cli/machine_args.h"
+#include "engine/collect_context.h"
+#include "formats/file_inventory.h"
+#include "log/event_log.h"
+#include "log/run_summary.h"
+#include "log/text_list.h"
+#include "platform/error.h"
+
+namespace kv::cli {
+namespace {
+
+struct InventoryArgs {
+  MachineArgs machine;
+  bool no_md5 = false;
+  std::string folder;
+  std::string name;
+};
+
+void PrintLog(const EventLog& log) {
+  for (const LogParagraph& line : log.paragraphs()) std::cerr << line.text << '\n';
+}
+
+int RunInventory(const InventoryArgs& args) {
+  std::unique_ptr<Machine> machine;
+  if (!OpenMachineOrReport(args.machine, std::cerr, &machine)) return kExitFailure;
+  Platform& platform = machine->platform();
+  Files& files = platform.files;
+
+  const std::string folder =
+      args.machine.machine.empty() ? files.HostToWindows(args.folder) : args.folder;
+  if (!files.DirectoryExists(folder)) {
+    std::cerr << "kvinta-cli: folder not found: " << folder << '\n';
+    return kExitFailure;
+  }
+
+  Settings settings;
+  settings.Set(Option::kMd5, !args.no_md5);
+  EventLog log(files, platform.codepages);
+  RunSummary summary;
+  TextList copy_buffer;
+  TextList scratch_buffer;
+  RunState run;
+  run.SetRunning(true);
+  ConsoleUi ui(std::cerr);
+  CollectContext ctx{platform, settings, log,  summary, copy_buffer, scratch_buffer,
+                     run,      ui,       nullptr};
+
+  const Status made = files.CreateDirectory(ctx.Workspace());
+  if (!made.ok() && made.code() != Status::Code::kAlreadyExists) {
+    std::cerr << "kvinta-cli: cannot create the workspace " << ctx.Workspace() << ": "
+              << made.message() << '\n';
+    return kExitFailure;
+  }
+
+  try {
+    ListFolderToCsv(ctx, folder, args.name);
+  } catch (const Error& e) {
+    PrintLog(log);
+    std::cerr << "kvinta-cli: cannot write the list: " << e.what() << '\n';
+    return kExitFailure;
+  }
+  PrintLog(log);
+  std::cout << files.WindowsToHost(ctx.WorkspaceFile(InventoryFileName(args.name))) << '\n';
+  return ui.errors() == 0 ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+CommandRunner DefineInventoryCommand(CLI::App& sub) {
+  auto args = std::make_shared<InventoryArgs>();
+  AddMachineOptions(sub, args->machine);
+  sub.add_flag("--no-md5", args->no_md5, "Write \"00\" instead of the MD5 digests");
+  sub.add_option("FOLDER", args->folder,
+                 "Folder to list (a Windows path with --machine, else a host path)")
+      ->required();
+  sub.add_option("NAME", args->name, "List name: the file is (NAME)Files.csv")->required();
+  return [args] { return RunInventory(*args); };
+}
+
+}  // namespace kv::cli
