@@ -8,6 +8,8 @@ namespace kv {
 namespace {
 
 const char kGroupPrompt[] = "Выберите подкатегорию";
+// Shown while a table loads.
+const char kOpeningTable[] = "Открываем таблицу";
 
 std::string MissingLine(const std::string& file) { return "Файл: " + file + " не найден"; }
 
@@ -84,6 +86,30 @@ void SlotPane::ShowGroupPrompt() {
 }
 
 void SlotPane::ShowMissing(const std::string& file) { text_pane_.SetPlainText(MissingLine(file)); }
+
+bool SlotPane::ShowTableFile(const std::string& file) {
+  std::optional<SlotFile> found = FindFile(file);
+  if (!found) {
+    ShowTextPane();
+    ShowMissing(file);
+    return false;
+  }
+  if (found->size == 0) {
+    ShowTextPane();
+    text_pane_.Clear();
+    return false;
+  }
+  text_pane_.SetPlainText(kOpeningTable);
+  if (!table_.LoadTable(platform_.files, platform_.codepages, found->path).ok()) {
+    // Unreadable: an empty text pane, the table view stays hidden.
+    ShowTextPane();
+    text_pane_.Clear();
+    return false;
+  }
+  text_visible_ = false;
+  table_visible_ = true;
+  return true;
+}
 
 void SlotPane::LoadDocument(const std::string& path) {
   std::string bytes;

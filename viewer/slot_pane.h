@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "viewer/table_model.h"
 #include "viewer/text_pane.h"
 
 namespace kv {
@@ -38,6 +39,8 @@ class SlotPane {
 
   TextPane& text_pane() { return text_pane_; }
   const TextPane& text_pane() const { return text_pane_; }
+  TableModel& table() { return table_; }
+  const TableModel& table() const { return table_; }
 
   // Which of the two is visible; the window shows exactly what these say.
   bool text_visible() const { return text_visible_; }
@@ -67,6 +70,12 @@ class SlotPane {
   void ShowGroupPrompt();
   // Sets the text pane to the line "Файл: " + file + " не найден".
   void ShowMissing(const std::string& file);
+  // The slot's part of showing a table (the table already emptied): a
+  // non-empty file is loaded into the table view, which replaces the text
+  // pane; an empty or unreadable one leaves the text pane shown and empty;
+  // a missing one shows the "не найден" line. True when the table was
+  // loaded.
+  bool ShowTableFile(const std::string& file);
 
  private:
   void LoadDocument(const std::string& path);
@@ -74,6 +83,7 @@ class SlotPane {
   Platform& platform_;
   std::string slot_folder_;
   TextPane text_pane_;
+  TableModel table_;
   bool text_visible_ = true;
   bool table_visible_ = false;
   std::string caption_;
