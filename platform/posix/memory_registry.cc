@@ -51,9 +51,9 @@ constexpr char kWowNode[] = "WOW6432Node";
 }  // namespace
 
 struct MemoryRegistry::Node {
-  std::string name;  // as first written
-  std::vector<RegValue> values;          // in the order they were first set
-  std::vector<std::u16string> value_keys;  // MatchKey of each value's name
+  std::string name;                                         // as first written
+  std::vector<RegValue> values;                             // in the order they were first set
+  std::vector<std::u16string> value_keys;                   // MatchKey of each value's name
   std::map<std::u16string, std::shared_ptr<Node>> subkeys;  // in enumeration order
 
   Node* Child(const std::string& child_name) const {
@@ -196,8 +196,7 @@ Status MemoryRegistry::OpenKey(RegRoot root, const std::string& path, RegView vi
   if (!options_.administrator) {
     if ((access == RegAccess::kAllAccess && root == RegRoot::kLocalMachine) ||
         NeedsAdministrator(root, components)) {
-      return Status::AccessDenied(std::string(RegRootName(root)) + "\\" + path +
-                                  ": access denied");
+      return Status::AccessDenied(std::string(RegRootName(root)) + "\\" + path + ": access denied");
     }
   }
   *key = std::make_unique<MemoryKey>(std::move(node));

@@ -228,9 +228,8 @@ class Parser {
       file->ansi = true;
       return Status::OK();
     }
-    return Fail(1, "not a registry file (the first line must be \"" +
-                       std::string(kVersion5Header) + "\" or \"" +
-                       std::string(kVersion4Header) + "\")");
+    return Fail(1, "not a registry file (the first line must be \"" + std::string(kVersion5Header) +
+                       "\" or \"" + std::string(kVersion4Header) + "\")");
   }
 
   void SplitLines(std::string text) {
@@ -437,8 +436,8 @@ class Parser {
 
     value->type = type;
     if (type == reg_type::kSz || type == reg_type::kExpandSz || type == reg_type::kMultiSz) {
-      value->data = ansi_ ? CodePageToUtf8(ansi_converter_.get(), bytes)
-                          : Utf16LeBytesToUtf8(bytes);
+      value->data =
+          ansi_ ? CodePageToUtf8(ansi_converter_.get(), bytes) : Utf16LeBytesToUtf8(bytes);
     } else {
       value->data = std::move(bytes);
     }

@@ -46,8 +46,8 @@ struct RegFileOp {
 // returns Corruption whose message is "<file_name>:<line>: <what is wrong>"
 // and *ops is left empty. Never crashes, hangs or reads out of bounds on
 // any input. Unknown ANSI code page: InvalidArgument.
-Status ParseRegFile(std::string_view bytes, const std::string& file_name,
-                    unsigned ansi_code_page, std::vector<RegFileOp>* ops);
+Status ParseRegFile(std::string_view bytes, const std::string& file_name, unsigned ansi_code_page,
+                    std::vector<RegFileOp>* ops);
 
 // The root named by text: a full name ("HKEY_LOCAL_MACHINE") or a short
 // form (HKLM, HKCU, HKCR, HKU, HKCC), any letter case. False when text names
