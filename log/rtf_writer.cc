@@ -78,12 +78,19 @@ void AppendHexByte(std::string& out, unsigned value) {
   out += buffer;
 }
 
-// \uN takes a signed 16-bit number; the "?" after it is what readers
-// without Unicode show instead.
-void AppendUnicodeUnit(std::string& out, unsigned unit) {
+// \uN takes a signed 16-bit number; one fallback character must follow
+// (\uc1), which readers with Unicode skip.
+void AppendUnicodeValue(std::string& out, unsigned unit) {
   out += "\\u";
   out += std::to_string(unit > 0x7FFF ? static_cast<int>(unit) - 0x10000 : static_cast<int>(unit));
-  out += '?';
+}
+
+// A character without a 1251 byte: "?" as the fallback, written as \'3f
+// because some readers take a literal "?" for the control word's delimiter
+// and then skip the character after it.
+void AppendUnicodeUnit(std::string& out, unsigned unit) {
+  AppendUnicodeValue(out, unit);
+  out += "\\'3f";
 }
 
 }  // namespace
@@ -159,6 +166,10 @@ void RtfWriter::AppendCodePoint(char32_t cp) {
   }
   const int ansi = AnsiByte(cp);
   if (ansi >= 0) {
+    // The Unicode value first, its 1251 byte as the fallback: readers that
+    // ignore \ansicpg (and decode \'xx as Western bytes) still get the
+    // right character, and readers without Unicode get the byte.
+    AppendUnicodeValue(body_, static_cast<unsigned>(cp));
     AppendHexByte(body_, static_cast<unsigned>(ansi));
   } else if (cp < 0x10000) {
     AppendUnicodeUnit(body_, static_cast<unsigned>(cp));

@@ -1,8 +1,9 @@
 // Writes rich text (paragraphs with a colour and a bold attribute) as an RTF
 // document in code page 1251, as the event log and the reports are saved.
-// Characters of code page 1251 are written as their byte (\'xx outside
-// ASCII); characters outside it as \uN with "?" as the fallback for readers
-// without Unicode; backslash and braces are escaped.
+// Non-ASCII characters of code page 1251 are written as \uN followed by
+// their byte \'xx as the fallback for readers without Unicode; characters
+// outside the code page as \uN with "?" (\'3f) as the fallback; backslash and
+// braces are escaped. The document is plain 7-bit text.
 
 #ifndef KVINTA_LOG_RTF_WRITER_H_
 #define KVINTA_LOG_RTF_WRITER_H_

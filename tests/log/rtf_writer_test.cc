@@ -136,8 +136,17 @@ ReadDocument ReadRtf(const std::string& rtf, CodePages& codepages) {
       current.text += '\t';
     } else if (word == "u") {
       const auto unit = static_cast<char16_t>(n < 0 ? n + 0x10000 : n);
-      EXPECT_EQ(rtf[i], '?') << "fallback character of \\u" << n;
-      ++i;
+      // Skip the one fallback character: "?" or the character's 1251 byte.
+      if (rtf.compare(i, 2, "\\'") == 0) {
+        const char byte = static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+        std::string expected;
+        AppendUtf8(expected, unit);
+        const std::string fallback = codepages.ToUtf8(std::string(1, byte), 1251);
+        EXPECT_TRUE(fallback == expected || fallback == "?") << "fallback of " << n;
+        i += 4;
+      } else {
+        ADD_FAILURE() << "no fallback character after \\u" << n;
+      }
       if (unit >= 0xD800 && unit < 0xDC00) {
         high_surrogate = unit;
       } else if (unit >= 0xDC00 && unit < 0xE000) {
@@ -191,18 +200,19 @@ TEST_F(RtfWriterTest, ParagraphsReadBackWithTextColourAndBold) {
   EXPECT_EQ(doc.paragraphs, paragraphs);
 }
 
-TEST_F(RtfWriterTest, CharactersOf1251AreHexBytesOthersUnicodeWithFallback) {
+TEST_F(RtfWriterTest, CharactersAreUnicodeWithTheir1251ByteOrQuestionMarkAsFallback) {
   struct Case {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"а", "\\'e0"},                // Cyrillic small a
-      {"Я", "\\'df"},
-      {"ё", "\\'b8"},
-      {"€", "\\'88"},                // in 1251 at 0x88
-      {"日", "\\u26085?"},
-      {"\xEF\xBF\xBD", "\\u-3?"},    // U+FFFD is above 32767: negative
-      {"😀", "\\u-10179?\\u-8704?"},  // surrogate pair D83D DE00
+      {"а", "\\u1072\\'e0"},  // Cyrillic small a, byte 0xE0 of 1251
+      {"Я", "\\u1071\\'df"},
+      {"ё", "\\u1105\\'b8"},
+      {"€", "\\u8364\\'88"},  // in 1251 at 0x88
+      {"abc", "abc"},
+      {"日 x", "\\u26085\\'3f x"},
+      {"\xEF\xBF\xBD", "\\u-3\\'3f"},           // U+FFFD is above 32767: negative
+      {"😀", "\\u-10179\\'3f\\u-8704\\'3f"},  // surrogate pair D83D DE00
       {"\\", "\\\\"},
       {"{", "\\{"},
       {"}", "\\}"},
