@@ -112,7 +112,9 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes) {
 // Text claimed to be UTF-8 with every invalid sequence replaced by U+FFFD,
 // so later case mapping never sees broken input.
 std::string SanitizeUtf8(std::string_view text) {
-  if (text.empty()) return {};
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+  if (ascii) return std::string(text);
   std::u16string units(text.size() + 1, u'\0');
   int32_t length = 0;
   UErrorCode error = U_ZERO_ERROR;
