@@ -1,0 +1,325 @@
+#include "platform/posix/path_map.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "platform/posix/system_messages.h"
+
+namespace kv {
+namespace {
+
+icu::UnicodeString Folded(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size()));
+  u.foldCase();
+  return u;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Splits on both separators, dropping empty components.
+std::vector<std::string> SplitComponents(std::string_view s) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsSeparator(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !IsSeparator(s[j])) ++j;
+    if (j > i) parts.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+  return parts;
+}
+
+bool HasForbiddenCharacter(std::string_view name) {
+  for (unsigned char c : name) {
+    if (c < 0x20) return true;
+    switch (c) {
+      case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// Applies "." and ".." and Windows' dropping of trailing dots and blanks to
+// components appended to base; ".." never removes the drive's root.
+Status AppendComponents(const std::vector<std::string>& parts, std::vector<std::string>* base) {
+  for (std::string part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!base->empty()) base->pop_back();
+      continue;
+    }
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    if (part.empty()) continue;
+    if (HasForbiddenCharacter(part)) return StatusFromSystemError(win_error::kInvalidName);
+    base->push_back(std::move(part));
+  }
+  return Status::OK();
+}
+
+bool IsDirectory(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0;
+}
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// The host name in folder matching name without regard to case: the exact
+// name when it exists, otherwise the byte-wise smallest of the matches so
+// that two names differing only in case resolve the same way every time.
+bool FindEntryNoCase(const std::string& folder, const std::string& name, std::string* found) {
+  if (Exists(JoinHost(folder, name))) {
+    *found = name;
+    return true;
+  }
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  const icu::UnicodeString want = Folded(name);
+  bool any = false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string candidate = e->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (Folded(candidate) != want) continue;
+    if (!any || candidate < *found) *found = candidate;
+    any = true;
+  }
+  ::closedir(dir);
+  return any;
+}
+
+}  // namespace
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  return Folded(a) == Folded(b);
+}
+
+bool NtfsNameLess(std::string_view a, std::string_view b) {
+  icu::UnicodeString ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), a.size()));
+  icu::UnicodeString ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), b.size()));
+  ua.toUpper(icu::Locale::getRoot());
+  ub.toUpper(icu::Locale::getRoot());
+  const int8_t c = ua.compare(ub);  // code-unit order, as NTFS's upcase table sorts
+  if (c != 0) return c < 0;
+  return a < b;
+}
+
+std::string NormalizeHostPath(std::string_view host_path) {
+  std::filesystem::path p{std::string(host_path)};
+  if (p.is_relative()) {
+    std::error_code ec;
+    p = std::filesystem::current_path(ec) / p;
+  }
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+bool HostPathWithin(std::string_view p, std::string_view root) {
+  if (root == "/") return !p.empty() && p.front() == '/';
+  if (p.size() < root.size() || p.substr(0, root.size()) != root) return false;
+  return p.size() == root.size() || p[root.size()] == '/';
+}
+
+PathMap::PathMap(PathMapConfig config) : config_(std::move(config)) {
+  for (PathMapConfig::Drive& d : config_.drives) {
+    d.letter = UpperLetter(d.letter);
+    d.host_root = NormalizeHostPath(d.host_root);
+  }
+  for (std::string& r : config_.read_only_roots) r = NormalizeHostPath(r);
+  if (!config_.temp_host.empty()) config_.temp_host = NormalizeHostPath(config_.temp_host);
+  if (!config_.temp_windows.empty()) {
+    std::vector<std::string> parts = SplitComponents(config_.temp_windows);
+    if (!parts.empty() && parts[0].size() == 2 && parts[0][1] == ':') {
+      parts[0] = std::string(1, UpperLetter(parts[0][0])) + ":";
+      temp_parts_.push_back(parts[0]);
+      std::vector<std::string> rest(parts.begin() + 1, parts.end());
+      if (AppendComponents(rest, &temp_parts_).ok()) {
+        config_.temp_windows = temp_parts_[0] + "\\";
+        for (size_t i = 1; i < temp_parts_.size(); ++i) {
+          config_.temp_windows += temp_parts_[i];
+          if (i + 1 < temp_parts_.size()) config_.temp_windows += "\\";
+        }
+      } else {
+        temp_parts_.clear();
+      }
+    }
+  }
+}
+
+Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out) const {
+  std::string p(path);
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  // Long-path and device prefixes name the same files.
+  if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) {
+    p = p.substr(4);
+    if (p.size() >= 4 && (p.compare(0, 4, "UNC\\") == 0 || p.compare(0, 4, "unc\\") == 0)) {
+      p = "\\\\" + p.substr(4);
+    }
+  }
+
+  std::vector<std::string> parts;  // drive ("C:") first
+  if (p.rfind("\\\\", 0) == 0) {
+    const std::vector<std::string> unc = SplitComponents(p);
+    if (unc.empty()) return StatusFromSystemError(win_error::kBadNetPath);
+    const std::string& server = unc[0];
+    if (!SameNameNoCase(server, config_.computer_name) && !SameNameNoCase(server, "localhost") &&
+        server != "127.0.0.1" && server != ".") {
+      return StatusFromSystemError(win_error::kBadNetPath);
+    }
+    if (unc.size() < 2) return StatusFromSystemError(win_error::kBadNetName);
+    const std::string& share = unc[1];
+    std::string target;
+    if (share.size() == 2 && share[1] == '$' && IsDriveLetter(share[0])) {
+      target = std::string(1, UpperLetter(share[0])) + ":\\";
+    } else {
+      for (const auto& [name, folder] : config_.shares) {
+        if (SameNameNoCase(name, share)) {
+          target = folder;
+          break;
+        }
+      }
+    }
+    if (target.size() < 2 || target[1] != ':') return StatusFromSystemError(win_error::kBadNetName);
+    parts.push_back(std::string(1, UpperLetter(target[0])) + ":");
+    Status s = AppendComponents(SplitComponents(std::string_view(target).substr(2)), &parts);
+    if (!s.ok()) return s;
+    s = AppendComponents(std::vector<std::string>(unc.begin() + 2, unc.end()), &parts);
+    if (!s.ok()) return s;
+  } else {
+    std::vector<std::string> base = SplitComponents(current_dir);
+    if (p.size() >= 2 && p[1] == ':' && IsDriveLetter(p[0])) {
+      const std::string drive = std::string(1, UpperLetter(p[0])) + ":";
+      std::string_view rest = std::string_view(p).substr(2);
+      // "C:name" continues from the current folder when it is on that drive.
+      const bool relative = rest.empty() || !IsSeparator(rest[0]);
+      if (relative && !base.empty() && SameNameNoCase(base[0], drive)) {
+        parts.push_back(drive);
+        Status s = AppendComponents(std::vector<std::string>(base.begin() + 1, base.end()), &parts);
+        if (!s.ok()) return s;
+      } else {
+        parts.push_back(drive);
+      }
+      Status s = AppendComponents(SplitComponents(rest), &parts);
+      if (!s.ok()) return s;
+    } else {
+      if (base.empty() || base[0].size() != 2) return StatusFromSystemError(win_error::kPathNotFound);
+      parts.push_back(std::string(1, UpperLetter(base[0][0])) + ":");
+      if (p.empty() || !IsSeparator(p[0])) {
+        Status s = AppendComponents(std::vector<std::string>(base.begin() + 1, base.end()), &parts);
+        if (!s.ok()) return s;
+      }
+      Status s = AppendComponents(SplitComponents(p), &parts);
+      if (!s.ok()) return s;
+    }
+  }
+
+  // parts[0] is "X:"; one of ".." components may have removed it.
+  if (parts.empty() || parts[0].size() != 2 || parts[0][1] != ':') {
+    return StatusFromSystemError(win_error::kInvalidName);
+  }
+  const PathMapConfig::Drive* drive = nullptr;
+  for (const PathMapConfig::Drive& d : config_.drives) {
+    if (d.letter == parts[0][0]) drive = &d;
+  }
+  if (drive == nullptr) return StatusFromSystemError(win_error::kPathNotFound);
+
+  MappedPath m;
+  m.windows = parts[0] + "\\";
+  for (size_t i = 1; i < parts.size(); ++i) {
+    m.windows += parts[i];
+    if (i + 1 < parts.size()) m.windows += "\\";
+  }
+  m.drive_root = parts.size() == 1;
+
+  // The temporary folder's mapping wins over the drive.
+  size_t matched = 0;
+  while (matched < temp_parts_.size() && matched < parts.size() &&
+         SameNameNoCase(temp_parts_[matched], parts[matched])) {
+    ++matched;
+  }
+  std::string host;
+  size_t next;
+  const bool in_temp = !temp_parts_.empty() && matched == temp_parts_.size();
+  if (in_temp) {
+    host = config_.temp_host;
+    next = temp_parts_.size();
+  } else {
+    host = drive->host_root;
+    next = 1;
+    if (!temp_parts_.empty() && matched == parts.size()) m.temp_child = temp_parts_[matched];
+  }
+  bool resolving = true;
+  for (size_t i = next; i < parts.size(); ++i) {
+    std::string name = parts[i];
+    if (resolving) {
+      std::string found;
+      if (IsDirectory(host) && FindEntryNoCase(host, parts[i], &found)) {
+        name = found;
+      } else {
+        resolving = false;
+      }
+    }
+    host = JoinHost(host, name);
+  }
+  m.host = host;
+  m.writable = true;
+  if (!in_temp) {
+    for (const std::string& root : config_.read_only_roots) {
+      if (HostPathWithin(m.host, root)) m.writable = false;
+    }
+  }
+  *out = std::move(m);
+  return Status::OK();
+}
+
+std::string PathMap::HostToWindows(std::string_view host_path) const {
+  const std::string host = NormalizeHostPath(host_path);
+  auto join = [&](std::string prefix, const std::string& root) {
+    std::string rest = host.substr(root == "/" ? 1 : root.size());
+    while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+    for (char& c : rest) {
+      if (c == '/') c = '\\';
+    }
+    if (rest.empty()) return prefix;
+    if (prefix.back() != '\\') prefix += '\\';
+    return prefix + rest;
+  };
+  if (!config_.temp_host.empty() && !temp_parts_.empty() &&
+      HostPathWithin(host, config_.temp_host)) {
+    return join(config_.temp_windows, config_.temp_host);
+  }
+  const PathMapConfig::Drive* best = nullptr;
+  for (const PathMapConfig::Drive& d : config_.drives) {
+    if (!HostPathWithin(host, d.host_root)) continue;
+    if (best == nullptr || d.host_root.size() > best->host_root.size()) best = &d;
+  }
+  if (best == nullptr) return "";
+  return join(std::string(1, best->letter) + ":\\", best->host_root);
+}
+
+}  // namespace kv

@@ -1,0 +1,553 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/posix/pe_version.h"
+#include "platform/posix/system_messages.h"
+
+namespace kv {
+namespace {
+
+constexpr int64_t kUnixEpochInTicks = 116444736000000000;
+
+bool StatHost(const std::string& host, struct stat* st) { return ::stat(host.c_str(), st) == 0; }
+
+bool IsHostDirectory(const std::string& host) {
+  struct stat st;
+  return StatHost(host, &st) && S_ISDIR(st.st_mode);
+}
+
+bool IsHostFile(const std::string& host) {
+  struct stat st;
+  return StatHost(host, &st) && S_ISREG(st.st_mode);
+}
+
+std::string HostParent(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+std::string HostName(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// Not found: ERROR_FILE_NOT_FOUND when the folder exists, ERROR_PATH_NOT_FOUND
+// when the folder on the way is missing too, as Windows tells them apart.
+Status Missing(const MappedPath& m) {
+  return StatusFromSystemError(IsHostDirectory(HostParent(m.host)) ? win_error::kFileNotFound
+                                                                   : win_error::kPathNotFound);
+}
+
+Status Denied() { return StatusFromSystemError(win_error::kAccessDenied); }
+
+uint32_t AttributesOf(const std::string& name, const struct stat& st) {
+  uint32_t a = S_ISDIR(st.st_mode) ? file_attribute::kDirectory : file_attribute::kArchive;
+  if ((st.st_mode & S_IWUSR) == 0) a |= file_attribute::kReadOnly;
+  // Host dot-names stand for hidden files.
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= file_attribute::kHidden;
+  return a;
+}
+
+DirEntry EntryOf(const std::string& name, const struct stat& st) {
+  DirEntry e;
+  e.name = name;
+  e.attributes = AttributesOf(name, st);
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  e.last_write = HostTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return e;
+}
+
+DirEntry VirtualFolder(const std::string& name) {
+  DirEntry e;
+  e.name = name;
+  e.attributes = file_attribute::kDirectory;
+  return e;
+}
+
+Status WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return StatusFromErrno(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Status::OK();
+}
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, FileLocks::Lease lease) : fd_(fd), lease_(std::move(lease)) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+
+  Status Read(size_t n, char* scratch, size_t* got) override {
+    *got = 0;
+    while (true) {
+      const ssize_t r = ::pread(fd_, scratch, n, static_cast<off_t>(position_));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return StatusFromSystemError(win_error::kReadFault);
+      *got = static_cast<size_t>(r);
+      position_ += *got;
+      return Status::OK();
+    }
+  }
+  Status Seek(uint64_t offset) override {
+    position_ = offset;
+    return Status::OK();
+  }
+  uint64_t Position() const override { return position_; }
+  Status Size(uint64_t* size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return StatusFromErrno(errno);
+    *size = static_cast<uint64_t>(st.st_size);
+    return Status::OK();
+  }
+
+ private:
+  int fd_;
+  FileLocks::Lease lease_;
+  uint64_t position_ = 0;
+};
+
+class FdByteSource : public ByteSource {
+ public:
+  explicit FdByteSource(int fd) : fd_(fd) {
+    struct stat st;
+    size_ = ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, size_t n, void* out) override {
+    if (offset > size_ || n > size_ - offset) return false;
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t r = ::pread(fd_, static_cast<char*>(out) + done, n - done,
+                                static_cast<off_t>(offset + done));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      done += static_cast<size_t>(r);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+bool IsUrl(const std::string& target) {
+  return target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
+}
+
+}  // namespace
+
+FileTime HostTimeToFileTime(int64_t seconds, int64_t nanoseconds) {
+  return FileTime{seconds * 10000000 + nanoseconds / 100 + kUnixEpochInTicks};
+}
+
+PosixFiles::PosixFiles(const PathMap& paths, FileLocks& locks, FilesConfig config)
+    : paths_(paths), locks_(locks), config_(std::move(config)) {
+  current_ = config_.current_directory;
+  MappedPath m;
+  if (!current_.empty() && paths_.Map(current_, "", &m).ok()) current_ = m.windows;
+}
+
+Status PosixFiles::Map(const std::string& path, MappedPath* mapped) {
+  std::string current;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    current = current_;
+  }
+  return paths_.Map(path, current, mapped);
+}
+
+std::string PosixFiles::TempPath() { return paths_.temp_windows() + "\\"; }
+
+bool PosixFiles::FileExists(const std::string& path) {
+  MappedPath m;
+  return Map(path, &m).ok() && IsHostFile(m.host);
+}
+
+bool PosixFiles::DirectoryExists(const std::string& path) {
+  MappedPath m;
+  if (!Map(path, &m).ok()) return false;
+  return IsHostDirectory(m.host) || !m.temp_child.empty();
+}
+
+Status PosixFiles::CreateDirectory(const std::string& path) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (StatHost(m.host, &st) || !m.temp_child.empty()) {
+    return StatusFromSystemError(win_error::kAlreadyExists);
+  }
+  if (!m.writable) return Denied();
+  if (::mkdir(m.host.c_str(), 0777) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return StatusFromSystemError(win_error::kPathNotFound);
+    return StatusFromErrno(errno);
+  }
+  return Status::OK();
+}
+
+Status PosixFiles::DeleteFile(const std::string& path) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (!StatHost(m.host, &st)) return Missing(m);
+  if (S_ISDIR(st.st_mode) || !m.writable) return Denied();
+  if ((st.st_mode & S_IWUSR) == 0) return Denied();  // read-only attribute
+  if (Status s = locks_.CheckUnused(m.host); !s.ok()) return s;
+  if (::unlink(m.host.c_str()) != 0) return StatusFromErrno(errno);
+  return Status::OK();
+}
+
+Status PosixFiles::RemoveDirectory(const std::string& path) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (!StatHost(m.host, &st)) return Missing(m);
+  if (!S_ISDIR(st.st_mode)) return StatusFromSystemError(win_error::kDirectory);
+  if (!m.writable || m.drive_root) return Denied();
+  if (::rmdir(m.host.c_str()) != 0) return StatusFromErrno(errno);
+  return Status::OK();
+}
+
+bool PosixFiles::DeleteTreeHost(const std::string& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    if (!locks_.CheckUnused(host).ok()) return false;  // held open: it stays
+    return ::unlink(host.c_str()) == 0;
+  }
+  bool all = true;
+  if (DIR* dir = ::opendir(host.c_str())) {
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) all = DeleteTreeHost(host + "/" + name) && all;
+  } else {
+    return false;
+  }
+  return all && ::rmdir(host.c_str()) == 0;
+}
+
+bool PosixFiles::DeleteTree(const std::string& path) {
+  MappedPath m;
+  if (!Map(path, &m).ok() || !m.writable || m.drive_root) return false;
+  return DeleteTreeHost(m.host);
+}
+
+Status PosixFiles::CopyHostFile(const std::string& source_host, const MappedPath& target) {
+  struct stat source_stat;
+  if (!StatHost(source_host, &source_stat)) return StatusFromSystemError(win_error::kFileNotFound);
+  if (!target.writable) return Denied();
+  if (source_host == target.host) return StatusFromSystemError(win_error::kSharingViolation);
+  struct stat target_stat;
+  if (StatHost(target.host, &target_stat)) {
+    if (S_ISDIR(target_stat.st_mode) || (target_stat.st_mode & S_IWUSR) == 0) return Denied();
+  } else if (!IsHostDirectory(HostParent(target.host))) {
+    return StatusFromSystemError(win_error::kPathNotFound);
+  }
+  FileLocks::Lease source_lease, target_lease;
+  if (Status s = locks_.Open(source_host, ShareMode::kRead, &source_lease); !s.ok()) return s;
+  if (Status s = locks_.Open(target.host, ShareMode::kExclusive, &target_lease); !s.ok()) return s;
+
+  const int in = ::open(source_host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return StatusFromErrno(errno);
+  const int out = ::open(target.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return StatusFromErrno(err);
+  }
+  Status result;
+  char buffer[65536];
+  while (result.ok()) {
+    const ssize_t n = ::read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = StatusFromSystemError(win_error::kReadFault);
+      break;
+    }
+    if (n == 0) break;
+    result = WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  // CopyFile keeps the source's last-write time.
+  const timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  ::futimens(out, times);
+  ::close(in);
+  if (::close(out) != 0 && result.ok()) result = StatusFromErrno(errno);
+  return result;
+}
+
+Status PosixFiles::CopyFile(const std::string& source, const std::string& target,
+                            bool fail_if_exists) {
+  MappedPath from, to;
+  if (Status s = Map(source, &from); !s.ok()) return s;
+  struct stat st;
+  if (!StatHost(from.host, &st)) return Missing(from);
+  if (S_ISDIR(st.st_mode)) return Denied();
+  if (Status s = Map(target, &to); !s.ok()) return s;
+  if (fail_if_exists && StatHost(to.host, &st)) {
+    return StatusFromSystemError(win_error::kFileExists);
+  }
+  return CopyHostFile(from.host, to);
+}
+
+bool PosixFiles::ShellCopy(const std::string& source, const std::string& target) {
+  MappedPath from, to;
+  if (!Map(source, &from).ok() || !Map(target, &to).ok()) return false;
+  struct stat st;
+  if (!StatHost(from.host, &st)) return false;
+  if (IsHostDirectory(to.host)) {
+    const std::string name = HostName(from.host);
+    if (!Map(to.windows + (to.windows.back() == '\\' ? "" : "\\") + name, &to).ok()) return false;
+  }
+  if (!S_ISDIR(st.st_mode)) return CopyHostFile(from.host, to).ok();
+  // A folder is copied with everything in it.
+  if (!to.writable) return false;
+  if (!IsHostDirectory(to.host) && ::mkdir(to.host.c_str(), 0777) != 0) return false;
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(from.host.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  } else {
+    return false;
+  }
+  bool all = true;
+  for (const std::string& name : names) {
+    all = ShellCopy(from.windows + "\\" + name, to.windows + "\\" + name) && all;
+  }
+  return all;
+}
+
+Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry>* entries) {
+  entries->clear();
+  MappedPath m;
+  if (Status s = Map(folder, &m); !s.ok()) return s;
+  struct stat folder_stat;
+  const bool exists = StatHost(m.host, &folder_stat);
+  if (exists && !S_ISDIR(folder_stat.st_mode)) {
+    return StatusFromSystemError(win_error::kDirectory);
+  }
+  if (!exists && m.temp_child.empty()) return StatusFromSystemError(win_error::kPathNotFound);
+
+  std::vector<DirEntry> found;
+  if (exists) {
+    DIR* dir = ::opendir(m.host.c_str());
+    if (dir == nullptr) return StatusFromErrno(errno);
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st;
+      if (!StatHost(m.host + "/" + name, &st)) continue;  // a dangling link
+      found.push_back(EntryOf(name, st));
+    }
+    ::closedir(dir);
+  }
+  if (!m.temp_child.empty() &&
+      std::none_of(found.begin(), found.end(), [&](const DirEntry& e) {
+        return SameNameNoCase(e.name, m.temp_child);
+      })) {
+    found.push_back(VirtualFolder(m.temp_child));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const DirEntry& a, const DirEntry& b) { return NtfsNameLess(a.name, b.name); });
+  if (!m.drive_root) {
+    DirEntry dot = exists ? EntryOf(".", folder_stat) : VirtualFolder(".");
+    DirEntry dotdot = dot;
+    dotdot.name = "..";
+    entries->push_back(std::move(dot));
+    entries->push_back(std::move(dotdot));
+  }
+  entries->insert(entries->end(), found.begin(), found.end());
+  return Status::OK();
+}
+
+Status PosixFiles::FindFile(const std::string& path, DirEntry* entry) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  if (m.drive_root) return StatusFromSystemError(win_error::kFileNotFound);
+  struct stat st;
+  const std::string name = HostName(m.host);
+  if (StatHost(m.host, &st)) {
+    *entry = EntryOf(name, st);
+    return Status::OK();
+  }
+  if (!m.temp_child.empty()) {
+    *entry = VirtualFolder(m.windows.substr(m.windows.find_last_of('\\') + 1));
+    return Status::OK();
+  }
+  return Missing(m);
+}
+
+Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
+                               std::unique_ptr<ReadableFile>* file) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (!StatHost(m.host, &st)) return Missing(m);
+  if (S_ISDIR(st.st_mode)) return Denied();
+  FileLocks::Lease lease;
+  if (Status s = locks_.Open(m.host, share, &lease); !s.ok()) return s;
+  const int fd = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return StatusFromErrno(errno);
+  *file = std::make_unique<PosixReadableFile>(fd, std::move(lease));
+  return Status::OK();
+}
+
+Status PosixFiles::ReadFileBytes(const std::string& path, std::string* bytes) {
+  std::unique_ptr<ReadableFile> file;
+  if (Status s = OpenForRead(path, ShareMode::kRead, &file); !s.ok()) return s;
+  bytes->clear();
+  char buffer[65536];
+  while (true) {
+    size_t got = 0;
+    if (Status s = file->Read(sizeof(buffer), buffer, &got); !s.ok()) return s;
+    if (got == 0) break;
+    bytes->append(buffer, got);
+  }
+  return Status::OK();
+}
+
+Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view bytes) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (StatHost(m.host, &st)) {
+    if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return Denied();
+  } else if (!IsHostDirectory(HostParent(m.host))) {
+    return StatusFromSystemError(win_error::kPathNotFound);
+  }
+  if (!m.writable) return Denied();
+  FileLocks::Lease lease;
+  if (Status s = locks_.Open(m.host, ShareMode::kExclusive, &lease); !s.ok()) return s;
+  const int fd = ::open(m.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return StatusFromErrno(errno);
+  Status result = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && result.ok()) result = StatusFromErrno(errno);
+  return result;
+}
+
+Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  if (!IsHostFile(m.host)) return Missing(m);
+  FileLocks::Lease lease;
+  if (Status s = locks_.Open(m.host, ShareMode::kRead, &lease); !s.ok()) return s;
+  const int fd = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return StatusFromErrno(errno);
+  FdByteSource source(fd);
+  Status result = ReadPeFileVersion(source, version);
+  ::close(fd);
+  return result;
+}
+
+std::string PosixFiles::SpecialFolderPath(int csidl) {
+  for (const auto& [id, folder] : config_.special_folders) {
+    if (id == csidl) return folder;
+  }
+  return "";
+}
+
+std::string PosixFiles::GetEnvironmentVariable(const std::string& name) {
+  for (const auto& [key, value] : config_.environment) {
+    if (SameNameNoCase(key, name)) return value;
+  }
+  return "";
+}
+
+std::string PosixFiles::ExpandEnvironmentStrings(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('%', i);
+    if (open == std::string::npos) break;
+    const size_t close = text.find('%', open + 1);
+    if (close == std::string::npos) break;
+    out.append(text, i, open - i);
+    const std::string name = text.substr(open + 1, close - open - 1);
+    bool known = false;
+    if (!name.empty()) {
+      for (const auto& [key, value] : config_.environment) {
+        if (SameNameNoCase(key, name)) {
+          out += value;
+          known = true;
+          break;
+        }
+      }
+    }
+    if (known) {
+      i = close + 1;
+    } else {
+      // An unknown name stays as written; its closing % may open the next one.
+      out.append(text, open, close - open);
+      i = close;
+    }
+  }
+  out.append(text, i, std::string::npos);
+  return out;
+}
+
+Status PosixFiles::SetCurrentDirectory(const std::string& path) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  struct stat st;
+  if (StatHost(m.host, &st)) {
+    if (!S_ISDIR(st.st_mode)) return StatusFromSystemError(win_error::kDirectory);
+  } else if (m.temp_child.empty()) {
+    return Missing(m);
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  current_ = m.windows;
+  return Status::OK();
+}
+
+std::string PosixFiles::GetCurrentDirectory() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return current_;
+}
+
+Status PosixFiles::ShellOpen(const std::string& target) {
+  if (!IsUrl(target)) {
+    MappedPath m;
+    if (Status s = Map(target, &m); !s.ok()) return s;
+    struct stat st;
+    if (!StatHost(m.host, &st) && m.temp_child.empty()) return Missing(m);
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  shell_requests_.push_back(target);
+  return Status::OK();
+}
+
+std::vector<std::string> PosixFiles::shell_requests() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return shell_requests_;
+}
+
+std::string PosixFiles::HostToWindows(const std::string& host_path) {
+  return paths_.HostToWindows(host_path);
+}
+
+std::string PosixFiles::WindowsToHost(const std::string& windows_path) {
+  MappedPath m;
+  return Map(windows_path, &m).ok() ? m.host : "";
+}
+
+}  // namespace kv

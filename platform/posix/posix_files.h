@@ -1,0 +1,89 @@
+// The files and shell port of the simulated machine: Windows paths resolved
+// through a PathMap onto host folders, share modes modelled by FileLocks.
+//
+// Error statuses carry the Windows error code (system_error()) and, as
+// their message, the text a Russian Windows prints for that code.
+//
+// Writes (create, delete, copy targets) are refused with AccessDenied inside
+// the machine profile: the profile is read-only, the temporary folder and
+// host folders outside the profile are writable. ShellOpen starts nothing
+// on this host: it checks the target exists and records the request (see
+// shell_requests()), so tests never spawn a desktop program.
+
+#ifndef KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
+#define KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/posix/file_locks.h"
+#include "platform/posix/path_map.h"
+
+namespace kv {
+
+struct FilesConfig {
+  // Environment variables in the order given; names compared without case.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // CSIDL -> Windows folder without a trailing backslash.
+  std::vector<std::pair<int, std::string>> special_folders;
+  // The program's current folder at start (a Windows path).
+  std::string current_directory;
+};
+
+class PosixFiles : public Files {
+ public:
+  // paths and locks must outlive this object.
+  PosixFiles(const PathMap& paths, FileLocks& locks, FilesConfig config);
+
+  std::string TempPath() override;
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  Status CreateDirectory(const std::string& path) override;
+  Status DeleteFile(const std::string& path) override;
+  Status RemoveDirectory(const std::string& path) override;
+  bool DeleteTree(const std::string& path) override;
+  Status CopyFile(const std::string& source, const std::string& target,
+                  bool fail_if_exists) override;
+  bool ShellCopy(const std::string& source, const std::string& target) override;
+  Status ListDirectory(const std::string& folder, std::vector<DirEntry>* entries) override;
+  Status FindFile(const std::string& path, DirEntry* entry) override;
+  Status OpenForRead(const std::string& path, ShareMode share,
+                     std::unique_ptr<ReadableFile>* file) override;
+  Status ReadFileBytes(const std::string& path, std::string* bytes) override;
+  Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
+  Status GetFileVersion(const std::string& path, FileVersion* version) override;
+  std::string SpecialFolderPath(int csidl) override;
+  std::string GetEnvironmentVariable(const std::string& name) override;
+  std::string ExpandEnvironmentStrings(const std::string& text) override;
+  Status SetCurrentDirectory(const std::string& path) override;
+  std::string GetCurrentDirectory() override;
+  Status ShellOpen(const std::string& target) override;
+  std::string HostToWindows(const std::string& host_path) override;
+  std::string WindowsToHost(const std::string& windows_path) override;
+
+  // Resolves a Windows path against the current folder.
+  Status Map(const std::string& path, MappedPath* mapped);
+  // The targets ShellOpen was asked to open, oldest first.
+  std::vector<std::string> shell_requests();
+
+ private:
+  bool DeleteTreeHost(const std::string& host);
+  Status CopyHostFile(const std::string& source_host, const MappedPath& target);
+
+  const PathMap& paths_;
+  FileLocks& locks_;
+  FilesConfig config_;
+  std::mutex mu_;  // guards current_ and shell_requests_
+  std::string current_;
+  std::vector<std::string> shell_requests_;
+};
+
+// A host file time (seconds and nanoseconds since 1970) as a FILETIME.
+FileTime HostTimeToFileTime(int64_t seconds, int64_t nanoseconds);
+
+}  // namespace kv
+
+#endif  // KVINTA_PLATFORM_POSIX_POSIX_FILES_H_

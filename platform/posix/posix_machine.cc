@@ -1,0 +1,455 @@
+#include "platform/posix/posix_machine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/ini_document.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders a machine names, as [Folders] keys with their defaults.
+// "{P}" is the user's profile folder, "{F}" the program files folder of a
+// 32-bit program, "{W}" the Windows folder.
+struct FolderRow {
+  int csidl;  // -1: not a special folder
+  const char* key;
+  const char* fallback;
+};
+
+constexpr FolderRow kFolders[] = {
+    {-1, "UserProfile", "C:\\Users\\{U}"},
+    {-1, "Temp", "{P}\\AppData\\Local\\Temp"},
+    {csidl::kWindows, "Windows", "C:\\Windows"},
+    {csidl::kSystem, "System", "{W}\\system32"},
+    {csidl::kDesktop, "Desktop", "{P}\\Desktop"},
+    {csidl::kPersonal, "Personal", "{P}\\Documents"},
+    {csidl::kAppData, "AppData", "{P}\\AppData\\Roaming"},
+    {csidl::kLocalAppData, "LocalAppData", "{P}\\AppData\\Local"},
+    {csidl::kCommonAppData, "CommonAppData", "C:\\ProgramData"},
+    {csidl::kProgramFiles, "ProgramFiles", "{F}"},
+    {csidl::kProgramFilesX86, "ProgramFilesX86", "{F}"},
+    {csidl::kProgramFilesCommon, "ProgramFilesCommon", "{F}\\Common Files"},
+    {csidl::kCommonDocuments, "CommonDocuments", "C:\\Users\\Public\\Documents"},
+    {-1, "Program", "{F}\\Zelvant\\Kvinta\\Kvinta.exe"},
+};
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+std::string WithoutTrailingBackslash(std::string s) {
+  while (s.size() > 3 && s.back() == '\\') s.pop_back();
+  return s;
+}
+
+// The machine's folders by [Folders] key, defaults filled in.
+class Folders {
+ public:
+  Folders(const IniDocument* ini, const std::string& user, bool is_64bit) {
+    // A 32-bit program sees "Program Files (x86)" on 64-bit Windows.
+    const std::string program_files = is_64bit ? "C:\\Program Files (x86)" : "C:\\Program Files";
+    for (const FolderRow& row : kFolders) {
+      std::string value;
+      if (ini == nullptr || !ini->Get("Folders", row.key, &value) || value.empty()) {
+        value = Replace(row.fallback, "{U}", user);
+        value = Replace(value, "{P}", Get("UserProfile"));
+        value = Replace(value, "{W}", Get("Windows"));
+        value = Replace(value, "{F}", program_files);
+      }
+      values_.emplace_back(row.key, WithoutTrailingBackslash(value));
+    }
+  }
+  std::string Get(const std::string& key) const {
+    for (const auto& [k, v] : values_) {
+      if (k == key) return v;
+    }
+    return "";
+  }
+  void Set(const std::string& key, const std::string& value) {
+    for (auto& [k, v] : values_) {
+      if (k == key) v = value;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> values_;
+};
+
+bool ReadHostFile(const std::string& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *bytes = s.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+bool ParseInt(const std::string& text, int* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < -100000 || v > 100000) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+bool IniBool(const IniDocument& ini, const char* section, const char* key, bool def) {
+  std::string v;
+  if (!ini.Get(section, key, &v) || v.empty()) return def;
+  return !(v == "0" || v == "false" || v == "False" || v == "no");
+}
+
+Status FactsFromIni(const IniDocument& ini, const std::string& ini_path, SystemFacts* f) {
+  *f = SystemFacts();
+  f->computer_name = ini.GetOr("Machine", "ComputerName", f->computer_name);
+  f->user_name = ini.GetOr("Machine", "UserName", f->user_name);
+  f->administrator = IniBool(ini, "Machine", "Administrator", true);
+  f->is_64bit = IniBool(ini, "Machine", "Is64Bit", true);
+  f->short_date_format = ini.GetOr("Machine", "ShortDateFormat", f->short_date_format);
+  f->long_time_format = ini.GetOr("Machine", "LongTimeFormat", f->long_time_format);
+  struct IntKey {
+    const char* key;
+    int min, max;
+    int* out;
+  };
+  int ansi = 1251, oem = 866, zone = 0;
+  const IntKey keys[] = {{"AnsiCodePage", 1, 65535, &ansi},
+                         {"OemCodePage", 1, 65535, &oem},
+                         {"TimeZone", -14 * 60, 14 * 60, &zone}};
+  bool zone_given = false;
+  for (const IntKey& k : keys) {
+    std::string text;
+    if (!ini.Get("Machine", k.key, &text) || text.empty()) continue;
+    if (!ParseInt(text, k.out) || *k.out < k.min || *k.out > k.max) {
+      return Status::InvalidArgument(ini_path + ": [Machine] " + k.key + " = " + text +
+                                     " is not a number from " + std::to_string(k.min) + " to " +
+                                     std::to_string(k.max));
+    }
+    if (k.out == &zone) zone_given = true;
+  }
+  f->ansi_code_page = static_cast<unsigned>(ansi);
+  f->oem_code_page = static_cast<unsigned>(oem);
+  if (zone_given) f->utc_offset_minutes = zone;
+  return Status::OK();
+}
+
+// The environment of a Windows session, then [Environment] on top.
+std::vector<std::pair<std::string, std::string>> MakeEnvironment(const IniDocument* ini,
+                                                                const SystemFacts& f,
+                                                                const Folders& folders,
+                                                                const std::string& temp) {
+  const std::string profile = folders.Get("UserProfile");
+  const std::string system = folders.Get("System");
+  std::vector<std::pair<std::string, std::string>> env = {
+      {"ALLUSERSPROFILE", folders.Get("CommonAppData")},
+      {"APPDATA", folders.Get("AppData")},
+      {"CommonProgramFiles", folders.Get("ProgramFilesCommon")},
+      {"COMPUTERNAME", f.computer_name},
+      {"ComSpec", system + "\\cmd.exe"},
+      {"HOMEDRIVE", profile.substr(0, 2)},
+      {"HOMEPATH", profile.size() > 2 ? profile.substr(2) : "\\"},
+      {"LOCALAPPDATA", folders.Get("LocalAppData")},
+      {"NUMBER_OF_PROCESSORS", "4"},
+      {"OS", "Windows_NT"},
+      {"Path", system + ";" + folders.Get("Windows") + ";" + system + "\\Wbem"},
+      {"PATHEXT", ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC"},
+      {"PROCESSOR_ARCHITECTURE", "x86"},
+      {"ProgramData", folders.Get("CommonAppData")},
+      {"ProgramFiles", folders.Get("ProgramFiles")},
+      {"PUBLIC", "C:\\Users\\Public"},
+      {"SystemDrive", folders.Get("Windows").substr(0, 2)},
+      {"SystemRoot", folders.Get("Windows")},
+      {"TEMP", temp},
+      {"TMP", temp},
+      {"USERDOMAIN", f.computer_name},
+      {"USERNAME", f.user_name},
+      {"USERPROFILE", profile},
+      {"windir", folders.Get("Windows")},
+  };
+  if (f.is_64bit) {
+    env.emplace_back("PROCESSOR_ARCHITEW6432", "AMD64");
+    env.emplace_back("ProgramFiles(x86)", "C:\\Program Files (x86)");
+    env.emplace_back("ProgramW6432", "C:\\Program Files");
+  }
+  if (ini != nullptr) {
+    for (const auto& [name, value] : ini->Entries("Environment")) {
+      auto it = std::find_if(env.begin(), env.end(),
+                             [&](const auto& e) { return SameNameNoCase(e.first, name); });
+      if (it != env.end()) {
+        it->second = value;
+      } else {
+        env.emplace_back(name, value);
+      }
+    }
+  }
+  return env;
+}
+
+std::string DefaultTempDir() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return std::string(xdg) + "/kvinta/temp";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.cache/kvinta/temp";
+  }
+  return "/tmp/kvinta-" + std::to_string(getuid());
+}
+
+Status PrepareTempDir(const std::string& requested, std::string* temp_dir) {
+  const std::string dir = NormalizeHostPath(requested.empty() ? DefaultTempDir() : requested);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return Status::IOError("The temporary folder " + dir + " cannot be created" +
+                           (ec ? ": " + ec.message() : std::string()));
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    return Status::AccessDenied("The temporary folder " + dir + " is not writable");
+  }
+  *temp_dir = dir;
+  return Status::OK();
+}
+
+// "HKEY_LOCAL_MACHINE\SOFTWARE\X" or "HKLM\SOFTWARE\X" -> root and path.
+bool SplitRegistryPath(const std::string& full, RegRoot* root, std::string* path) {
+  struct Short {
+    const char* name;
+    RegRoot root;
+  };
+  static constexpr Short kShort[] = {{"HKCR", RegRoot::kClassesRoot},
+                                     {"HKCU", RegRoot::kCurrentUser},
+                                     {"HKLM", RegRoot::kLocalMachine},
+                                     {"HKU", RegRoot::kUsers},
+                                     {"HKCC", RegRoot::kCurrentConfig}};
+  const size_t slash = full.find('\\');
+  const std::string head = full.substr(0, slash);
+  *path = slash == std::string::npos ? "" : full.substr(slash + 1);
+  for (int i = 0; i <= static_cast<int>(RegRoot::kDynData); ++i) {
+    const RegRoot r = static_cast<RegRoot>(i);
+    if (SameNameNoCase(head, RegRootName(r))) {
+      *root = r;
+      return true;
+    }
+  }
+  for (const Short& s : kShort) {
+    if (SameNameNoCase(head, s.name)) {
+      *root = s.root;
+      return true;
+    }
+  }
+  return false;
+}
+
+Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini, unsigned ansi,
+                    MemoryRegistry* registry) {
+  const fs::path folder = fs::path(profile_dir) / "registry";
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+      std::string ext = e.path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+      });
+      if (ext == ".reg" && e.is_regular_file(ec)) files.push_back(e.path());
+    }
+    if (ec) return Status::IOError(folder.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      std::string bytes;
+      if (!ReadHostFile(file.string(), &bytes)) {
+        return Status::IOError(file.string() + ": cannot be read");
+      }
+      Status s = registry->Load(bytes, file.string(), ansi);
+      if (!s.ok()) return Status::Corruption(s.message());
+    }
+  }
+  for (const auto& [key, value] : ini.Entries("RegistryAccess")) {
+    RegRoot root;
+    std::string path;
+    if (!SplitRegistryPath(key, &root, &path)) {
+      return Status::InvalidArgument(profile_dir + "/machine.ini: [RegistryAccess] " + key +
+                                     ": unknown root key");
+    }
+    if (SameNameNoCase(value, "Administrator") || value == "1") {
+      registry->RequireAdministrator(root, path);
+    }
+  }
+  return Status::OK();
+}
+
+}  // namespace
+
+PosixMachine::~PosixMachine() = default;
+
+Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMachine>* machine) {
+  std::unique_ptr<PosixMachine> m(new PosixMachine());
+  const bool host = options.profile_dir.empty();
+  IniDocument ini;
+  SystemFacts facts;
+  if (host) {
+    facts = PosixSystem::HostFacts();
+  } else {
+    m->profile_dir_ = NormalizeHostPath(options.profile_dir);
+    struct stat st;
+    if (::stat(m->profile_dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return Status::NotFound("The machine profile folder " + m->profile_dir_ + " does not exist",
+                              win_error::kPathNotFound);
+    }
+    const std::string ini_path = m->profile_dir_ + "/machine.ini";
+    std::string text;
+    if (::stat(ini_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadHostFile(ini_path, &text)) {
+      return Status::NotFound("The machine profile " + m->profile_dir_ +
+                              " holds no machine.ini (" + ini_path + ")");
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    ini = IniDocument::Parse(text);
+    if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
+  }
+  if (Status s = PrepareTempDir(options.temp_dir, &m->temp_dir_); !s.ok()) return s;
+  if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
+    return Status::InvalidArgument("The temporary folder " + m->temp_dir_ +
+                                   " lies inside the machine profile " + m->profile_dir_);
+  }
+
+  // Drives, shares and the temporary folder's mapping.
+  PathMapConfig config;
+  config.computer_name = facts.computer_name;
+  Folders folders(host ? nullptr : &ini, facts.user_name, facts.is_64bit);
+  if (!host) {
+    for (const auto& [key, value] : ini.Entries("Drives")) {
+      if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) continue;
+      if (value.empty()) continue;
+      const std::string root = value[0] == '/' ? value : m->profile_dir_ + "/" + value;
+      config.drives.push_back({static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))),
+                               NormalizeHostPath(root)});
+    }
+    if (config.drives.empty()) config.drives.push_back({'C', m->profile_dir_ + "/drives/C"});
+    config.shares = ini.Entries("Shares");
+    config.temp_windows = folders.Get("Temp");
+    config.temp_host = m->temp_dir_;
+    config.read_only_roots.push_back(m->profile_dir_);
+  }
+  // Host paths outside every drive are reached through a drive of the host's
+  // root, as Wine's Z: does; the profile stays read-only through it too.
+  const bool has_root_drive = std::any_of(config.drives.begin(), config.drives.end(),
+                                          [](const auto& d) { return d.host_root == "/"; });
+  if (!has_root_drive) {
+    for (char letter = 'Z'; letter >= 'D'; --letter) {
+      if (std::none_of(config.drives.begin(), config.drives.end(),
+                       [&](const auto& d) { return d.letter == letter; })) {
+        config.drives.push_back({letter, "/"});
+        break;
+      }
+    }
+  }
+  if (host) {
+    const std::string temp = PathMap(config).HostToWindows(m->temp_dir_);
+    folders.Set("Temp", temp);
+    config.temp_windows = temp;
+    config.temp_host = m->temp_dir_;
+  }
+  m->paths_ = std::make_unique<PathMap>(config);
+
+  facts.windows_directory = folders.Get("Windows");
+  facts.system_directory = folders.Get("System");
+  facts.program_path = folders.Get("Program");
+  if (host) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) facts.program_path = m->paths_->HostToWindows(self.string());
+  }
+
+  FilesConfig files_config;
+  for (const FolderRow& row : kFolders) {
+    if (row.csidl >= 0) files_config.special_folders.emplace_back(row.csidl, folders.Get(row.key));
+  }
+  files_config.environment =
+      MakeEnvironment(host ? nullptr : &ini, facts, folders, m->paths_->temp_windows());
+  // The program starts in its own folder when the machine has it, else in
+  // the temporary folder; on the host, where it was started.
+  std::string start = facts.program_path.substr(0, facts.program_path.find_last_of('\\'));
+  MappedPath mapped;
+  if (host) {
+    std::error_code ec;
+    start = m->paths_->HostToWindows(fs::current_path(ec).string());
+  } else if (!m->paths_->Map(start, "", &mapped).ok() ||
+             !fs::is_directory(mapped.host)) {
+    start = m->paths_->temp_windows();
+  }
+  files_config.current_directory = start;
+
+  m->locks_ = std::make_unique<FileLocks>();
+  m->files_ = std::make_unique<PosixFiles>(*m->paths_, *m->locks_, std::move(files_config));
+
+  MemoryRegistry::Options registry_options;
+  registry_options.is_64bit = facts.is_64bit;
+  registry_options.administrator = facts.administrator;
+  m->registry_ = std::make_unique<MemoryRegistry>(registry_options);
+  if (!host) {
+    if (Status s = LoadRegistry(m->profile_dir_, ini, facts.ansi_code_page, m->registry_.get());
+        !s.ok()) {
+      return s;
+    }
+    for (const auto& [path, value] : ini.Entries("Locks")) {
+      if (value == "0") continue;
+      MappedPath locked;
+      if (Status s = m->paths_->Map(path, "", &locked); !s.ok()) {
+        return Status::InvalidArgument(m->profile_dir_ + "/machine.ini: [Locks] " + path + ": " +
+                                       s.message());
+      }
+      m->profile_locks_.push_back(m->locks_->HoldForeign(locked.host));
+    }
+  }
+
+  m->codepages_ = std::make_unique<IcuCodePages>(facts.ansi_code_page, facts.oem_code_page);
+  m->text_ = std::make_unique<IcuText>();
+  m->profile_ = std::make_unique<PosixProfile>(*m->files_, *m->codepages_);
+  PosixProcesses::Launch launch;
+  launch.shell_path = options.shell_path;
+  if (launch.shell_path.empty()) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) launch.shell_path = (self.parent_path() / "kvinta-shell").string();
+  }
+  launch.profile_dir = m->profile_dir_;
+  launch.temp_dir = m->temp_dir_;
+  launch.wait_scale = options.wait_scale;
+  launch.files = m->files_.get();
+  m->processes_ = std::make_unique<PosixProcesses>(launch);
+  m->system_ = std::make_unique<PosixSystem>(facts);
+  m->platform_ = std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_,
+                                                        *m->system_, *m->codepages_, *m->text_,
+                                                        *m->profile_});
+  *machine = std::move(m);
+  return Status::OK();
+}
+
+FileLocks::Lease PosixMachine::HoldOpen(const std::string& windows_path) {
+  MappedPath mapped;
+  if (!files_->Map(windows_path, &mapped).ok()) return FileLocks::Lease();
+  return locks_->HoldForeign(mapped.host);
+}
+
+Status OpenMachine(const MachineOptions& options, std::unique_ptr<Machine>* machine) {
+  std::unique_ptr<PosixMachine> m;
+  if (Status s = PosixMachine::Open(options, &m); !s.ok()) return s;
+  *machine = std::move(m);
+  return Status::OK();
+}
+
+}  // namespace kv

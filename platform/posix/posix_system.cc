@@ -1,0 +1,85 @@
+#include "platform/posix/posix_system.h"
+
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace kv {
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kUnixEpochInTicks = 116444736000000000;  // 1970-01-01 as a FILETIME
+
+FileTime NowUtc() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const int64_t ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+  return FileTime{ticks + kUnixEpochInTicks};
+}
+
+// The host zone's offset at the given moment, in seconds east of UTC.
+int64_t HostOffsetSeconds(FileTime utc) {
+  const int64_t ticks = utc.ticks - kUnixEpochInTicks;
+  time_t t = static_cast<time_t>(ticks >= 0 ? ticks / kTicksPerSecond
+                                            : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond));
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+}  // namespace
+
+size_t Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    units += (c >= 0xF0) ? 2 : 1;      // four-byte sequences need a surrogate pair
+  }
+  return units;
+}
+
+SystemFacts PosixSystem::HostFacts() {
+  SystemFacts f;
+  char host[256] = {};
+  if (gethostname(host, sizeof(host) - 1) == 0 && host[0] != '\0') {
+    f.computer_name = host;
+    // GetComputerName gives the NetBIOS name: upper case, before the first dot.
+    f.computer_name = f.computer_name.substr(0, f.computer_name.find('.'));
+    for (char& c : f.computer_name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr) {
+    f.user_name = pw->pw_name;
+  } else if (const char* user = std::getenv("USER"); user != nullptr) {
+    f.user_name = user;
+  }
+  f.administrator = geteuid() == 0;
+  struct utsname u;
+  f.is_64bit = uname(&u) == 0 && std::strstr(u.machine, "64") != nullptr;
+  f.utc_offset_minutes.reset();
+  return f;
+}
+
+std::string PosixSystem::UserName(int max_chars) {
+  // GetUserName needs room for the name and its terminator.
+  if (max_chars <= 0 || Utf16Length(facts_.user_name) + 1 > static_cast<size_t>(max_chars)) {
+    return "";
+  }
+  return facts_.user_name;
+}
+
+LocalDateTime PosixSystem::Now() { return ToLocalTime(NowUtc()); }
+
+LocalDateTime PosixSystem::ToLocalTime(FileTime utc) {
+  const int64_t offset_seconds = facts_.utc_offset_minutes
+                                     ? static_cast<int64_t>(*facts_.utc_offset_minutes) * 60
+                                     : HostOffsetSeconds(utc);
+  return FileTimeToBrokenDown(FileTime{utc.ticks + offset_seconds * kTicksPerSecond});
+}
+
+}  // namespace kv

@@ -1,0 +1,63 @@
+// System facts of the simulated machine: from [Machine] and [Folders] of a
+// profile's machine.ini, or, without a profile, of the host itself.
+
+#ifndef KVINTA_PLATFORM_POSIX_POSIX_SYSTEM_H_
+#define KVINTA_PLATFORM_POSIX_POSIX_SYSTEM_H_
+
+#include <optional>
+#include <string>
+
+#include "platform/system.h"
+
+namespace kv {
+
+struct SystemFacts {
+  std::string computer_name = "WS-TEST";
+  std::string user_name = "user";
+  bool administrator = true;
+  bool is_64bit = true;
+  unsigned ansi_code_page = 1251;
+  unsigned oem_code_page = 866;
+  std::string short_date_format = "dd.MM.yyyy";
+  std::string long_time_format = "H:mm:ss";
+  // Minutes east of UTC (180 for Moscow); none follows the host's zone.
+  std::optional<int> utc_offset_minutes;
+  std::string windows_directory = "C:\\Windows";
+  std::string system_directory = "C:\\Windows\\system32";
+  std::string program_path = "C:\\Program Files (x86)\\Zelvant\\Kvinta\\Kvinta.exe";
+};
+
+class PosixSystem : public System {
+ public:
+  explicit PosixSystem(SystemFacts facts) : facts_(std::move(facts)) {}
+
+  // The host's own facts: host name in upper case, the effective user
+  // (root counts as administrator), 64-bit when the kernel's machine name
+  // says so, 1251/866, "dd.MM.yyyy"/"H:mm:ss", the host's time zone.
+  // Folder and program paths are left for the caller.
+  static SystemFacts HostFacts();
+
+  std::string ComputerName() override { return facts_.computer_name; }
+  std::string UserName(int max_chars) override;
+  bool IsUserAdministrator() override { return facts_.administrator; }
+  bool IsWow64() override { return facts_.is_64bit; }
+  std::string WindowsDirectory() override { return facts_.windows_directory; }
+  std::string SystemDirectory() override { return facts_.system_directory; }
+  std::string ProgramPath() override { return facts_.program_path; }
+  LocalDateTime Now() override;
+  LocalDateTime ToLocalTime(FileTime utc) override;
+  std::string ShortDateFormat() override { return facts_.short_date_format; }
+  std::string LongTimeFormat() override { return facts_.long_time_format; }
+
+  const SystemFacts& facts() const { return facts_; }
+
+ private:
+  SystemFacts facts_;
+};
+
+// Number of UTF-16 code units of a UTF-8 string (a Windows character count).
+size_t Utf16Length(std::string_view utf8);
+
+}  // namespace kv
+
+#endif  // KVINTA_PLATFORM_POSIX_POSIX_SYSTEM_H_
