@@ -174,7 +174,8 @@ class TableModel {
   // joined by tabs.
   const std::vector<std::string>& raw_rows() const { return rows_; }
   // Replaces the data rows (below the header) and leaves the current cell
-  // and selection to the caller.
+  // and selection to the caller (clamped). An empty list leaves the header
+  // unfixed, as deleting the last data row does.
   void ReplaceDataRows(std::vector<std::string> data_rows);
 
  private:

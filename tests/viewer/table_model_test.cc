@@ -1,0 +1,343 @@
+#include "viewer/table_model.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix/icu_codepages.h"
+#include "platform/posix/icu_text.h"
+#include "tests/support/test_machine.h"
+#include "viewer/table_sort.h"
+
+namespace kv {
+namespace {
+
+using Cells = std::vector<std::string>;
+
+Cells Column(const TableModel& table, int column) {
+  Cells cells;
+  for (int r = 1; r < table.RowCount(); ++r) cells.emplace_back(table.Cell(r, column));
+  return cells;
+}
+
+Cells RowOf(const TableModel& table, int row) {
+  auto cells = table.RowCells(row);
+  return Cells(cells.begin(), cells.end());
+}
+
+// A table of one column of data under the header "h".
+TableModel OneColumn(const Cells& values) {
+  std::string text = "h\r\n";
+  for (const std::string& v : values) text += v + "\r\n";
+  TableModel table;
+  table.LoadText(text);
+  return table;
+}
+
+class TableTest : public ::testing::Test {
+ protected:
+  IcuText text_;
+  IcuCodePages codepages_{1251, 866};
+};
+
+TEST(TableLoadTest, FieldRules) {
+  struct Case {
+    const char* line;
+    Cells row;
+  } cases[] = {
+      {"a\t\tc", {"a", " ", "c", "", "", ""}},
+      {"a\tb\t", {"a", "b", "", "", "", ""}},
+      {"1\t2\t3\t4\t5\t6\t7", {"1", "2", "3", "4", "5", "6"}},
+      {"\tx", {" ", "x", "", "", "", ""}},
+      {"\t", {" ", "", "", "", "", ""}},
+      {"", {"", "", "", "", "", ""}},
+      {"a\t\t\t\t\t\t", {"a", " ", " ", " ", " ", " "}},
+  };
+  for (const Case& c : cases) {
+    TableModel table;
+    table.LoadText(std::string("h\r\n") + c.line + "\r\n");
+    EXPECT_EQ(RowOf(table, 1), c.row) << c.line;
+  }
+}
+
+TEST(TableLoadTest, RowCountsAndLineEnds) {
+  TableModel table;
+  table.LoadText("Имя файла:\tБайт:\r\n");
+  EXPECT_EQ(table.RowCount(), 2);  // the header and one empty row
+  EXPECT_EQ(table.Cell(0, 0), "Имя файла:");
+  EXPECT_EQ(RowOf(table, 1), Cells(6, ""));
+
+  table.LoadText("h\na\rb\r\nc");  // LF, CR and CR LF all end lines
+  EXPECT_EQ(table.RowCount(), 4);
+  EXPECT_EQ(Column(table, 0), (Cells{"a", "b", "c"}));
+
+  // A shorter file after a longer one leaves no stale rows.
+  table.LoadText("x\r\ny\r\n");
+  EXPECT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(table.Cell(0, 0), "x");
+  EXPECT_TRUE(table.header_fixed());
+
+  table.Clear();  // the header keeps its cells
+  EXPECT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(table.Cell(0, 0), "x");
+  EXPECT_EQ(table.Cell(1, 0), "");
+}
+
+TEST(TableLoadTest, LoadsAnsiFileOfTheMachine) {
+  kvtest::MachineBuilder builder;
+  builder.File("C:\\Data\\list.csv", "\xC8\xEC\xFF\t\xC1\xE0\xE9\xF2:\r\nfile.dll\t12\r\n");
+  auto machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  Platform& platform = machine->platform();
+  TableModel table;
+  ASSERT_TRUE(table.LoadTable(platform.files, platform.codepages, "C:\\Data\\list.csv").ok());
+  EXPECT_EQ(table.Cell(0, 0), "Имя");
+  EXPECT_EQ(table.Cell(0, 1), "Байт:");
+  EXPECT_EQ(table.Cell(1, 1), "12");
+  EXPECT_FALSE(table.LoadTable(platform.files, platform.codepages, "C:\\Data\\none.csv").ok());
+  EXPECT_EQ(table.RowCount(), 2);
+}
+
+// Each character is 7 pixels wide.
+class FixedWidth : public TextMeasure {
+ public:
+  int TextWidth(std::string_view text) override { return static_cast<int>(text.size()) * 7; }
+};
+
+TEST(TableFitTest, WidestTextPlusFourPixels) {
+  TableModel table;
+  table.LoadText("Name\tB\r\nlonger name\t\tz\r\n");
+  FixedWidth measure;
+  table.FitAllColumns(measure);
+  EXPECT_EQ(table.ColumnWidth(0), 11 * 7 + 4);  // the data row is wider than the header
+  EXPECT_EQ(table.ColumnWidth(1), 7 + 4);       // "B" and the blank of the empty field
+  EXPECT_EQ(table.ColumnWidth(3), 4);           // no text at all
+  EXPECT_EQ(table.ColumnWidth(5), 4);
+}
+
+TEST_F(TableTest, SortByFirstColumnCollatesWithoutCase) {
+  TableModel table;
+  table.LoadText("h\r\nв\t2\r\nя\t\r\nб\t1\r\nВ\t1\r\nа\r\n");
+  table.SortByFirstColumn(text_);
+  // Case ignored; equal first cells (в/В) ordered by the rest of the row.
+  EXPECT_EQ(Column(table, 0), (Cells{"а", "б", "В", "в", "я"}));
+  EXPECT_EQ(Column(table, 1), (Cells{" ", "1", "1", "2", " "}));
+  // Every empty cell of the sorted rows holds one blank now; the header
+  // stays.
+  EXPECT_EQ(RowOf(table, 1), (Cells{"а", " ", " ", " ", " ", " "}));
+  EXPECT_EQ(table.Cell(0, 0), "h");
+}
+
+TEST(TableSortTest, ParsesCellIntegers) {
+  struct Case {
+    const char* cell;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {"10", 10},          {"  -7", -7},         {"+3", 3},
+      {"$1F", 31},         {"0x10", 16},         {"-$10", -16},
+      {"2147483647", 2147483647},                {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},              {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},  {" ", std::nullopt},  {"1 ", std::nullopt},
+      {"1x", std::nullopt}, {"$", std::nullopt}, {"0x", std::nullopt},
+      {"-", std::nullopt}, {"1.5", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCellInteger(c.cell), c.value) << c.cell;
+}
+
+TEST_F(TableTest, HeaderClickOrders) {
+  struct Case {
+    Cells before, after;
+  } cases[] = {
+      {{"10", "9", "100"}, {"9", "10", "100"}},
+      {{"b", "A", "c"}, {"A", "b", "c"}},
+      {{"10", "a", "9"}, {"9", "10", "a"}},
+      {{"$10", "9", "0x1"}, {"0x1", "9", "$10"}},
+      // ANSI codes: ё (0xB8) comes before а (0xE0); Latin before Cyrillic.
+      {{"б", "Ё", "а", "z"}, {"z", "Ё", "а", "б"}},
+      // Blanks and empty cells are texts and sort first.
+      {{"x", "", " "}, {"", " ", "x"}},
+  };
+  TableOptions sortable;
+  sortable.not_sort = false;
+  for (const Case& c : cases) {
+    TableModel table = OneColumn(c.before);
+    EXPECT_TRUE(table.SortByColumn(0, sortable, text_, codepages_));
+    EXPECT_EQ(Column(table, 0), c.after);
+  }
+}
+
+TEST_F(TableTest, HeaderClickKeepsRowsWholeAndEqualRowsInOrder) {
+  TableModel table;
+  table.LoadText("h\th2\r\nb\t1\r\na\t2\r\nB\t3\r\na\t4\r\n");
+  TableOptions sortable;
+  sortable.not_sort = false;
+  ASSERT_TRUE(table.SortByColumn(0, sortable, text_, codepages_));
+  EXPECT_EQ(Column(table, 0), (Cells{"a", "a", "b", "B"}));
+  EXPECT_EQ(Column(table, 1), (Cells{"2", "4", "1", "3"}));
+}
+
+TEST_F(TableTest, HeaderClickThatDoesNothing) {
+  TableOptions defaults;  // "Не сортировать по столбцу" on
+  TableModel table = OneColumn({"b", "a"});
+  EXPECT_FALSE(table.SortByColumn(0, defaults, text_, codepages_));
+  EXPECT_EQ(Column(table, 0), (Cells{"b", "a"}));
+
+  TableOptions sortable;
+  sortable.not_sort = false;
+  TableModel single = OneColumn({"b"});
+  EXPECT_FALSE(single.SortByColumn(0, sortable, text_, codepages_));
+  EXPECT_EQ(Column(single, 0), (Cells{"b"}));
+}
+
+// The passes over adjacent pairs, kept as the reference for the sort.
+void BubbleSort(std::vector<HeaderSortKey>& keys, Cells& cells) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t r = 0; r + 1 < keys.size(); ++r) {
+      if (HeaderOutOfOrder(keys[r], keys[r + 1])) {
+        std::swap(keys[r], keys[r + 1]);
+        std::swap(cells[r], cells[r + 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+TEST_F(TableTest, HeaderClickMatchesBubbleSortOnRandomColumns) {
+  // Pools of only numbers or only texts, where the comparison is
+  // consistent; duplicates are frequent so that stability matters.
+  const Cells numbers = {"1", "-1", " 5", "$A", "0x0A", "10", "+10", "2147483647", "-20", "0"};
+  const Cells texts = {"", " ", "a", "A", "ab", "Б", "б", "ё", "Ё", "1x", "a b", "z", "$"};
+  std::mt19937 random(20240611);
+  TableOptions sortable;
+  sortable.not_sort = false;
+  for (int round = 0; round < 400; ++round) {
+    const Cells& pool = round % 2 ? numbers : texts;
+    size_t n = 2 + random() % 30;
+    Cells values;
+    for (size_t i = 0; i < n; ++i) values.push_back(pool[random() % pool.size()]);
+    // Second column: the original position, to see where each row went.
+    std::string file = "h\ti\r\n";
+    for (size_t i = 0; i < n; ++i) file += values[i] + "\t" + std::to_string(i) + "\r\n";
+    TableModel table;
+    table.LoadText(file);
+
+    Cells rows;
+    std::vector<std::string_view> views;
+    for (int r = 1; r < table.RowCount(); ++r) {
+      rows.push_back(std::string(table.Cell(r, 1)));
+      views.push_back(table.Cell(r, 0));
+    }
+    std::vector<HeaderSortKey> keys = HeaderSortKeys(views, text_, codepages_);
+    BubbleSort(keys, rows);
+
+    ASSERT_TRUE(table.SortByColumn(0, sortable, text_, codepages_));
+    ASSERT_EQ(Column(table, 1), rows) << "round " << round;
+  }
+}
+
+TEST(TableCopyTest, SelectedRowsWithTabsAndLineEnds) {
+  TableModel table;
+  table.LoadText("h\r\na\tb\tc\td\te\tf\r\n1\t\t3\r\nlast\r\n");
+  table.SelectRows(2, 1);
+  EXPECT_EQ(table.CopySelectedRows(), "a\tb\tc\td\te\tf\r\n1\t \t3\t\t\t\r\n");
+}
+
+TEST_F(TableTest, FindInTable) {
+  // Row 5 column 2, row 6 columns 0 and 2 and row 8 column 0 hold the text.
+  TableModel found;
+  found.LoadText(
+      "h\r\nr1\r\nr2\r\nr3\r\nr4\r\nr5\tx\tМатч\r\nМАТЧ один\tx\tматч два\r\nr7\r\nматч\r\n");
+
+  found.SetCurrentCell(0, 1);
+  ASSERT_TRUE(found.FindInTable("матч", false, text_));
+  EXPECT_EQ(found.current_row(), 5);
+  EXPECT_EQ(found.current_column(), 2);
+  // A new search starts at the current cell itself.
+  ASSERT_TRUE(found.FindInTable("матч", false, text_));
+  EXPECT_EQ(found.current_row(), 5);
+  // Continuing passes over row 6 column 0 and resumes at column 2.
+  ASSERT_TRUE(found.FindInTable("матч", true, text_));
+  EXPECT_EQ(found.current_row(), 6);
+  EXPECT_EQ(found.current_column(), 2);
+  ASSERT_TRUE(found.FindInTable("матч", true, text_));
+  EXPECT_EQ(found.current_row(), 8);
+  EXPECT_EQ(found.current_column(), 0);
+  // The end of the table: no wrap, the current cell stays.
+  EXPECT_FALSE(found.FindInTable("матч", true, text_));
+  EXPECT_EQ(found.current_row(), 8);
+  found.SetCurrentCell(0, 1);
+  EXPECT_FALSE(found.FindInTable("", false, text_));
+  EXPECT_EQ(found.current_row(), 1);
+  EXPECT_EQ(TableNotFoundMessage("матч"), "\"матч\" не найдено");
+}
+
+TEST(TableDeleteTest, RowsMoveUpAndTheLastOneUnfixesTheHeader) {
+  TableModel table;
+  table.LoadText("h\r\na\r\nb\r\nc\r\n");
+  table.DeleteRow(1);
+  EXPECT_EQ(Column(table, 0), (Cells{"b", "c"}));
+  EXPECT_EQ(table.current_row(), 1);
+  table.DeleteRow(2);
+  EXPECT_EQ(table.current_row(), 1);  // the row after it is gone: the last row
+  table.DeleteRow(0);                 // the header is never deleted
+  EXPECT_EQ(table.RowCount(), 2);
+  table.DeleteRow(1);
+  EXPECT_EQ(table.RowCount(), 1);
+  EXPECT_FALSE(table.header_fixed());
+  EXPECT_EQ(table.current_row(), 0);
+  table.LoadText("h\r\nx\r\n");
+  EXPECT_TRUE(table.header_fixed());
+}
+
+TEST(TableColorTest, ZebraTint) {
+  struct Case {
+    int brightness;
+    uint8_t channel;
+  } cases[] = {{75, 239}, {25, 208}, {95, 252}, {50, 224}, {0, 208}, {200, 252}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZebraTint(c.brightness), (Rgb{c.channel, c.channel, c.channel})) << c.brightness;
+  }
+}
+
+TEST(TableColorTest, CellLooks) {
+  TableModel table;
+  table.LoadText("h\r\nSetup.EXE\tLib.Dll\treadme\t.ini\tx.ocx\ta.dll.bak\r\n2\r\n3\r\n4\r\n");
+  table.SetCurrentCell(0, 3);
+  TableOptions options;
+  const Rgb tint{239, 239, 239};
+  // Zebra on even rows (the header too), never on the current row.
+  for (int row : {0, 2, 4}) EXPECT_EQ(table.CellColors(row, 1, false, options).background, tint);
+  for (int row : {1, 3}) EXPECT_FALSE(table.CellColors(row, 1, false, options).background);
+  struct Case {
+    int column;
+    std::optional<Rgb> color;
+  } cases[] = {{0, Rgb{255, 0, 0}}, {1, Rgb{0, 128, 0}}, {2, std::nullopt},
+               {3, Rgb{0, 0, 255}}, {4, Rgb{128, 0, 0}}, {5, std::nullopt}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(table.CellColors(1, c.column, false, options).text_color, c.color) << c.column;
+  }
+  table.SetCurrentCell(0, 1);
+  EXPECT_EQ(table.CellColors(1, 0, false, options), CellLook{});
+  EXPECT_EQ(table.CellColors(2, 0, true, options), CellLook{});  // the focused cell
+  options.zebra = false;
+  options.highlight = false;
+  EXPECT_EQ(table.CellColors(2, 0, false, options), CellLook{});
+}
+
+TEST(TableMoveTest, ColumnsAndRowsMoveWithTheirCells) {
+  TableModel table;
+  table.LoadText("A\tB\tC\r\na\tb\tc\r\nx\r\n");
+  table.SetColumnWidth(0, 50);
+  table.MoveColumn(0, 2);
+  EXPECT_EQ(RowOf(table, 0), (Cells{"B", "C", "A", "", "", ""}));
+  EXPECT_EQ(RowOf(table, 1), (Cells{"b", "c", "a", "", "", ""}));
+  EXPECT_EQ(table.ColumnWidth(2), 50);
+  table.MoveRow(2, 1);
+  EXPECT_EQ(table.Cell(1, 2), "x");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,62 @@
+// The tests that decide whether a row of inventory table 1 pairs with a
+// row of table 2, over rows prepared once (cells lower-cased, the path cut
+// to the vendor's part), so that each test is a plain substring search.
+
+#ifndef KVINTA_VIEWER_COMPARISON_RULES_H_
+#define KVINTA_VIEWER_COMPARISON_RULES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+#include "viewer/comparison.h"
+
+namespace kv {
+
+// Marks the start of the vendor's part of an installation path.
+inline constexpr std::string_view kPathMarker = "\\zelvant";
+
+// True when needle occurs in haystack; an empty needle never does.
+inline bool Contained(std::string_view needle, std::string_view haystack) {
+  return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+}
+
+// A lower-cased path cell made comparable: doubled backslashes become one,
+// and from the first "\zelvant" on only that part is kept.
+std::string PathPart(std::string_view lowered_path);
+
+// True when the two version cells are " " and "00" in either order.
+bool BlankAndZeroVersions(std::string_view version1, std::string_view version2);
+
+// One data row of an inventory, ready for the tests.
+struct PreparedRow {
+  std::string_view name, size, date, version, digest;  // lower-cased
+  std::string_view raw_version;                        // as shown
+  std::string_view path;                               // PathPart of the path cell
+};
+
+// The data rows (1..) of a table, prepared with one case mapping per column.
+// The views point into the returned object's buffers.
+class PreparedTable {
+ public:
+  PreparedTable(const TableModel& table, Text& text);
+  PreparedTable(const PreparedTable&) = delete;
+  PreparedTable& operator=(const PreparedTable&) = delete;
+
+  size_t size() const { return rows_.size(); }
+  const PreparedRow& operator[](size_t i) const { return rows_[i]; }
+
+ private:
+  std::vector<std::string> buffers_;
+  std::vector<PreparedRow> rows_;
+};
+
+// Every test after the key (name) test: path, then size, date, version and
+// digest as the digest mode combines them.
+bool RowsPairAfterKey(const PreparedRow& row1, const PreparedRow& row2,
+                      const ComparisonOptions& options);
+
+}  // namespace kv
+
+#endif  // KVINTA_VIEWER_COMPARISON_RULES_H_

@@ -1,0 +1,137 @@
+#include "viewer/table_sort.h"
+
+#include <limits>
+
+namespace kv {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Joins texts with "\n" for one batched port call, and splits the answer.
+std::string JoinLines(const std::vector<std::string_view>& cells) {
+  size_t total = cells.size();
+  for (std::string_view cell : cells) total += cell.size();
+  std::string joined;
+  joined.reserve(total);
+  for (std::string_view cell : cells) {
+    joined.append(cell);
+    joined.push_back('\n');
+  }
+  return joined;
+}
+
+std::vector<std::string> SplitLines(std::string_view joined, size_t expected) {
+  std::vector<std::string> parts;
+  parts.reserve(expected);
+  size_t start = 0;
+  while (parts.size() < expected && start <= joined.size()) {
+    size_t end = joined.find('\n', start);
+    if (end == std::string_view::npos) end = joined.size();
+    parts.emplace_back(joined.substr(start, end - start));
+    start = end + 1;
+  }
+  parts.resize(expected);
+  return parts;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseCellInteger(std::string_view cell) {
+  size_t i = 0;
+  while (i < cell.size() && cell[i] == ' ') ++i;
+  bool negative = false;
+  if (i < cell.size() && (cell[i] == '+' || cell[i] == '-')) {
+    negative = cell[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < cell.size() && cell[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < cell.size() && cell[i] == '0' && (cell[i + 1] == 'x' || cell[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == cell.size()) return std::nullopt;
+  // The magnitude is capped just above the 32-bit range so long digit runs
+  // cannot overflow.
+  constexpr int64_t kCap = int64_t{1} << 32;
+  int64_t value = 0;
+  for (; i < cell.size(); ++i) {
+    int digit = base == 16 ? HexDigit(cell[i]) : (cell[i] >= '0' && cell[i] <= '9' ? cell[i] - '0' : -1);
+    if (digit < 0) return std::nullopt;
+    value = value * base + digit;
+    if (value > kCap) value = kCap;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::vector<HeaderSortKey> HeaderSortKeys(const std::vector<std::string_view>& cells, Text& text,
+                                          CodePages& codepages) {
+  std::string lowered = text.ToLower(JoinLines(cells));
+  std::string ansi = codepages.FromUtf8(lowered, codepages.AnsiCodePage());
+  std::vector<std::string> texts = SplitLines(ansi, cells.size());
+  std::vector<HeaderSortKey> keys(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    keys[i].number = ParseCellInteger(cells[i]);
+    keys[i].ansi_lower = std::move(texts[i]);
+  }
+  return keys;
+}
+
+bool HeaderOutOfOrder(const HeaderSortKey& upper, const HeaderSortKey& lower) {
+  if (upper.number && lower.number) return *lower.number < *upper.number;
+  // std::string compares bytes as unsigned char, the ANSI codes' order.
+  return upper.ansi_lower > lower.ansi_lower;
+}
+
+std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, uint32_t)>& less) {
+  std::vector<uint32_t> order(n), buffer(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  // Bottom-up merge sort: bounded loops only, so an inconsistent less can
+  // give an odd order but never an endless loop or a stray read.
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        // Take from the right run only when strictly smaller: stability.
+        if (less(order[j], order[i])) {
+          buffer[k++] = order[j++];
+        } else {
+          buffer[k++] = order[i++];
+        }
+      }
+      while (i < mid) buffer[k++] = order[i++];
+      while (j < hi) buffer[k++] = order[j++];
+    }
+    order.swap(buffer);
+  }
+  return order;
+}
+
+std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
+                                       CodePages& codepages) {
+  std::vector<HeaderSortKey> keys = HeaderSortKeys(cells, text, codepages);
+  return StableOrder(cells.size(), [&keys](uint32_t a, uint32_t b) {
+    return HeaderOutOfOrder(keys[b], keys[a]);
+  });
+}
+
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& keys, Text& text) {
+  return StableOrder(keys.size(), [&keys, &text](uint32_t a, uint32_t b) {
+    return text.Collate(keys[a], keys[b], true) < 0;
+  });
+}
+
+}  // namespace kv

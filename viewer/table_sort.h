@@ -1,0 +1,58 @@
+// Orderings of table rows: the header-click order of one column and the
+// first-column order. Both are computed as a permutation of row indices by
+// a stable merge sort, which is O(n log n), never reads out of bounds and
+// always terminates, whatever the comparison does.
+
+#ifndef KVINTA_VIEWER_TABLE_SORT_H_
+#define KVINTA_VIEWER_TABLE_SORT_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/text.h"
+
+namespace kv {
+
+// A cell read as a header-click number: optional leading blanks, an
+// optional sign, then decimal digits or a hexadecimal number after "$" or
+// "0x"; the value must fit a signed 32-bit integer. Anything else (the empty
+// cell, a single blank, trailing characters) is not a number.
+std::optional<int32_t> ParseCellInteger(std::string_view cell);
+
+// The key a header click compares a cell by: its number, or its text
+// lower-cased by the locale and encoded in the ANSI code page.
+struct HeaderSortKey {
+  std::optional<int32_t> number;
+  std::string ansi_lower;
+};
+
+// Keys of cells, built with one case mapping and one conversion for all of
+// them (cells hold no line breaks).
+std::vector<HeaderSortKey> HeaderSortKeys(const std::vector<std::string_view>& cells, Text& text,
+                                          CodePages& codepages);
+
+// True when the row keyed by upper must move below the row keyed by lower:
+// both numbers and lower's is smaller, or otherwise upper's text is greater
+// byte by byte.
+bool HeaderOutOfOrder(const HeaderSortKey& upper, const HeaderSortKey& lower);
+
+// The stable order of n items by less (indices 0..n-1): equal items keep
+// their order. With a consistent less this is exactly the result of
+// bubble-sort passes that swap adjacent items when less(lower, upper).
+std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, uint32_t)>& less);
+
+// The header-click order of cells (the permutation that sorts them).
+std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
+                                       CodePages& codepages);
+
+// The order of rows by keys in the locale's collation, case ignored.
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& keys, Text& text);
+
+}  // namespace kv
+
+#endif  // KVINTA_VIEWER_TABLE_SORT_H_
