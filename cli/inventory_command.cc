@@ -56,8 +56,8 @@ int RunInventory(const InventoryArgs& args) {
   RunState run;
   run.SetRunning(true);
   ConsoleUi ui(std::cerr);
-  CollectContext ctx{platform, settings, log,  summary, copy_buffer, scratch_buffer,
-                     run,      ui,       nullptr};
+  CollectContext ctx{platform,       settings, log, summary, copy_buffer,
+                     scratch_buffer, run,      ui,  nullptr};
 
   const Status made = files.CreateDirectory(ctx.Workspace());
   if (!made.ok() && made.code() != Status::Code::kAlreadyExists) {

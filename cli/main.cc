@@ -27,14 +27,12 @@ namespace {
 
 const CommandSpec kCommands[] = {
     {"md5", "Print the MD5 digest of host files (upper case, like md5sum)", DefineMd5Command},
-    {"inventory",
-     "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
+    {"inventory", "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
      DefineInventoryCommand},
 };
 
 int Main(int argc, char** argv) {
-  CLI::App app{"Kvinta! command line: collect, list and inspect support results",
-               "kvinta-cli"};
+  CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
   for (const CommandSpec& command : kCommands) {

@@ -20,8 +20,7 @@ namespace {
 // Raises Error when the file cannot be opened or read.
 Md5Digest DigestHostFile(Files& files, const std::string& host_path) {
   std::unique_ptr<ReadableFile> file;
-  const Status status =
-      files.OpenForRead(files.HostToWindows(host_path), ShareMode::kRead, &file);
+  const Status status = files.OpenForRead(files.HostToWindows(host_path), ShareMode::kRead, &file);
   if (!status.ok()) throw Error(error_kind::kFileOpen, status);
   return Md5OfStream(*file);
 }

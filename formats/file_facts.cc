@@ -32,8 +32,8 @@ std::string FileDateText(Platform& platform, const std::string& path) {
 std::string FileVersionText(Platform& platform, const std::string& path) {
   FileVersion v;
   if (!platform.files.GetFileVersion(path, &v).ok()) return "";
-  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-         std::to_string(v.release) + "." + std::to_string(v.build);
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.release) +
+         "." + std::to_string(v.build);
 }
 
 }  // namespace kv

@@ -31,8 +31,7 @@ const char kAppendRefused[] =
     "[-] Списком файлов {name} в папке [{folder}] ---> не удалось дополнить файл "
     "\"({name})Files.csv\", т.к. файл не найден";
 // Two spaces after ">": the selective listing has always logged it so.
-const char kNewAccessListStarted[] =
-    "Список безопасности: \"{folder}\" >  (cmd)({name})cacls.txt";
+const char kNewAccessListStarted[] = "Список безопасности: \"{folder}\" >  (cmd)({name})cacls.txt";
 const char kAccessListCommand[] = "cmd /c cacls \"{folder}\" > {target}";
 
 const char kErrorCaption[] = "Ошибка";

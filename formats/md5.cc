@@ -43,8 +43,8 @@ inline void StoreLe32(uint32_t v, uint8_t* p) {
   a += f(b, c, d) + x[k] + (t);             \
   a = Rotl(a, s) + (b)
 
-#define KV_MD5_STEP_G(a, b, c, d, k, s, t)               \
-  a += ((b) & (d)) + ((c) & ~(d)) + x[k] + (t);          \
+#define KV_MD5_STEP_G(a, b, c, d, k, s, t)      \
+  a += ((b) & (d)) + ((c) & ~(d)) + x[k] + (t); \
   a = Rotl(a, s) + (b)
 
 // Processes n consecutive 64-byte blocks into state. The 64 steps are

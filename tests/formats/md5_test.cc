@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "tests/support/test_machine.h"
 
 namespace kv {
 namespace {
@@ -165,6 +166,31 @@ TEST(Md5OfStreamTest, ReadErrorRaisesAfterRestoringPosition) {
     EXPECT_STREQ(e.what(), "read failed");
   }
   EXPECT_EQ(file.Position(), 123u);
+}
+
+TEST(Md5OfFileTest, DigestsOrRaisesWhenTheFileCannotBeOpenedExclusively) {
+  kvtest::MachineBuilder builder;
+  builder.File("C:\\Data\\abc.txt", "abc").File("C:\\Data\\held.txt", "x");
+  auto machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  Files& files = machine->platform().files;
+  EXPECT_EQ(Md5ToText(Md5OfFile(files, "C:\\Data\\abc.txt")), "900150983CD24FB0D6963F7D28E17F72");
+
+  auto foreign = machine->HoldOpen("C:\\Data\\held.txt");
+  std::unique_ptr<ReadableFile> ours;
+  ASSERT_TRUE(files.OpenForRead("C:\\Data\\abc.txt", ShareMode::kRead, &ours).ok());
+  // Held by another process, by a handle of our own, or missing.
+  for (const char* path : {"C:\\Data\\held.txt", "C:\\Data\\abc.txt", "C:\\Data\\none.txt"}) {
+    try {
+      (void)Md5OfFile(files, path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), error_kind::kFileOpen) << path;
+      EXPECT_STRNE(e.what(), "") << path;
+    }
+  }
+  ours.reset();
+  EXPECT_EQ(Md5ToText(Md5OfFile(files, "C:\\Data\\abc.txt")), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+#include "formats/file_inventory.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/settings.h"
+#include "log/event_log.h"
+#include "log/run_summary.h"
+#include "log/text_list.h"
+#include "tests/formats/forwarding_ports.h"
+#include "tests/support/test_machine.h"
+
+namespace kv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr char kTemp[] = "C:\\Users\\user\\AppData\\Local\\Temp\\";
+constexpr char kDate[] = "17.05.2023 13:20:30";  // every fixture file's date
+constexpr int64_t kMtime = 1684318831;           // 10:20:31 UTC, the machine is UTC+3
+
+const char kHeader[] = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:";
+
+// A file whose size can be taken but whose digest cannot: the second
+// exclusive open of it fails, as when another program opens it in between.
+class FlakyFiles : public kvtest::ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  Status OpenForRead(const std::string& path, ShareMode share,
+                     std::unique_ptr<ReadableFile>* file) override {
+    if (path == flaky && ++opens == 2) return Status::SharingViolation("файл занят");
+    return ForwardingFiles::OpenForRead(path, share, file);
+  }
+  std::string flaky;
+  int opens = 0;
+};
+
+// Records message boxes; optionally stops the run once the copy buffer holds
+// stop_at lines, as a user pressing Stop during the walk.
+class TestUi : public UserInterface {
+ public:
+  void ShowError(const std::string& message, const std::string& caption) override {
+    errors.emplace_back(caption, message);
+  }
+  void ShowMessage(const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  void ProcessMessages() override {
+    ++processed;
+    if (run != nullptr && buffer != nullptr && buffer->size() >= stop_at) run->SetRunning(false);
+  }
+  std::vector<std::pair<std::string, std::string>> errors;
+  int processed = 0;
+  RunState* run = nullptr;
+  const TextList* buffer = nullptr;
+  size_t stop_at = 0;
+};
+
+// The tree every test lists:
+//   C:\P\a.txt "abc", C:\P\Empty\, C:\P\Sub\b.txt "message digest",
+//   C:\P\Sub\Deep\c.txt (empty), C:\P\z.txt "a"
+class FileInventoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::pair<const char*, const char*> files[] = {
+        {"C:\\P\\a.txt", "abc"},
+        {"C:\\P\\Sub\\b.txt", "message digest"},
+        {"C:\\P\\Sub\\Deep\\c.txt", ""},
+        {"C:\\P\\z.txt", "a"},
+    };
+    for (const auto& [path, bytes] : files) builder_.File(path, bytes);
+    builder_.Folder("C:\\P\\Empty").Folder(std::string(kTemp) + "KV_Temp");
+    machine_ = builder_.Open();
+    ASSERT_NE(machine_, nullptr);
+    for (const auto& [path, bytes] : files) {
+      const std::string host = builder_.HostPath(path);
+      const timespec times[2] = {{kMtime, 0}, {kMtime, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    }
+    files_ = std::make_unique<FlakyFiles>(machine_->files());
+    platform_ = std::make_unique<Platform>(Platform{*files_, machine_->registry(), processes_,
+                                                    machine_->system(), machine_->codepages(),
+                                                    machine_->text(), machine_->profile()});
+    log_ = std::make_unique<EventLog>(*files_, machine_->codepages());
+    settings_.Set(Option::kMd5, true);
+    run_.SetRunning(true);
+    ctx_ = std::make_unique<CollectContext>(
+        CollectContext{*platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_,
+                       ui_, [this](const std::string& name, const std::string& folder) {
+                         listed_.push_back(folder + name);
+                       }});
+  }
+
+  // The workspace file's lines (ANSI decoded); checks every line ends in CR LF.
+  std::vector<std::string> ListLines(const std::string& name) {
+    const std::string bytes =
+        kvtest::ReadHostFile(builder_.HostPath(std::string(kTemp) + "KV_Temp\\" + name));
+    EXPECT_TRUE(bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") << name;
+    std::vector<std::string> lines;
+    const std::string text = machine_->codepages().ToUtf8(bytes, 1251);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  bool ListExists(const std::string& name) {
+    return files_->FileExists(std::string(kTemp) + "KV_Temp\\" + name);
+  }
+  std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    for (const auto& p : log_->paragraphs()) lines.push_back(p.text);
+    return lines;
+  }
+
+  kvtest::MachineBuilder builder_;
+  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<FlakyFiles> files_;
+  kvtest::RecordingProcesses processes_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<EventLog> log_;
+  Settings settings_;
+  RunSummary summary_;
+  TextList copy_buffer_, scratch_buffer_;
+  RunState run_;
+  TestUi ui_;
+  std::vector<std::string> listed_;
+  std::unique_ptr<CollectContext> ctx_;
+};
+
+std::string Row(const std::string& name, const std::string& size, const std::string& md5,
+                const std::string& folder) {
+  return name + "\t" + size + "\t" + kDate + "\t\t" + md5 + "\t" + folder;
+}
+
+const std::string kRowA = Row("a.txt", "3", "900150983CD24FB0D6963F7D28E17F72", "C:\\P\\");
+const std::string kRowB = Row("b.txt", "14", "F96B697D7CB7938D525A2F31AAF161D0", "C:\\P\\Sub\\");
+const std::string kRowC =
+    Row("c.txt", "0", "D41D8CD98F00B204E9800998ECF8427E", "C:\\P\\Sub\\Deep\\");
+const std::string kRowZ = Row("z.txt", "1", "0CC175B9C0F1B6A831C399E269772661", "C:\\P\\");
+
+TEST_F(FileInventoryTest, FullListingDepthFirstWithLogAndAccessListCommand) {
+  ListFolderToCsv(*ctx_, "C:\\P", "Prod");
+
+  // A subfolder's rows appear where the subfolder is met.
+  EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowB, kRowC, kRowZ));
+  // The header is written in code page 1251.
+  EXPECT_EQ(kvtest::ReadHostFile(builder_.HostPath(std::string(kTemp) + "KV_Temp\\(Prod)Files.csv"))
+                .substr(0, 4),
+            "\xC8\xEC\xFF\x20");
+  EXPECT_THAT(LogLines(), ElementsAre("Список файлов Prod в папке [C:\\P] ---> \"(Prod)Files.csv\"",
+                                      "Список безопасности: \"C:\\P\" > (cmd)(Prod)cacls.txt"));
+  EXPECT_THAT(processes_.started,
+              ElementsAre("cmd /c cacls \"C:\\P\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
+                          "\\KV_Temp\\(cmd)(Prod)cacls.txt"));
+  EXPECT_THAT(listed_, ElementsAre("C:\\P\\a.txt", "C:\\P\\Sub\\b.txt", "C:\\P\\Sub\\Deep\\c.txt",
+                                   "C:\\P\\z.txt"));
+  EXPECT_TRUE(copy_buffer_.empty());
+  EXPECT_THAT(ui_.errors, IsEmpty());
+  EXPECT_GE(ui_.processed, 4);
+  EXPECT_NE(run_.status_text().find('.'), std::string::npos);  // activity dots shown
+}
+
+TEST_F(FileInventoryTest, Md5SettingAndFilesHeldOpen) {
+  auto held = machine_->HoldOpen("C:\\P\\a.txt");
+  const struct {
+    bool md5;
+    std::string row_a, row_z;
+  } kCases[] = {
+      {true, Row("a.txt", "-1", "-1", "C:\\P\\"), kRowZ},
+      {false, Row("a.txt", "-1", "00", "C:\\P\\"), Row("z.txt", "1", "00", "C:\\P\\")},
+  };
+  for (const auto& c : kCases) {
+    settings_.Set(Option::kMd5, c.md5);
+    ListFolderToCsv(*ctx_, "C:\\P\\", "Prod");
+    const auto lines = ListLines("(Prod)Files.csv");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], c.row_a) << c.md5;
+    EXPECT_EQ(lines[4], c.row_z) << c.md5;
+  }
+}
+
+TEST_F(FileInventoryTest, MissingFolderAndEmptyFolder) {
+  ListFolderToCsv(*ctx_, "C:\\Nowhere", "None");
+  EXPECT_FALSE(ListExists("(None)Files.csv"));
+  EXPECT_THAT(LogLines(),
+              ElementsAre("[-] Не могу получить список файлов None, каталог [C:\\Nowhere] не "
+                          "найден."));
+  EXPECT_THAT(processes_.started, IsEmpty());
+
+  ListFolderToCsv(*ctx_, "C:\\P\\Empty", "Empty");
+  EXPECT_THAT(ListLines("(Empty)Files.csv"), ElementsAre(kHeader));
+}
+
+TEST_F(FileInventoryTest, SelectiveListingNewFlatThenAppend) {
+  ListFolderToCsvEx(*ctx_, "C:\\P", "Prod", "+");
+  EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ));
+  EXPECT_TRUE(copy_buffer_.empty());
+  ListFolderToCsvEx(*ctx_, "C:\\P\\Sub", "Prod", "");
+  EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ, kRowB, kRowC));
+  EXPECT_TRUE(copy_buffer_.empty());
+  ListFolderToCsvEx(*ctx_, "C:\\P\\Sub", "Other", "");
+  EXPECT_FALSE(ListExists("(Other)Files.csv"));
+  ListFolderToCsvEx(*ctx_, "C:\\Nowhere", "Prod", "+");
+
+  EXPECT_THAT(
+      LogLines(),
+      ElementsAre(
+          "Список файлов Prod в папке [C:\\P] ---> в файл \"(Prod)Files.csv\"",
+          "Список безопасности: \"C:\\P\" >  (cmd)(Prod)cacls.txt",
+          "[++] Список файлов Prod в папке [C:\\P\\Sub] ---> дополнить файл \"(Prod)Files.csv\"",
+          "[-] Списком файлов Other в папке [C:\\P\\Sub] ---> не удалось дополнить файл "
+          "\"(Other)Files.csv\", т.к. файл не найден",
+          "[-] Не могу получить список файлов Prod, каталог [C:\\Nowhere] не найден."));
+  EXPECT_THAT(processes_.started,
+              ElementsAre("cmd /c cacls \"C:\\P\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
+                          "\\KV_Temp\\(cmd)(Prod)cacls.txt"));
+  // The appended list was untouched by the refused "+" on a missing folder.
+  EXPECT_EQ(ListLines("(Prod)Files.csv").size(), 5u);
+}
+
+TEST_F(FileInventoryTest, StopEndsTheWalkAfterTheCurrentEntryAndKeepsTheRows) {
+  ui_.run = &run_;
+  ui_.buffer = &copy_buffer_;
+  ui_.stop_at = 2;  // header and the first row
+  ListFolderToCsv(*ctx_, "C:\\P", "Prod");
+  EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA));
+
+  // The flat listing does not look at the running flag.
+  ListFolderToCsvEx(*ctx_, "C:\\P", "Flat", "+");
+  EXPECT_THAT(ListLines("(Flat)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ));
+}
+
+TEST_F(FileInventoryTest, ErrorEndsOnlyThatFolderAfterAMessageBox) {
+  files_->flaky = "C:\\P\\Sub\\b.txt";
+  EXPECT_FALSE(AppendFolderListing(*ctx_, "C:\\P\\Sub"));
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0].first, "Ошибка");
+  EXPECT_EQ(ui_.errors[0].second, "файл занят");
+  EXPECT_TRUE(copy_buffer_.empty());
+
+  // Within a full listing the parent goes on after the failed subfolder.
+  files_->opens = 0;
+  ListFolderToCsv(*ctx_, "C:\\P", "Prod");
+  EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ));
+  EXPECT_EQ(ui_.errors.size(), 2u);
+}
+
+TEST_F(FileInventoryTest, HotFixRowsCreateTheListThenAppend) {
+  AddHotFixRow(*ctx_, "a.txt", "C:\\\\P\\\\", "SP1");
+  AddHotFixRow(*ctx_, "conv.dll", "\\\\srv\\share\\\\x\\", " ");
+  EXPECT_THAT(ListLines("(Mendrel_HotFix)Files.csv"),
+              ElementsAre("Путь:\tИмя файла:\tSP/HotFix\tВерсия:\tБайт:\tДата:",
+                          std::string("C:\\P\\\ta.txt\tSP1\t\t3\t") + kDate,
+                          // A network path keeps its doubled backslashes.
+                          "\\\\srv\\share\\\\x\\\tconv.dll\t \t\t-1\t30.12.1899"));
+}
+
+}  // namespace
+}  // namespace kv
