@@ -9,20 +9,22 @@
 
 #include "platform/posix/shell_tool.h"
 
-extern char** environ;
-
 namespace kv {
 namespace {
 
-// Variables every Windows session has, looked up through the files port
-// even when machine.ini's [Environment] does not list them.
-constexpr std::array<std::string_view, 24> kStandardNames = {
-    "ALLUSERSPROFILE", "APPDATA",      "COMPUTERNAME", "ComSpec",
-    "HOMEDRIVE",       "HOMEPATH",     "LOCALAPPDATA", "NUMBER_OF_PROCESSORS",
-    "OS",              "Path",         "PATHEXT",      "PROCESSOR_ARCHITECTURE",
-    "ProgramData",     "ProgramFiles", "ProgramFiles(x86)", "PUBLIC",
-    "SystemDrive",     "SystemRoot",   "TEMP",         "TMP",
-    "USERDOMAIN",      "USERNAME",     "USERPROFILE",  "windir",
+// Variables every Windows session has, looked up through the files port;
+// machine.ini's [Environment] may add more.
+constexpr std::array<std::string_view, 30> kStandardNames = {
+    "ALLUSERSPROFILE",        "APPDATA",           "CommonProgramFiles",
+    "CommonProgramFiles(x86)", "CommonProgramW6432", "COMPUTERNAME",
+    "ComSpec",                "HOMEDRIVE",         "HOMEPATH",
+    "LOCALAPPDATA",           "LOGONSERVER",       "NUMBER_OF_PROCESSORS",
+    "OS",                     "Path",              "PATHEXT",
+    "PROCESSOR_ARCHITECTURE", "PROCESSOR_ARCHITEW6432", "ProgramData",
+    "ProgramFiles",           "ProgramFiles(x86)", "ProgramW6432",
+    "PUBLIC",                 "SystemDrive",       "SystemRoot",
+    "TEMP",                   "TMP",               "USERDOMAIN",
+    "USERNAME",               "USERPROFILE",       "windir",
 };
 
 std::string AsciiUpper(std::string_view text) {
@@ -41,16 +43,8 @@ std::vector<std::string> VariableNames(ShellEnvironment& env) {
     }
     names.emplace_back(name);
   };
-  if (env.profile_dir.empty()) {
-    // The host itself: its own environment block.
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string_view text(*entry);
-      add(text.substr(0, text.find('=')));
-    }
-  } else {
-    for (const auto& entry : LoadMachineIni(env).Entries("Environment")) add(entry.first);
-  }
   for (std::string_view name : kStandardNames) add(name);
+  for (const auto& entry : LoadMachineIni(env).Entries("Environment")) add(entry.first);
   return names;
 }
 
