@@ -1,0 +1,132 @@
+#include "platform/posix/makecab_directives.h"
+
+#include <cctype>
+
+namespace kv {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// Splits a line into words: blanks separate, double quotes group (a doubled
+// quote inside quotes is one quote), ';' outside quotes starts a comment.
+bool SplitWords(std::string_view line, std::vector<std::string>* words) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size() || line[i] == ';') break;
+    std::string word;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+      if (line[i] == '"') {
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+          if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+              word += '"';
+              i += 2;
+              continue;
+            }
+            closed = true;
+            ++i;
+            break;
+          }
+          word += line[i++];
+        }
+        if (!closed) return false;
+      } else {
+        word += line[i++];
+      }
+    }
+    words->push_back(std::move(word));
+  }
+  return true;
+}
+
+std::string BareName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string MakecabDirectives::Get(std::string_view name, std::string_view def) const {
+  auto it = variables.find(Lower(name));
+  return it == variables.end() ? std::string(def) : it->second;
+}
+
+bool MakecabDirectives::IsOn(std::string_view name, bool def) const {
+  auto it = variables.find(Lower(name));
+  if (it == variables.end()) return def;
+  const std::string v = Lower(it->second);
+  return v == "on" || v == "yes" || v == "1" || v == "true";
+}
+
+Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
+  *out = MakecabDirectives();
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      ++end;
+    }
+    start = end + 1;
+    ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '.') {
+      // ".Set Name=Value" (the value may be quoted); other directives that
+      // change nothing for a single cabinet are accepted and ignored.
+      const size_t blank = line.find_first_of(" \t");
+      const std::string command = Lower(line.substr(1, blank == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : blank - 1));
+      const std::string_view rest = blank == std::string_view::npos ? "" : Trim(line.substr(blank));
+      if (command == "set") {
+        const size_t eq = rest.find('=');
+        if (eq == std::string_view::npos) return Status::Corruption(where + ".Set without '='");
+        const std::string name = Lower(Trim(rest.substr(0, eq)));
+        std::vector<std::string> value;
+        if (name.empty()) return Status::Corruption(where + ".Set without a variable name");
+        if (!SplitWords(rest.substr(eq + 1), &value)) {
+          return Status::Corruption(where + "unterminated quote");
+        }
+        std::string joined;
+        for (const std::string& w : value) joined += (joined.empty() ? "" : " ") + w;
+        out->variables[name] = joined;
+      } else if (command == "option" || command == "new" || command == "define" ||
+                 command == "dump" || command == "include") {
+        // Accepted: they do not change what one cabinet holds.
+      } else {
+        return Status::Corruption(where + "unknown directive ." + command);
+      }
+      continue;
+    }
+    std::vector<std::string> words;
+    if (!SplitWords(line, &words)) return Status::Corruption(where + "unterminated quote");
+    if (words.empty()) continue;
+    MakecabFile file;
+    file.source = words[0];
+    file.line = number;
+    // A second word that is not a "/option" names the stored file.
+    file.stored = words.size() > 1 && !words[1].empty() && words[1][0] != '/' ? words[1]
+                                                                              : BareName(words[0]);
+    if (file.source.empty()) return Status::Corruption(where + "empty file name");
+    out->files.push_back(std::move(file));
+  }
+  return Status::OK();
+}
+
+}  // namespace kv
