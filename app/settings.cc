@@ -12,11 +12,13 @@ namespace {
 
 // What "Выбрать все ПО" ticks and unticks, in the dialog's order.
 constexpr Option kSelectAllSet[] = {
-    Option::kSisInf,   Option::kCod,         Option::kZelvantShared, Option::kOstrand,
-    Option::kBrakwell, Option::kNotificationLog, Option::kMd5,     Option::kMr,
-    Option::kBrakwellKb, Option::kMiS,       Option::kVelmar,        Option::kLibs,
-    Option::kPelgrin,  Option::kVevAzuv,     Option::kTabulor,       Option::kVeruDize,
-    Option::kLogs,     Option::kTarnelQuill, Option::kPgsOrd,        Option::kQuandor,
+    Option::kSisInf,   Option::kCod,      Option::kZelvantShared,
+    Option::kOstrand,  Option::kBrakwell, Option::kNotificationLog,
+    Option::kMd5,      Option::kMr,       Option::kBrakwellKb,
+    Option::kMiS,      Option::kVelmar,   Option::kLibs,
+    Option::kPelgrin,  Option::kVevAzuv,  Option::kTabulor,
+    Option::kVeruDize, Option::kLogs,     Option::kTarnelQuill,
+    Option::kPgsOrd,   Option::kQuandor,
 };
 
 // Dependent options: an option that needs another ticks it; unticking the
@@ -75,9 +77,7 @@ void Settings::Set(Option option, bool on) {
 
 void Settings::SetRaw(Option option, bool on) { options_[static_cast<size_t>(option)] = on; }
 
-std::string SettingsFile::DefaultPath() const {
-  return platform_.files.TempPath() + "Kvinta.ini";
-}
+std::string SettingsFile::DefaultPath() const { return platform_.files.TempPath() + "Kvinta.ini"; }
 
 void SettingsFile::ReadWindowSettings(Settings& settings) {
   ReadKeys(settings, DefaultPath(), setting_read::kAtCreation, false);

@@ -47,6 +47,8 @@ constexpr SettingKey ReadOnly(SettingKey key) {
   return key;
 }
 
+// One key a line, so the table reads as a table.
+// clang-format off
 constexpr auto kKeys = std::to_array<SettingKey>({
     Int("position", "left", [](Settings& s) { return &s.window.left; }, 0, kPosition),
     Int("position", "width", [](Settings& s) { return &s.window.width; }, 500, kPosition),
@@ -107,6 +109,7 @@ constexpr auto kKeys = std::to_array<SettingKey>({
         Int("Tools", "BlendValue", [](Settings& s) { return &s.blend_value; }, 50, kAtCreation),
         50, 255)),
 });
+// clang-format on
 
 }  // namespace
 

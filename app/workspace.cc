@@ -61,8 +61,7 @@ bool ClearResults(CollectContext& context, const ClearResultsView& view) {
   for (int i = 0; i < 3; ++i) platform.processes.Sleep(1000);
   if (view.refresh_catalogue) view.refresh_catalogue();
 
-  const std::string time =
-      FormatTime(platform.system.Now(), platform.system.LongTimeFormat());
+  const std::string time = FormatTime(platform.system.Now(), platform.system.LongTimeFormat());
   const std::string line = "Удалены результаты - [" + time + "]";
   context.log.LogLine("\r" + line);
   context.summary.AddSummaryLine(line);

@@ -77,7 +77,9 @@ Status EventLog::SaveRtf(const std::string& path) const {
   return files_.WriteFileBytes(path, ToRtf());
 }
 
-std::string EventLog::WorkspaceRtfPath() const { return files_.TempPath() + "\\KV_Temp\\Kvinta!.rtf"; }
+std::string EventLog::WorkspaceRtfPath() const {
+  return files_.TempPath() + "\\KV_Temp\\Kvinta!.rtf";
+}
 
 void EventLog::Changed() {
   if (observer_) observer_();

@@ -64,8 +64,7 @@ Status TextList::LoadFromFile(Files& files, CodePages& codepages, const std::str
   Status status = files.ReadFileBytes(path, &bytes);
   if (!status.ok()) return status;
   size_t bom_size = 0;
-  TextEncoding encoding =
-      detect_encoding ? DetectEncoding(bytes, &bom_size) : TextEncoding::kAnsi;
+  TextEncoding encoding = detect_encoding ? DetectEncoding(bytes, &bom_size) : TextEncoding::kAnsi;
   const std::string_view body = std::string_view(bytes).substr(bom_size);
   unsigned code_page = codepages.AnsiCodePage();
   switch (encoding) {

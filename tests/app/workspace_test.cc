@@ -80,10 +80,10 @@ TEST_F(WorkspaceTest, PrepareSlotLogsCreatedExistingOrFailed) {
   PrepareSlotDirectory(platform(), *log_, kSecondSlot);
   EXPECT_FALSE(files().DirectoryExists(slot2));
 
-  EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "", "создан временный каталог: " + slot1,
-                         "", "временный каталог уже существует: " + slot1,
-                         "", "!!! не удалось создать временный каталог: " + slot2}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"", "создан временный каталог: " + slot1, "",
+                                      "временный каталог уже существует: " + slot1, "",
+                                      "!!! не удалось создать временный каталог: " + slot2}));
 }
 
 TEST_F(WorkspaceTest, DeleteDirectoryTreeRemovesEverythingAndReportsMissingFolder) {
@@ -106,9 +106,9 @@ TEST_F(WorkspaceTest, StartUpEmptiesBothSlots) {
   EXPECT_TRUE(files().DirectoryExists(slot1));
   EXPECT_TRUE(files().DirectoryExists(slot1 + "2"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "Пожалуйста закройте все программы ЗЕЛВАНТ до начала сканирования", "",
-                         "", "создан временный каталог: " + slot1,
-                         "", "создан временный каталог: " + slot1 + "2"}));
+                         "Пожалуйста закройте все программы ЗЕЛВАНТ до начала сканирования", "", "",
+                         "создан временный каталог: " + slot1, "",
+                         "создан временный каталог: " + slot1 + "2"}));
 }
 
 TEST(AdministratorTest, FollowsTheMachine) {
@@ -159,7 +159,9 @@ TEST_F(ClearResultsTest, OkDeletesBothSlotsAndRecordsTheTime) {
   std::vector<std::string> steps;
   ClearResultsView view;
   view.reset = [&] { steps.push_back("reset"); };
-  view.refresh_catalogue = [&] { steps.push_back("refresh " + std::to_string(log_->paragraphs().size())); };
+  view.refresh_catalogue = [&] {
+    steps.push_back("refresh " + std::to_string(log_->paragraphs().size()));
+  };
   EXPECT_TRUE(ClearResults(*context_, view));
 
   const std::string slot1 = std::string(kTemp) + "KV_Temp";
@@ -181,8 +183,7 @@ TEST_F(ClearResultsTest, OkDeletesBothSlotsAndRecordsTheTime) {
   EXPECT_EQ(texts[5], "");
   const std::regex line("Удалены результаты - \\[\\d{1,2}:\\d{2}:\\d{2}\\]");
   EXPECT_TRUE(std::regex_match(texts[6], line)) << texts[6];
-  EXPECT_EQ(summary_.lines().lines(),
-            (std::vector<std::string>{"earlier summary", texts[6], " "}));
+  EXPECT_EQ(summary_.lines().lines(), (std::vector<std::string>{"earlier summary", texts[6], " "}));
   EXPECT_EQ(run_.status_text(), texts[6]);
 }
 

@@ -70,8 +70,8 @@ TEST_F(EventLogTest, ColourAndBoldApplyToEveryLineUntilChanged) {
   log_->SetColor(LogColor::kGreen);
   log_->LogLine("green bold");
   const std::vector<LogParagraph> expected = {
-      {"black", LogColor::kBlack, false},    {"", LogColor::kBlue, false},
-      {"heading", LogColor::kBlue, false},   {"still blue", LogColor::kBlue, false},
+      {"black", LogColor::kBlack, false},     {"", LogColor::kBlue, false},
+      {"heading", LogColor::kBlue, false},    {"still blue", LogColor::kBlue, false},
       {"green bold", LogColor::kGreen, true},
   };
   EXPECT_EQ(log_->paragraphs(), expected);

@@ -211,7 +211,7 @@ TEST_F(RtfWriterTest, CharactersAreUnicodeWithTheir1251ByteOrQuestionMarkAsFallb
       {"€", "\\u8364\\'88"},  // in 1251 at 0x88
       {"abc", "abc"},
       {"日 x", "\\u26085\\'3f x"},
-      {"\xEF\xBF\xBD", "\\u-3\\'3f"},           // U+FFFD is above 32767: negative
+      {"\xEF\xBF\xBD", "\\u-3\\'3f"},        // U+FFFD is above 32767: negative
       {"😀", "\\u-10179\\'3f\\u-8704\\'3f"},  // surrogate pair D83D DE00
       {"\\", "\\\\"},
       {"{", "\\{"},
@@ -228,8 +228,8 @@ TEST_F(RtfWriterTest, CharactersAreUnicodeWithTheir1251ByteOrQuestionMarkAsFallb
 
 TEST_F(RtfWriterTest, MalformedUtf8IsReplacedNotOverread) {
   const std::string inputs[] = {
-      "\xFF", "\xC3", "ab\xE2\x82", "\xF0\x9F\x98", "\xC0\xAF", "\xED\xA0\x80", "\x80\x80",
-      std::string("nul\0inside", 10),
+      "\xFF",     "\xC3",         "ab\xE2\x82", "\xF0\x9F\x98",
+      "\xC0\xAF", "\xED\xA0\x80", "\x80\x80",   std::string("nul\0inside", 10),
   };
   for (const std::string& input : inputs) {
     RtfWriter writer(codepages_, LogColorTable());

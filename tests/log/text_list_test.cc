@@ -97,7 +97,10 @@ TEST_F(TextListFileTest, LoadsAnsiOrWhatTheByteOrderMarkSays) {
       {std::string("\xFE\xFF\x04\x1F\0\n", 6), true, {"П"}},
       {"\xEF\xBB\xBF\xD0\x9F\r\n", true, {"П"}},
       // Without detection the mark is read as ANSI characters.
-      {"\xEF\xBB\xBF" "abc", false, {"п»їabc"}},
+      {"\xEF\xBB\xBF"
+       "abc",
+       false,
+       {"п»їabc"}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(files().WriteFileBytes(path_, c.bytes).ok());
