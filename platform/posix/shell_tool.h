@@ -82,6 +82,8 @@ int RunRegTool(ShellEnvironment& env, const std::vector<std::string>& args, Tool
 int RunCaclsTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io);
 int RunFindstrTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io);
 int RunSetTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io);
+int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io);
+int RunExpandTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io);
 
 // Writes UTF-8 text to a sink in the machine's OEM code page, as console
 // programs print.

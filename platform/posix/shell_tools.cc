@@ -24,6 +24,8 @@ constexpr std::array kBuiltInTools = {
     ShellTool{"cacls", &RunCaclsTool},
     ShellTool{"findstr", &RunFindstrTool},
     ShellTool{"set", &RunSetTool},
+    ShellTool{"makecab", &RunMakecabTool},
+    ShellTool{"expand", &RunExpandTool},
 };
 
 // The most arguments that take part in choosing a canned output.
