@@ -55,12 +55,12 @@ bool HasForbiddenCharacter(std::string_view name) {
 }
 
 // Applies "." and ".." and Windows' dropping of trailing dots and blanks to
-// components appended to base; ".." never removes the drive's root.
+// components appended to base; ".." never removes the drive (base[0]).
 Status AppendComponents(const std::vector<std::string>& parts, std::vector<std::string>* base) {
   for (std::string part : parts) {
     if (part == ".") continue;
     if (part == "..") {
-      if (!base->empty()) base->pop_back();
+      if (base->size() > 1) base->pop_back();
       continue;
     }
     while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();

@@ -137,6 +137,8 @@ Status ReadPeFileVersion(ByteSource& source, FileVersion* version) {
   if (!r.U32(root + entry, &data_rva) || !r.U32(root + entry + 4, &data_size)) return NoVersion();
   uint64_t data = 0;
   if (!RvaToOffset(r, section_table, sections, data_rva, &data)) return NoVersion();
+  // The whole resource must be in the file, as the loader maps it.
+  if (data > source.Size() || data_size > source.Size() - data) return NoVersion();
 
   // VS_VERSIONINFO: wLength, wValueLength, wType, L"VS_VERSION_INFO", padding
   // to a 32-bit boundary, then VS_FIXEDFILEINFO.

@@ -58,6 +58,7 @@ Status StatusFromSystemError(int system_error) {
     case win_error::kPathNotFound:
     case win_error::kBadNetPath:
     case win_error::kBadNetName:
+    case win_error::kResourceTypeNotFound:
       return Status::NotFound(std::move(text), system_error);
     case win_error::kAccessDenied:
       return Status::AccessDenied(std::move(text));
