@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "platform/posix/cabinet_writer.h"
 #include "platform/posix/makecab_directives.h"
@@ -104,8 +108,21 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
   if (cab_host.empty()) return Fail(env, io, "cannot write the cabinet " + cab_windows);
   size_t done = 0;
   uint64_t done_bytes = 0;
+  // Whoever waits for the cabinet watches the listing grow and takes a
+  // second of stillness as the end; a dot every quarter second keeps it
+  // growing while a large file is compressed.
+  std::mutex out_mutex;
+  std::condition_variable stop_heartbeat;
+  bool finished = false;
+  std::thread heartbeat([&] {
+    std::unique_lock<std::mutex> lock(out_mutex);
+    while (!stop_heartbeat.wait_for(lock, std::chrono::milliseconds(250), [&] { return finished; })) {
+      io.out.Write(".");
+    }
+  });
   const Status written =
       WriteCabinet(cab_host, inputs, compress, [&](const CabinetInput& input, uint64_t size) {
+        std::lock_guard<std::mutex> lock(out_mutex);
         ++done;
         done_bytes += size;
         WriteConsoleText(env, io.out,
@@ -113,6 +130,12 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
                              std::to_string(done) + " of " + std::to_string(inputs.size()) +
                              ")\r\n");
       });
+  {
+    std::lock_guard<std::mutex> lock(out_mutex);
+    finished = true;
+  }
+  stop_heartbeat.notify_all();
+  heartbeat.join();
   if (!written.ok()) return Fail(env, io, written.message());
 
   struct stat cab_stat;
