@@ -295,12 +295,9 @@ class Parser {
       return Fail(line_number, "unknown root key \"" + Excerpt(root_text) + "\"");
     }
     if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-    if (slash != std::string_view::npos && path.empty()) {
-      return Fail(line_number, "empty key name");
-    }
-    if (!path.empty() && (path.front() == '\\' || path.find("\\\\") != std::string_view::npos ||
-                          path.back() == '\\')) {
-      return Fail(line_number, "empty key name");
+    if (slash != std::string_view::npos) {
+      Status status = CheckKeyPath(path, line_number);
+      if (!status.ok()) return status;
     }
     RegFileOp op;
     op.kind = deletion ? RegFileOp::Kind::kDeleteKey : RegFileOp::Kind::kCreateKey;
@@ -315,6 +312,27 @@ class Parser {
     current_path_ = op.path;
     ops_->push_back(std::move(op));
     return Status::OK();
+  }
+
+  // Windows keeps key names to 255 characters and paths to 512 levels; the
+  // limits also keep the depth of every walk over the tree bounded.
+  Status CheckKeyPath(std::string_view path, int line_number) const {
+    constexpr size_t kMaxNameLength = 255;
+    constexpr size_t kMaxDepth = 512;
+    size_t depth = 0;
+    while (true) {
+      size_t slash = path.find('\\');
+      std::string_view name = path.substr(0, slash);
+      if (name.empty()) return Fail(line_number, "empty key name");
+      size_t length = 0;
+      for (char c : name) length += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+      if (length > kMaxNameLength) {
+        return Fail(line_number, "key name longer than 255 characters");
+      }
+      if (++depth > kMaxDepth) return Fail(line_number, "key path deeper than 512 levels");
+      if (slash == std::string_view::npos) return Status::OK();
+      path.remove_prefix(slash + 1);
+    }
   }
 
   // A quoted string starting at text[*pos] == '"'; \\ and \" are escapes,

@@ -190,6 +190,22 @@ TEST(RegFileEncodingTest, Regedit4IsAnsiText) {
   EXPECT_NE(status.message().find("old.reg"), std::string::npos);
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(RegFileLimitTest, AcceptsTheLongestNamesAndDeepestPathsWindowsAllows) {
+  const std::string name = Repeat("Ж", 255);
+  const std::string deep = Repeat("\\k", 512);
+  std::vector<std::string> ops =
+      ParseOk(Utf16Le(kHeader + "[HKLM\\" + name + "]\r\n[HKLM" + deep + "]\r\n"));
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0], "key HKEY_LOCAL_MACHINE\\" + name);
+  EXPECT_EQ(ops[1], "key HKEY_LOCAL_MACHINE" + deep);
+}
+
 struct ErrorCase {
   std::string body;  // after the header, which is lines 1 and 2
   std::string message_start;
@@ -213,6 +229,8 @@ TEST(RegFileErrorTest, NamesFileAndLineAndGivesNoOperations) {
       {"[HKLM\\a\r\n", "t.reg:3: key line without"},
       {"[HKLM\\a] x\r\n", "t.reg:3: text after the key line"},
       {"\r\nvalue=1\r\n", "t.reg:4: unexpected text"},
+      {"[HKLM\\" + std::string(256, 'a') + "]\r\n", "t.reg:3: key name longer than 255"},
+      {"[HKLM" + Repeat("\\k", 513) + "]\r\n", "t.reg:3: key path deeper than 512"},
   };
   for (const ErrorCase& c : cases) {
     std::vector<RegFileOp> ops;
