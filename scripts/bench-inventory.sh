@@ -64,6 +64,6 @@ awk -v files="$files" -v rows="$rows" -v bytes="$total" -v a="$t_cli" -v b="$t_m
   printf "kvinta-cli inventory:  %.3f s  %.0f MiB/s\n", a, mb / a
   printf "find | xargs md5sum:   %.3f s  %.0f MiB/s\n", b, mb / b
   r = b / a
-  printf "ratio (kvinta-cli / md5sum throughput): %.2f  (target >= 0.80: %s)\n", r, r >= 0.8 ? "met" : "NOT met"
-  printf "kvinta-cli peak memory: %.1f MiB  (target < 64 MiB: %s)\n", peak / 1024, peak < 65536 ? "met" : "NOT met"
+  printf "ratio (kvinta-cli / md5sum throughput): %.2f  (target >= 0.80: %s)\n", r, (r >= 0.8 ? "met" : "NOT met")
+  printf "kvinta-cli peak memory: %.1f MiB  (target < 64 MiB: %s)\n", peak / 1024, (peak < 65536 ? "met" : "NOT met")
 }'

@@ -41,5 +41,5 @@ awk -v n="$size_mib" -v a="$t_cli" -v b="$t_ssl" 'BEGIN {
   printf "kvinta-cli md5:     %.3f s  %.0f MiB/s\n", a, n / a
   printf "openssl dgst -md5:  %.3f s  %.0f MiB/s\n", b, n / b
   r = b / a
-  printf "ratio (kvinta-cli / openssl throughput): %.2f  (target >= 0.90: %s)\n", r, r >= 0.9 ? "met" : "NOT met"
+  printf "ratio (kvinta-cli / openssl throughput): %.2f  (target >= 0.90: %s)\n", r, (r >= 0.9 ? "met" : "NOT met")
 }'
