@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "app/settings.h"
@@ -35,6 +36,23 @@ class SkipList {
   std::vector<uint32_t> next_;
 };
 
+// The plain text of every line of a pane, without copying single-run
+// paragraphs; the texts of others are kept in storage.
+std::vector<std::string_view> LineViews(const TextPane& pane, std::deque<std::string>& storage) {
+  std::vector<std::string_view> lines;
+  lines.reserve(pane.LineCount());
+  for (const Paragraph& paragraph : pane.paragraphs()) {
+    if (paragraph.runs.empty()) {
+      lines.emplace_back();
+    } else if (paragraph.runs.size() == 1) {
+      lines.emplace_back(paragraph.runs[0].text);
+    } else {
+      lines.emplace_back(storage.emplace_back(paragraph.Text()));
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 ComparisonOptions ComparisonOptions::FromSettings(const Settings& settings) {
@@ -54,6 +72,12 @@ ComparisonOptions ComparisonOptions::FromSettings(const Settings& settings) {
 
 LinePairing PairLines(const std::vector<std::string>& lines1,
                       const std::vector<std::string>& lines2) {
+  return PairLines(std::vector<std::string_view>(lines1.begin(), lines1.end()),
+                   std::vector<std::string_view>(lines2.begin(), lines2.end()));
+}
+
+LinePairing PairLines(const std::vector<std::string_view>& lines1,
+                      const std::vector<std::string_view>& lines2) {
   LinePairing result;
   result.paired1.assign(lines1.size(), false);
   result.paired2.assign(lines2.size(), false);
@@ -109,7 +133,8 @@ void CompareTexts(TextPane& pane1, TextPane& pane2) {
     pane1.SetWordWrap(false);
     pane2.SetWordWrap(false);
   }
-  LinePairing pairing = PairLines(pane1.Lines(), pane2.Lines());
+  std::deque<std::string> joined;  // texts of paragraphs of several runs
+  LinePairing pairing = PairLines(LineViews(pane1, joined), LineViews(pane2, joined));
   auto keep = [](const TextPane& pane, const std::vector<bool>& paired) {
     std::vector<Paragraph> kept;
     const std::vector<Paragraph>& all = pane.paragraphs();

@@ -16,6 +16,7 @@
 #define KVINTA_VIEWER_COMPARISON_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -49,6 +50,8 @@ struct LinePairing {
 };
 
 // Pairs equal lines (exact, case and blanks included).
+LinePairing PairLines(const std::vector<std::string_view>& lines1,
+                      const std::vector<std::string_view>& lines2);
 LinePairing PairLines(const std::vector<std::string>& lines1,
                       const std::vector<std::string>& lines2);
 

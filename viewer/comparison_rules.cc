@@ -1,6 +1,6 @@
 #include "viewer/comparison_rules.h"
 
-#include <array>
+#include <algorithm>
 
 namespace kv {
 
@@ -24,56 +24,64 @@ bool BlankAndZeroVersions(std::string_view version1, std::string_view version2) 
   return (version1 == " " && version2 == "00") || (version1 == "00" && version2 == " ");
 }
 
+namespace {
+
+// The vendor's part of an already collapsed path.
+std::string_view CutAtMarker(std::string_view path) {
+  size_t marker = path.find(kPathMarker);
+  return marker == std::string_view::npos ? path : path.substr(marker);
+}
+
+}  // namespace
+
 PreparedTable::PreparedTable(const TableModel& table, Text& text) {
   const std::vector<std::string>& rows = table.raw_rows();
   size_t n = rows.size() > 1 ? rows.size() - 1 : 0;
+  // Every data row joined by "\n" (cells hold no line breaks) and
+  // lower-cased at once; tabs still separate the cells.
+  std::string joined;
+  size_t total = 0;
+  for (size_t i = 1; i < rows.size(); ++i) total += rows[i].size() + 1;
+  joined.reserve(total);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    joined += rows[i];
+    joined += '\n';
+  }
+  lowered_ = text.ToLower(joined);
+  joined = std::string();
   rows_.resize(n);
-  // Column c of every data row, joined by "\n" (cells hold no line breaks),
-  // so each column takes one case mapping.
-  std::array<std::vector<std::string_view>, kTableColumns> raw;
-  for (auto& column : raw) column.reserve(n);
+  size_t start = 0;
   for (size_t i = 0; i < n; ++i) {
-    auto cells = SplitRow(rows[i + 1]);
-    for (int c = 0; c < kTableColumns; ++c) raw[c].push_back(cells[c]);
-    rows_[i].raw_version = cells[3];
-  }
-  buffers_.reserve(kTableColumns + 1);
-  std::array<std::vector<std::string_view>, kTableColumns> lowered;
-  for (int c = 0; c < kTableColumns; ++c) {
-    std::string joined;
-    for (std::string_view cell : raw[c]) {
-      joined.append(cell);
-      joined.push_back('\n');
-    }
-    buffers_.push_back(text.ToLower(joined));
-    std::string_view all = buffers_.back();
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-      size_t end = all.find('\n', start);
-      if (end == std::string_view::npos) end = all.size();
-      lowered[c].push_back(start <= all.size() ? all.substr(start, end - start) : std::string_view());
-      start = end + 1;
+    size_t end = lowered_.find('\n', start);
+    if (end == std::string::npos) end = lowered_.size();
+    rows_[i].text = {std::min(start, lowered_.size()), end};
+    start = end + 1;
+    std::string_view path = SplitRow(std::string_view(lowered_).substr(
+        rows_[i].text.begin, rows_[i].text.end - rows_[i].text.begin))[5];
+    if (path.find("\\\\") != std::string_view::npos) {
+      std::string part = PathPart(path);
+      rows_[i].path = {collapsed_.size(), collapsed_.size() + part.size()};
+      collapsed_ += part;
     }
   }
-  std::string paths;
-  std::vector<size_t> ends;
-  ends.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    paths += PathPart(lowered[5][i]);
-    ends.push_back(paths.size());
+}
+
+std::string_view PreparedTable::Name(size_t i) const {
+  std::string_view row = std::string_view(lowered_).substr(rows_[i].text.begin,
+                                                           rows_[i].text.end - rows_[i].text.begin);
+  return row.substr(0, row.find('\t'));
+}
+
+PreparedRow PreparedTable::operator[](size_t i) const {
+  const Row& row = rows_[i];
+  auto cells = SplitRow(std::string_view(lowered_).substr(row.text.begin, row.text.end - row.text.begin));
+  PreparedRow prepared{cells[0], cells[1], cells[2], cells[3], cells[4], {}};
+  if (row.path.begin != std::string::npos) {
+    prepared.path = std::string_view(collapsed_).substr(row.path.begin, row.path.end - row.path.begin);
+  } else {
+    prepared.path = CutAtMarker(cells[5]);
   }
-  buffers_.push_back(std::move(paths));
-  std::string_view all_paths = buffers_.back();
-  for (size_t i = 0; i < n; ++i) {
-    PreparedRow& row = rows_[i];
-    row.name = lowered[0][i];
-    row.size = lowered[1][i];
-    row.date = lowered[2][i];
-    row.version = lowered[3][i];
-    row.digest = lowered[4][i];
-    size_t begin = i == 0 ? 0 : ends[i - 1];
-    row.path = all_paths.substr(begin, ends[i] - begin);
-  }
+  return prepared;
 }
 
 bool RowsPairAfterKey(const PreparedRow& row1, const PreparedRow& row2,
@@ -84,7 +92,7 @@ bool RowsPairAfterKey(const PreparedRow& row1, const PreparedRow& row2,
   bool others = Contained(row1.size, row2.size) &&
                 (options.ignore_date || Contained(row1.date, row2.date)) &&
                 (Contained(row1.version, row2.version) ||
-                 BlankAndZeroVersions(row1.raw_version, row2.raw_version));
+                 BlankAndZeroVersions(row1.version, row2.version));
   if (options.mode == DigestMode::kNoDigest) return others;
   return others && digest;
 }

@@ -32,12 +32,12 @@ bool BlankAndZeroVersions(std::string_view version1, std::string_view version2);
 // One data row of an inventory, ready for the tests.
 struct PreparedRow {
   std::string_view name, size, date, version, digest;  // lower-cased
-  std::string_view raw_version;                        // as shown
   std::string_view path;                               // PathPart of the path cell
 };
 
-// The data rows (1..) of a table, prepared with one case mapping per column.
-// The views point into the returned object's buffers.
+// The data rows (1..) of a table lower-cased with one case mapping, kept
+// as one text; a row's cells are found again on each access. Only paths
+// with doubled backslashes need text of their own.
 class PreparedTable {
  public:
   PreparedTable(const TableModel& table, Text& text);
@@ -45,11 +45,21 @@ class PreparedTable {
   PreparedTable& operator=(const PreparedTable&) = delete;
 
   size_t size() const { return rows_.size(); }
-  const PreparedRow& operator[](size_t i) const { return rows_[i]; }
+  // The views point into this object.
+  PreparedRow operator[](size_t i) const;
+  std::string_view Name(size_t i) const;
 
  private:
-  std::vector<std::string> buffers_;
-  std::vector<PreparedRow> rows_;
+  struct Span {
+    size_t begin = 0, end = 0;
+  };
+  struct Row {
+    Span text;                             // in lowered_
+    Span path{std::string::npos, 0};       // in collapsed_, when collapsing changed it
+  };
+  std::string lowered_;
+  std::string collapsed_;
+  std::vector<Row> rows_;
 };
 
 // Every test after the key (name) test: path, then size, date, version and

@@ -9,8 +9,8 @@
 // already paired, and the remaining tests decide as in the plain scan.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <unordered_map>
 
 #include "viewer/comparison.h"
 #include "viewer/comparison_rules.h"
@@ -96,28 +96,29 @@ struct Candidates {
 };
 
 Candidates ListCandidates(const NameFinder& finder, const PreparedTable& table2) {
-  // Each distinct name of table 2 is searched once.
-  std::unordered_map<std::string_view, uint32_t> distinct;
+  // Rows of table 2 grouped by name, so each distinct name is searched once.
+  std::vector<uint32_t> by_name(table2.size());
+  for (size_t j = 0; j < by_name.size(); ++j) by_name[j] = static_cast<uint32_t>(j);
+  std::sort(by_name.begin(), by_name.end(), [&table2](uint32_t a, uint32_t b) {
+    return table2.Name(a) < table2.Name(b);
+  });
   std::vector<uint32_t> name_of_row(table2.size());
-  for (size_t j = 0; j < table2.size(); ++j) {
-    auto [it, added] =
-        distinct.try_emplace(table2[j].name, static_cast<uint32_t>(distinct.size()));
-    name_of_row[j] = it->second;
-  }
-  std::vector<std::string_view> texts(distinct.size());
-  for (const auto& [name, id] : distinct) texts[id] = name;
-  std::vector<uint32_t> found_start(texts.size() + 1, 0);
+  std::vector<uint32_t> found_start(1, 0);
   std::vector<uint32_t> found;
   std::vector<uint32_t> seen(finder.names().size(), UINT32_MAX);
-  for (size_t t = 0; t < texts.size(); ++t) {
-    finder.ForEachContained(texts[t], [&](uint32_t k) {
-      if (seen[k] != t) {
-        seen[k] = static_cast<uint32_t>(t);
+  for (size_t g = 0; g < by_name.size();) {
+    std::string_view name = table2.Name(by_name[g]);
+    auto id = static_cast<uint32_t>(found_start.size() - 1);
+    finder.ForEachContained(name, [&](uint32_t k) {
+      if (seen[k] != id) {
+        seen[k] = id;
         found.push_back(k);
       }
     });
-    found_start[t + 1] = static_cast<uint32_t>(found.size());
+    found_start.push_back(static_cast<uint32_t>(found.size()));
+    for (; g < by_name.size() && table2.Name(by_name[g]) == name; ++g) name_of_row[by_name[g]] = id;
   }
+  by_name = std::vector<uint32_t>();
   Candidates candidates;
   candidates.start.assign(finder.names().size() + 1, 0);
   for (uint32_t id : name_of_row) {
@@ -181,66 +182,62 @@ void CompareTables(TableModel& table1, TableModel& table2, Text& text,
   PreparedTable rows2(table2, text);
   if (rows1.size() == 0) return;
 
-  std::unordered_map<std::string_view, uint32_t> name_index;
-  {
-    std::vector<std::string_view> names;
-    for (size_t i = 0; i < rows1.size(); ++i) {
-      if (!rows1[i].name.empty() && name_index.try_emplace(rows1[i].name, 0).second) {
-        names.push_back(rows1[i].name);
-      }
-    }
-    name_index.clear();
-    NameFinder finder(std::move(names));
-    for (size_t k = 0; k < finder.names().size(); ++k) {
-      name_index.emplace(finder.names()[k], static_cast<uint32_t>(k));
-    }
-    Candidates candidates = ListCandidates(finder, rows2);
-
-    std::vector<bool> removed1(rows1.size(), false), removed2(rows2.size(), false);
-    CandidateCursor cursor(candidates, removed2);
-    RemovedCounter removed_before(rows2.size());
-    // The last row of table 2 whose name passed the key test: where the
-    // scan leaves the current cell of table 2.
-    bool any_key_pass = false;
-    uint32_t last_shown_row2 = 0;
-    uint32_t from = 0;
-    for (size_t i = 0; i < rows1.size(); ++i) {
-      auto it = name_index.find(rows1[i].name);
-      bool paired = false;
-      if (it != name_index.end()) {
-        uint32_t k = it->second;
-        uint32_t end = candidates.start[k + 1];
-        auto first = std::lower_bound(candidates.rows.begin() + candidates.start[k],
-                                      candidates.rows.begin() + end, from);
-        uint32_t last_seen = UINT32_MAX;
-        for (uint32_t p = cursor.Next(static_cast<uint32_t>(first - candidates.rows.begin()), end);
-             p < end; p = cursor.Next(p + 1, end)) {
-          uint32_t j = candidates.rows[p];
-          last_seen = j;
-          if (RowsPairAfterKey(rows1[i], rows2[j], options)) {
-            removed1[i] = removed2[j] = true;
-            paired = true;
-            from = j + 1;
-            break;
-          }
-        }
-        if (last_seen != UINT32_MAX) {
-          any_key_pass = true;
-          last_shown_row2 = 1 + last_seen - removed_before.Before(last_seen);
-          if (paired) removed_before.Add(last_seen);
-        }
-      }
-      if (!paired) from = 0;
-    }
-
-    uint32_t kept1 = static_cast<uint32_t>(std::count(removed1.begin(), removed1.end(), false));
-    if (kept1 != rows1.size()) table1.ReplaceDataRows(KeptRows(table1, removed1));
-    table1.SetCurrentCell(0, static_cast<int>(kept1));
-    if (std::find(removed2.begin(), removed2.end(), true) != removed2.end()) {
-      table2.ReplaceDataRows(KeptRows(table2, removed2));
-    }
-    if (any_key_pass) table2.SetCurrentCell(0, static_cast<int>(last_shown_row2));
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < rows1.size(); ++i) {
+    if (!rows1.Name(i).empty()) names.push_back(rows1.Name(i));
   }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  NameFinder finder(std::move(names));
+  Candidates candidates = ListCandidates(finder, rows2);
+  const std::vector<std::string_view>& sorted_names = finder.names();
+
+  std::vector<bool> removed1(rows1.size(), false), removed2(rows2.size(), false);
+  CandidateCursor cursor(candidates, removed2);
+  RemovedCounter removed_before(rows2.size());
+  // The last row of table 2 whose name passed the key test: where the scan
+  // leaves the current cell of table 2.
+  bool any_key_pass = false;
+  uint32_t last_shown_row2 = 0;
+  uint32_t from = 0;
+  for (size_t i = 0; i < rows1.size(); ++i) {
+    std::string_view name = rows1.Name(i);
+    auto it = std::lower_bound(sorted_names.begin(), sorted_names.end(), name);
+    bool paired = false;
+    if (!name.empty() && it != sorted_names.end() && *it == name) {
+      auto k = static_cast<uint32_t>(it - sorted_names.begin());
+      PreparedRow row1 = rows1[i];
+      uint32_t end = candidates.start[k + 1];
+      auto first = std::lower_bound(candidates.rows.begin() + candidates.start[k],
+                                    candidates.rows.begin() + end, from);
+      uint32_t last_seen = UINT32_MAX;
+      for (uint32_t p = cursor.Next(static_cast<uint32_t>(first - candidates.rows.begin()), end);
+           p < end; p = cursor.Next(p + 1, end)) {
+        uint32_t j = candidates.rows[p];
+        last_seen = j;
+        if (RowsPairAfterKey(row1, rows2[j], options)) {
+          removed1[i] = removed2[j] = true;
+          paired = true;
+          from = j + 1;
+          break;
+        }
+      }
+      if (last_seen != UINT32_MAX) {
+        any_key_pass = true;
+        last_shown_row2 = 1 + last_seen - removed_before.Before(last_seen);
+        if (paired) removed_before.Add(last_seen);
+      }
+    }
+    if (!paired) from = 0;
+  }
+
+  auto kept1 = static_cast<uint32_t>(std::count(removed1.begin(), removed1.end(), false));
+  if (kept1 != rows1.size()) table1.ReplaceDataRows(KeptRows(table1, removed1));
+  table1.SetCurrentCell(0, static_cast<int>(kept1));
+  if (std::find(removed2.begin(), removed2.end(), true) != removed2.end()) {
+    table2.ReplaceDataRows(KeptRows(table2, removed2));
+  }
+  if (any_key_pass) table2.SetCurrentCell(0, static_cast<int>(last_shown_row2));
 }
 
 }  // namespace kv

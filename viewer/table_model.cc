@@ -166,16 +166,42 @@ void TableModel::Clear() {
 void TableModel::LoadText(std::string_view text) {
   rows_.resize(1);
   rows_.push_back(kEmptyRow);
-  size_t pos = 0;
   size_t row = 0;
+  AppendLines(text, &row);
+  header_fixed_ = true;
+  ClampCurrent();
+  Changed();
+}
+
+void TableModel::AppendLines(std::string_view text, size_t* row) {
+  size_t pos = 0;
   while (pos < text.size()) {
     std::string line_row = RowOfLine(NextLine(text, &pos));
-    if (row < rows_.size()) {
-      rows_[row] = std::move(line_row);
+    if (*row < rows_.size()) {
+      rows_[*row] = std::move(line_row);
     } else {
       rows_.push_back(std::move(line_row));
     }
-    ++row;
+    ++*row;
+  }
+}
+
+void TableModel::LoadAnsiText(std::string_view bytes, CodePages& codepages) {
+  rows_.resize(1);
+  rows_.push_back(kEmptyRow);
+  // Converted in pieces that end after an LF, so the converted text never
+  // has to be held whole: a CR LF stays in one piece, and an LF byte is
+  // never part of a multi-byte character in the ANSI code pages.
+  constexpr size_t kPiece = 1 << 20;
+  size_t row = 0;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.size();
+    if (bytes.size() - start > kPiece) {
+      size_t lf = bytes.find('\n', start + kPiece);
+      if (lf != std::string_view::npos) end = lf + 1;
+    }
+    AppendLines(codepages.ToUtf8(bytes.substr(start, end - start), codepages.AnsiCodePage()), &row);
+    start = end;
   }
   header_fixed_ = true;
   ClampCurrent();
@@ -189,7 +215,7 @@ Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::stri
     Clear();
     return status;
   }
-  LoadText(codepages.ToUtf8(bytes, codepages.AnsiCodePage()));
+  LoadAnsiText(bytes, codepages);
   return Status::OK();
 }
 

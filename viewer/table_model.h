@@ -110,6 +110,9 @@ class TableModel {
   // field is a cell of one blank, except an empty last field, which is
   // dropped; fields beyond the sixth are dropped.
   void LoadText(std::string_view text);
+  // LoadText of bytes in the machine's ANSI code page, converted piece by
+  // piece so that a big file never exists twice in UTF-8.
+  void LoadAnsiText(std::string_view bytes, CodePages& codepages);
   // LoadTable: the file at path (a Windows path), read in the machine's
   // ANSI code page, through LoadText. A file that cannot be read leaves the
   // table cleared and returns the port's status.
@@ -181,6 +184,8 @@ class TableModel {
  private:
   void Changed();
   void ClampCurrent();
+  // Lines of text into rows *row, *row + 1, ... (grown as needed).
+  void AppendLines(std::string_view text, size_t* row);
 
   std::vector<std::string> rows_;
   std::array<int, kTableColumns> widths_;
