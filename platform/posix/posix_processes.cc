@@ -21,8 +21,7 @@ std::string DefaultShellPath() {
   if (got <= 0) return "kvinta-shell";
   std::string self(buffer, static_cast<size_t>(got));
   size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) +
-         "kvinta-shell";
+  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "kvinta-shell";
 }
 
 PosixProcesses::PosixProcesses(Launch launch) : launch_(std::move(launch)) {

@@ -15,10 +15,10 @@ namespace kv {
 
 // One redirection of a command: "> T", ">> T", "2> T", "2>&1".
 struct ShellRedirection {
-  int fd = 1;                   // 1 standard output, 2 standard error
-  bool append = false;          // ">>"
+  int fd = 1;                       // 1 standard output, 2 standard error
+  bool append = false;              // ">>"
   bool to_standard_output = false;  // "2>&1": target is unused
-  std::string target;           // the path as written, quotes removed
+  std::string target;               // the path as written, quotes removed
 
   bool operator==(const ShellRedirection&) const = default;
 };

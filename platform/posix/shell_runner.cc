@@ -54,8 +54,8 @@ Status OpenRedirection(ShellEnvironment& env, const ShellRedirection& redirectio
   return Status::OK();
 }
 
-int RunPipeline(ShellEnvironment& env, const std::vector<ShellCommand>& pipeline,
-                OutputSink& out, OutputSink& err) {
+int RunPipeline(ShellEnvironment& env, const std::vector<ShellCommand>& pipeline, OutputSink& out,
+                OutputSink& err) {
   std::string input;
   int exit_code = 0;
   for (size_t i = 0; i < pipeline.size(); ++i) {

@@ -115,8 +115,8 @@ int RunCaclsTool(ShellEnvironment& env, const std::vector<std::string>& args, To
   if (!is_folder && !files.FileExists(path)) {
     std::string trimmed = AclKey(path);
     size_t slash = trimmed.rfind('\\');
-    bool parent_exists = slash != std::string::npos &&
-                         files.DirectoryExists(trimmed.substr(0, slash + 1));
+    bool parent_exists =
+        slash != std::string::npos && files.DirectoryExists(trimmed.substr(0, slash + 1));
     int code = parent_exists ? win_error::kFileNotFound : win_error::kPathNotFound;
     WriteConsoleText(env, io.out, SystemMessage(code) + "\r\n");
     return 1;

@@ -80,9 +80,8 @@ bool FilterLines(ShellEnvironment& env, const FindstrOptions& options, std::stri
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r')) {
       content.remove_suffix(1);
     }
-    std::string haystack = options.ignore_case
-                               ? text.ToLower(cp.ToUtf8(content, cp.OemCodePage()))
-                               : std::string(content);
+    std::string haystack = options.ignore_case ? text.ToLower(cp.ToUtf8(content, cp.OemCodePage()))
+                                               : std::string(content);
     bool hit = false;
     for (const std::string& needle : needles) {
       if (haystack.find(needle) != std::string::npos) {
@@ -116,8 +115,7 @@ int RunFindstrTool(ShellEnvironment& env, const std::vector<std::string>& args, 
   } else {
     for (const std::string& name : options.files) {
       std::string bytes;
-      Status status =
-          env.platform.files.ReadFileBytes(ResolveAgainstFolder(env.cwd, name), &bytes);
+      Status status = env.platform.files.ReadFileBytes(ResolveAgainstFolder(env.cwd, name), &bytes);
       if (!status.ok()) {
         WriteConsoleText(env, io.err, "FINDSTR: Не удается открыть " + name + "\r\n");
         continue;

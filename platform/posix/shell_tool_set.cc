@@ -15,16 +15,36 @@ namespace {
 // Variables every Windows session has, looked up through the files port;
 // machine.ini's [Environment] may add more.
 constexpr std::array<std::string_view, 30> kStandardNames = {
-    "ALLUSERSPROFILE",        "APPDATA",           "CommonProgramFiles",
-    "CommonProgramFiles(x86)", "CommonProgramW6432", "COMPUTERNAME",
-    "ComSpec",                "HOMEDRIVE",         "HOMEPATH",
-    "LOCALAPPDATA",           "LOGONSERVER",       "NUMBER_OF_PROCESSORS",
-    "OS",                     "Path",              "PATHEXT",
-    "PROCESSOR_ARCHITECTURE", "PROCESSOR_ARCHITEW6432", "ProgramData",
-    "ProgramFiles",           "ProgramFiles(x86)", "ProgramW6432",
-    "PUBLIC",                 "SystemDrive",       "SystemRoot",
-    "TEMP",                   "TMP",               "USERDOMAIN",
-    "USERNAME",               "USERPROFILE",       "windir",
+    "ALLUSERSPROFILE",
+    "APPDATA",
+    "CommonProgramFiles",
+    "CommonProgramFiles(x86)",
+    "CommonProgramW6432",
+    "COMPUTERNAME",
+    "ComSpec",
+    "HOMEDRIVE",
+    "HOMEPATH",
+    "LOCALAPPDATA",
+    "LOGONSERVER",
+    "NUMBER_OF_PROCESSORS",
+    "OS",
+    "Path",
+    "PATHEXT",
+    "PROCESSOR_ARCHITECTURE",
+    "PROCESSOR_ARCHITEW6432",
+    "ProgramData",
+    "ProgramFiles",
+    "ProgramFiles(x86)",
+    "ProgramW6432",
+    "PUBLIC",
+    "SystemDrive",
+    "SystemRoot",
+    "TEMP",
+    "TMP",
+    "USERDOMAIN",
+    "USERNAME",
+    "USERPROFILE",
+    "windir",
 };
 
 std::string AsciiUpper(std::string_view text) {
@@ -64,9 +84,8 @@ int RunSetTool(ShellEnvironment& env, const std::vector<std::string>& args, Tool
     WriteConsoleText(env, io.err, "Переменная среды " + prefix + " не определена\r\n");
     return 1;
   }
-  std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-    return AsciiUpper(a.first) < AsciiUpper(b.first);
-  });
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return AsciiUpper(a.first) < AsciiUpper(b.first); });
   std::string text;
   for (const auto& [name, value] : lines) text += name + "=" + value + "\r\n";
   WriteConsoleText(env, io.out, text);

@@ -19,6 +19,8 @@ extern char** environ;
 namespace kv {
 namespace {
 
+// One row per tool.
+// clang-format off
 constexpr std::array kBuiltInTools = {
     ShellTool{"reg", &RunRegTool},
     ShellTool{"cacls", &RunCaclsTool},
@@ -27,6 +29,7 @@ constexpr std::array kBuiltInTools = {
     ShellTool{"makecab", &RunMakecabTool},
     ShellTool{"expand", &RunExpandTool},
 };
+// clang-format on
 
 // The most arguments that take part in choosing a canned output.
 constexpr size_t kMaxCannedArgs = 8;

@@ -89,7 +89,8 @@ TEST_F(ProcessesTest, RunAndWaitReturnsTheExitStatus) {
 
 TEST_F(ProcessesTest, CommandLineNeverReachesAHostShell) {
   int exit_code = -1;
-  const std::string line = R"(cmd /c ipconfig > "a;touch pwned.txt" & touch pwned2.txt $(touch pwned3.txt))";
+  const std::string line =
+      R"(cmd /c ipconfig > "a;touch pwned.txt" & touch pwned2.txt $(touch pwned3.txt))";
   ASSERT_TRUE(processes().RunAndWait(line, &exit_code).ok());
   EXPECT_EQ(kvtest::ReadHostFile(Host("a;touch pwned.txt")), "Windows IP\r\n");
   for (const char* name : {"pwned.txt", "pwned2.txt", "pwned3.txt"}) {

@@ -50,29 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"QuotedFolderEndingInBackslash",
                 R"(cacls "C:\Program Files\Zelvant\" > C:\T\(cmd)(Z)cacls.txt)",
                 {{{"cacls", R"(C:\Program Files\Zelvant\)"}, {Out(R"(C:\T\(cmd)(Z)cacls.txt)")}}}},
-        CmdCase{"QuotedTargetWithSpaces",
-                R"(Expand "C:\My Files\a b.kv" -f:* "C:\T\\KV_Temp2" > "C:\T\\KV_Temp2\Kvinta_ex.txt")",
-                {{{"Expand", R"(C:\My Files\a b.kv)", "-f:*", R"(C:\T\\KV_Temp2)"},
-                  {Out(R"(C:\T\\KV_Temp2\Kvinta_ex.txt)")}}}},
+        CmdCase{
+            "QuotedTargetWithSpaces",
+            R"(Expand "C:\My Files\a b.kv" -f:* "C:\T\\KV_Temp2" > "C:\T\\KV_Temp2\Kvinta_ex.txt")",
+            {{{"Expand", R"(C:\My Files\a b.kv)", "-f:*", R"(C:\T\\KV_Temp2)"},
+              {Out(R"(C:\T\\KV_Temp2\Kvinta_ex.txt)")}}}},
         CmdCase{"PipeWithQuotedWordList",
                 R"(SC QUERY state= all |findstr "DISPLAY_NAME STATE" > C:\T\o.txt)",
                 {{{"SC", "QUERY", "state=", "all"}, {}},
                  {{"findstr", "DISPLAY_NAME STATE"}, {Out(R"(C:\T\o.txt)")}}}},
-        CmdCase{"NoSpaceBeforeTarget", "MakeCab /F Kvinta.DDF /V2 >Kvinta_CAB.txt",
+        CmdCase{"NoSpaceBeforeTarget",
+                "MakeCab /F Kvinta.DDF /V2 >Kvinta_CAB.txt",
                 {{{"MakeCab", "/F", "Kvinta.DDF", "/V2"}, {Out("Kvinta_CAB.txt")}}}},
-        CmdCase{"AppendAndErrorStreams", "tool a>>log.txt 2> err.txt",
+        CmdCase{"AppendAndErrorStreams",
+                "tool a>>log.txt 2> err.txt",
                 {{{"tool", "a"}, {Out("log.txt", true), Err("err.txt")}}}},
-        CmdCase{"ErrorJoinsOutput", "tool > o.txt 2>&1",
-                {{{"tool"}, {Out("o.txt"), ErrToOut()}}}},
-        CmdCase{"DigitInsideWordIsNotAStream", "echo a2>o.txt",
-                {{{"echo", "a2"}, {Out("o.txt")}}}},
-        CmdCase{"QuotedOperatorsAreText", R"(findstr "a|b>c" x)",
-                {{{"findstr", "a|b>c", "x"}, {}}}},
-        CmdCase{"CaretEscapes", "echo a^|b ^> c",
-                {{{"echo", "a|b", ">", "c"}, {}}}},
+        CmdCase{"ErrorJoinsOutput", "tool > o.txt 2>&1", {{{"tool"}, {Out("o.txt"), ErrToOut()}}}},
+        CmdCase{"DigitInsideWordIsNotAStream", "echo a2>o.txt", {{{"echo", "a2"}, {Out("o.txt")}}}},
+        CmdCase{
+            "QuotedOperatorsAreText", R"(findstr "a|b>c" x)", {{{"findstr", "a|b>c", "x"}, {}}}},
+        CmdCase{"CaretEscapes", "echo a^|b ^> c", {{{"echo", "a|b", ">", "c"}, {}}}},
         CmdCase{"EmptyQuotedWordKept", R"(tool "" x)", {{{"tool", "", "x"}, {}}}},
         CmdCase{"UnclosedQuoteRunsToEnd", R"(tool "a b)", {{{"tool", "a b"}, {}}}},
-        CmdCase{"CyrillicUserName", R"(NET USER "Иванов И.И." /DOMAIN)",
+        CmdCase{"CyrillicUserName",
+                R"(NET USER "Иванов И.И." /DOMAIN)",
                 {{{"NET", "USER", "Иванов И.И.", "/DOMAIN"}, {}}}},
         CmdCase{"Empty", "   ", {}}),
     [](const testing::TestParamInfo<CmdCase>& info) { return info.param.name; });
@@ -95,7 +96,8 @@ TEST(SplitCmdInvocation, RecognisesCmdAndStripsOuterQuotes) {
   for (const Case& c : {
            Case{R"(cmd /c systeminfo > C:\x.txt)", true, R"(systeminfo > C:\x.txt)"},
            Case{"CMD.EXE /C  set", true, "set"},
-           Case{R"(cmd /c ""C:\Program Files\t.exe" "a b"")", true, R"("C:\Program Files\t.exe" "a b")"},
+           Case{R"(cmd /c ""C:\Program Files\t.exe" "a b"")", true,
+                R"("C:\Program Files\t.exe" "a b")"},
            Case{R"(cmd /c "tool" x)", true, R"("tool" x)"},
            Case{R"(reg export "HKLM\SOFTWARE\ORACLE" "C:\T\\KV_Temp\ORACLE.txt")", false, ""},
            Case{"cmdx /c set", false, ""},
@@ -110,11 +112,12 @@ TEST(SplitCmdInvocation, RecognisesCmdAndStripsOuterQuotes) {
 }
 
 TEST(SplitProgramWords, TreatsOperatorsAsText) {
-  EXPECT_EQ(SplitProgramWords(R"(reg export "HKEY_CURRENT_USER\Software\Microsoft\Office" "C:\T\\KV_Temp\Office.txt")"),
-            (std::vector<std::string>{"reg", "export", R"(HKEY_CURRENT_USER\Software\Microsoft\Office)",
-                                      R"(C:\T\\KV_Temp\Office.txt)"}));
-  EXPECT_EQ(SplitProgramWords("tool a>b | c"),
-            (std::vector<std::string>{"tool", "a>b", "|", "c"}));
+  EXPECT_EQ(
+      SplitProgramWords(
+          R"(reg export "HKEY_CURRENT_USER\Software\Microsoft\Office" "C:\T\\KV_Temp\Office.txt")"),
+      (std::vector<std::string>{"reg", "export", R"(HKEY_CURRENT_USER\Software\Microsoft\Office)",
+                                R"(C:\T\\KV_Temp\Office.txt)"}));
+  EXPECT_EQ(SplitProgramWords("tool a>b | c"), (std::vector<std::string>{"tool", "a>b", "|", "c"}));
 }
 
 TEST(ResolveAgainstFolder, FollowsWindowsRules) {

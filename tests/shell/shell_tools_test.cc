@@ -67,8 +67,8 @@ TEST_F(ShellTest, RedirectsCannedOutputIntoTheTargetUnchanged) {
   const std::string oem = "\x8f\xe0\xae\xe6\xa5\xe1\xe1\xae\xe0\r\n";  // "Процессор" in 866
   Tool("systeminfo.out", oem);
   PosixMachine& m = Open();
-  RunResult r = RunLine(
-      m, "cmd /c systeminfo > " + std::string(kWorkspace) + "\\(cmd)systeminfo.txt", kTemp);
+  RunResult r =
+      RunLine(m, "cmd /c systeminfo > " + std::string(kWorkspace) + "\\(cmd)systeminfo.txt", kTemp);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.raw_out, "");
   EXPECT_EQ(Workspace("(cmd)systeminfo.txt"), oem);
@@ -117,19 +117,18 @@ TEST_F(ShellTest, ChoosesTheMostSpecificCannedOutput) {
     const char* line;
     const char* out;
   };
-  for (const Case& c : {Case{"cmd /c net share", "share\r\n"},
-                        Case{"cmd /c NET SHARE extra", "share\r\n"},
-                        Case{"cmd /c net view", "net\r\n"},
-                        Case{"cmd /c Net LocalGroup Администраторы", "admins\r\n"},
-                        Case{"cmd /c ipconfig /all", "all\r\n"},
-                        Case{"cmd /c ipconfig.exe /ALL", "all\r\n"}}) {
+  for (const Case& c :
+       {Case{"cmd /c net share", "share\r\n"}, Case{"cmd /c NET SHARE extra", "share\r\n"},
+        Case{"cmd /c net view", "net\r\n"},
+        Case{"cmd /c Net LocalGroup Администраторы", "admins\r\n"},
+        Case{"cmd /c ipconfig /all", "all\r\n"}, Case{"cmd /c ipconfig.exe /ALL", "all\r\n"}}) {
     RunResult r = RunLine(m, c.line);
     EXPECT_EQ(r.exit_code, 0) << c.line;
     EXPECT_EQ(r.raw_out, c.out) << c.line;
   }
   // A command line cannot reach files outside tools/ by naming a path.
-  for (const char* line : {R"(cmd /c ..\tools\secret)", "cmd /c tools/secret", "cmd /c .out",
-                           R"(cmd /c C:\secret)"}) {
+  for (const char* line :
+       {R"(cmd /c ..\tools\secret)", "cmd /c tools/secret", "cmd /c .out", R"(cmd /c C:\secret)"}) {
     RunResult r = RunLine(m, line);
     EXPECT_EQ(r.exit_code, 1) << line;
     EXPECT_EQ(r.raw_out, "") << line;
@@ -141,8 +140,9 @@ TEST_F(ShellTest, PipeIntoFindstrKeepsLinesWithAnyWord) {
        "SERVICE_NAME: a\r\nDISPLAY_NAME: Alpha\r\n        STATE              : 4  RUNNING\r\n"
        "        TYPE               : 20\r\ndisplay_name: lower\r\nlast STATE");
   PosixMachine& m = Open();
-  RunResult r = RunLine(m, std::string("cmd /c SC QUERY state= all |findstr \"DISPLAY_NAME STATE\" > ") +
-                               kWorkspace + "\\(cmd)sc_query_all.txt");
+  RunResult r =
+      RunLine(m, std::string("cmd /c SC QUERY state= all |findstr \"DISPLAY_NAME STATE\" > ") +
+                     kWorkspace + "\\(cmd)sc_query_all.txt");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Workspace("(cmd)sc_query_all.txt"),
             "DISPLAY_NAME: Alpha\r\n        STATE              : 4  RUNNING\r\nlast STATE\r\n");
@@ -244,8 +244,9 @@ TEST_F(RegExportTest, ExportsThe32BitViewUnlessAsked) {
 
 TEST_F(RegExportTest, MissingKeyWritesNoFile) {
   PosixMachine& m = Open();
-  RunResult r = RunLine(m, std::string(R"(reg export "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\MSSQLServer" ")") +
-                               kWorkspace + R"(\MSSQLServer.txt")");
+  RunResult r = RunLine(
+      m, std::string(R"(reg export "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\MSSQLServer" ")") +
+             kWorkspace + R"(\MSSQLServer.txt")");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "ОШИБКА: Не удается найти указанный раздел или параметр реестра.\r\n");
   EXPECT_FALSE(WorkspaceHas("MSSQLServer.txt"));
@@ -275,7 +276,9 @@ TEST_F(RegExportTest, AsksBeforeOverwriting) {
 }
 
 TEST_F(ShellTest, RunsTheProfilesExecutableWithArgumentsAndInput) {
-  Tool("echoargs", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\necho\ncat\necho oops >&2\nexit 3\n");
+  Tool("echoargs",
+       "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\necho\ncat\necho oops >&2\nexit "
+       "3\n");
   ::chmod((builder_.profile_dir() + "/tools/echoargs").c_str(), 0755);
   Tool("lines.out", "piped\r\n");
   PosixMachine& m = Open();
@@ -288,18 +291,20 @@ TEST_F(ShellTest, RunsTheProfilesExecutableWithArgumentsAndInput) {
 TEST(ShellOptions, ParsesTheShellsArguments) {
   ShellOptions options;
   std::string error;
-  ASSERT_TRUE(ParseShellOptions({"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--detach",
-                                 "--", "cmd /c set"},
-                                &options, &error));
+  ASSERT_TRUE(ParseShellOptions(
+      {"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--detach", "--", "cmd /c set"},
+      &options, &error));
   EXPECT_EQ(options.machine_dir, "/m");
   EXPECT_EQ(options.temp_dir, "/t");
   EXPECT_EQ(options.cwd, R"(C:\W)");
   EXPECT_TRUE(options.detach);
   EXPECT_EQ(options.command_line, "cmd /c set");
 
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"cmd /c set"}, {"--", "a", "b"}, {"--machine"}, {"--x", "--", "a"},
-        {"--temp", "/t"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"cmd /c set"},
+                                              {"--", "a", "b"},
+                                              {"--machine"},
+                                              {"--x", "--", "a"},
+                                              {"--temp", "/t"}}) {
     ShellOptions o;
     EXPECT_FALSE(ParseShellOptions(bad, &o, &error)) << bad.size();
     EXPECT_FALSE(error.empty());
