@@ -31,9 +31,7 @@ class FilesWrapper : public Files {
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
   Status CreateDirectory(const std::string& path) override { return target_.CreateDirectory(path); }
   Status DeleteFile(const std::string& path) override { return target_.DeleteFile(path); }
-  Status RemoveDirectory(const std::string& path) override {
-    return target_.RemoveDirectory(path);
-  }
+  Status RemoveDirectory(const std::string& path) override { return target_.RemoveDirectory(path); }
   bool DeleteTree(const std::string& path) override { return target_.DeleteTree(path); }
   Status CopyFile(const std::string& source, const std::string& target,
                   bool fail_if_exists) override {

@@ -31,8 +31,7 @@ void FileLocks::Lease::Release() {
 Status FileLocks::Open(const std::string& key, ShareMode share, Lease* lease) {
   std::lock_guard<std::mutex> lock(mu_);
   Entry& e = entries_[key];
-  const bool refused =
-      share == ShareMode::kExclusive ? !e.empty() : e.exclusive > 0;
+  const bool refused = share == ShareMode::kExclusive ? !e.empty() : e.exclusive > 0;
   if (refused) {
     if (e.empty()) entries_.erase(key);
     return StatusFromSystemError(win_error::kSharingViolation);
@@ -71,9 +70,15 @@ void FileLocks::Close(const std::string& key, Holder holder) {
   if (it == entries_.end()) return;
   Entry& e = it->second;
   switch (holder) {
-    case Holder::kShared: --e.shared; break;
-    case Holder::kExclusive: --e.exclusive; break;
-    case Holder::kForeign: --e.foreign; break;
+    case Holder::kShared:
+      --e.shared;
+      break;
+    case Holder::kExclusive:
+      --e.exclusive;
+      break;
+    case Holder::kForeign:
+      --e.foreign;
+      break;
   }
   if (e.empty()) entries_.erase(it);
 }

@@ -45,7 +45,13 @@ bool HasForbiddenCharacter(std::string_view name) {
   for (unsigned char c : name) {
     if (c < 0x20) return true;
     switch (c) {
-      case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
         return true;
       default:
         break;
@@ -227,7 +233,8 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       Status s = AppendComponents(SplitComponents(rest), &parts);
       if (!s.ok()) return s;
     } else {
-      if (base.empty() || base[0].size() != 2) return StatusFromSystemError(win_error::kPathNotFound);
+      if (base.empty() || base[0].size() != 2)
+        return StatusFromSystemError(win_error::kPathNotFound);
       parts.push_back(std::string(1, UpperLetter(base[0][0])) + ":");
       if (p.empty() || !IsSeparator(p[0])) {
         Status s = AppendComponents(std::vector<std::string>(base.begin() + 1, base.end()), &parts);

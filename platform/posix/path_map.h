@@ -44,10 +44,10 @@ struct PathMapConfig {
 
 // A Windows path resolved to the host.
 struct MappedPath {
-  std::string windows;     // normalised: "C:\Data\a.txt", a drive root "C:\"
-  std::string host;        // host path; case resolved for the entries that exist
-  bool drive_root = false; // the path names a drive's root folder
-  bool writable = true;    // false inside a read-only folder
+  std::string windows;      // normalised: "C:\Data\a.txt", a drive root "C:\"
+  std::string host;         // host path; case resolved for the entries that exist
+  bool drive_root = false;  // the path names a drive's root folder
+  bool writable = true;     // false inside a read-only folder
   // When the path is a folder above the temporary folder's mapping: the name
   // of its next component ("Temp" for C:\Users\user\AppData\Local), so the
   // mapped folder shows in listings even where the profile lacks it.

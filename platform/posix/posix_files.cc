@@ -131,8 +131,8 @@ class FdByteSource : public ByteSource {
     if (offset > size_ || n > size_ - offset) return false;
     size_t done = 0;
     while (done < n) {
-      const ssize_t r = ::pread(fd_, static_cast<char*>(out) + done, n - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t r =
+          ::pread(fd_, static_cast<char*>(out) + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return false;
       done += static_cast<size_t>(r);
@@ -361,8 +361,7 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
     }
     ::closedir(dir);
   }
-  if (!m.temp_child.empty() &&
-      std::none_of(found.begin(), found.end(), [&](const DirEntry& e) {
+  if (!m.temp_child.empty() && std::none_of(found.begin(), found.end(), [&](const DirEntry& e) {
         return SameNameNoCase(e.name, m.temp_child);
       })) {
     found.push_back(VirtualFolder(m.temp_child));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,8 @@ constexpr FolderRow kFolders[] = {
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + with.size())) {
     text.replace(at, what.size(), with);
   }
   return text;
@@ -147,9 +149,9 @@ Status FactsFromIni(const IniDocument& ini, const std::string& ini_path, SystemF
 
 // The environment of a Windows session, then [Environment] on top.
 std::vector<std::pair<std::string, std::string>> MakeEnvironment(const IniDocument* ini,
-                                                                const SystemFacts& f,
-                                                                const Folders& folders,
-                                                                const std::string& temp) {
+                                                                 const SystemFacts& f,
+                                                                 const Folders& folders,
+                                                                 const std::string& temp) {
   const std::string profile = folders.Get("UserProfile");
   const std::string system = folders.Get("System");
   std::vector<std::pair<std::string, std::string>> env = {
@@ -261,9 +263,8 @@ Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini, unsi
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
       std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-      });
+      std::transform(ext.begin(), ext.end(), ext.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       if (ext == ".reg" && e.is_regular_file(ec)) files.push_back(e.path());
     }
     if (ec) return Status::IOError(folder.string() + ": " + ec.message());
@@ -313,8 +314,8 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     std::string text;
     if (::stat(ini_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !ReadHostFile(ini_path, &text)) {
-      return Status::NotFound("The machine profile " + m->profile_dir_ +
-                              " holds no machine.ini (" + ini_path + ")");
+      return Status::NotFound("The machine profile " + m->profile_dir_ + " holds no machine.ini (" +
+                              ini_path + ")");
     }
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     ini = IniDocument::Parse(text);
@@ -387,8 +388,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   if (host) {
     std::error_code ec;
     start = m->paths_->HostToWindows(fs::current_path(ec).string());
-  } else if (!m->paths_->Map(start, "", &mapped).ok() ||
-             !fs::is_directory(mapped.host)) {
+  } else if (!m->paths_->Map(start, "", &mapped).ok() || !fs::is_directory(mapped.host)) {
     start = m->paths_->temp_windows();
   }
   files_config.current_directory = start;
@@ -432,9 +432,9 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   launch.files = m->files_.get();
   m->processes_ = std::make_unique<PosixProcesses>(launch);
   m->system_ = std::make_unique<PosixSystem>(facts);
-  m->platform_ = std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_,
-                                                        *m->system_, *m->codepages_, *m->text_,
-                                                        *m->profile_});
+  m->platform_ =
+      std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_,
+                                             *m->codepages_, *m->text_, *m->profile_});
   *machine = std::move(m);
   return Status::OK();
 }

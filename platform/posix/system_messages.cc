@@ -29,8 +29,7 @@ constexpr MessageRow kMessages[] = {
     {win_error::kBadNetName, "Не найдено сетевое имя."},
     {win_error::kFileExists, "Файл существует."},
     {win_error::kInvalidParameter, "Параметр задан неверно."},
-    {win_error::kInvalidName,
-     "Синтаксическая ошибка в имени файла, имени папки или метке тома."},
+    {win_error::kInvalidName, "Синтаксическая ошибка в имени файла, имени папки или метке тома."},
     {win_error::kDirNotEmpty, "Папка не пуста."},
     {win_error::kBadPathname, "Указан недопустимый путь."},
     {win_error::kAlreadyExists, "Невозможно создать файл, так как он уже существует."},
@@ -78,22 +77,34 @@ Status StatusFromSystemError(int system_error) {
 
 int SystemErrorFromErrno(int err) {
   switch (err) {
-    case 0: return 0;
-    case ENOENT: return win_error::kFileNotFound;
-    case ENOTDIR: return win_error::kPathNotFound;
+    case 0:
+      return 0;
+    case ENOENT:
+      return win_error::kFileNotFound;
+    case ENOTDIR:
+      return win_error::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return win_error::kAccessDenied;
-    case EEXIST: return win_error::kAlreadyExists;
-    case ENOTEMPTY: return win_error::kDirNotEmpty;
-    case ENAMETOOLONG: return win_error::kInvalidName;
-    case ENOMEM: return win_error::kNotEnoughMemory;
+    case EISDIR:
+      return win_error::kAccessDenied;
+    case EEXIST:
+      return win_error::kAlreadyExists;
+    case ENOTEMPTY:
+      return win_error::kDirNotEmpty;
+    case ENAMETOOLONG:
+      return win_error::kInvalidName;
+    case ENOMEM:
+      return win_error::kNotEnoughMemory;
     case EBUSY:
-    case ETXTBSY: return win_error::kSharingViolation;
-    case EINVAL: return win_error::kInvalidParameter;
-    case EIO: return win_error::kWriteFault;
-    default: return win_error::kWriteFault;
+    case ETXTBSY:
+      return win_error::kSharingViolation;
+    case EINVAL:
+      return win_error::kInvalidParameter;
+    case EIO:
+      return win_error::kWriteFault;
+    default:
+      return win_error::kWriteFault;
   }
 }
 

@@ -15,7 +15,7 @@ namespace kv {
 namespace win_error {
 inline constexpr int kBadNetPath = 53;
 inline constexpr int kBadNetName = 67;
-inline constexpr int kDirectory = 267;  // ERROR_DIRECTORY: the name is not a folder
+inline constexpr int kDirectory = 267;              // ERROR_DIRECTORY: the name is not a folder
 inline constexpr int kResourceTypeNotFound = 1813;  // no version resource in the file
 }  // namespace win_error
 

@@ -223,7 +223,8 @@ TEST_P(FilesConformanceTest, FileHeldOpenByAnotherProcess) {
     EXPECT_EQ(bytes, "line");
     EXPECT_TRUE(files().WriteFileBytes(Path("Logs\\app.log"), "x").IsSharingViolation());
     EXPECT_TRUE(files().DeleteFile(Path("Logs\\app.log")).IsSharingViolation());
-    EXPECT_TRUE(files().CopyFile(Path("Logs\\free.log"), Path("Logs\\app.log"), false)
+    EXPECT_TRUE(files()
+                    .CopyFile(Path("Logs\\free.log"), Path("Logs\\app.log"), false)
                     .IsSharingViolation());
     // The shell's silent delete removes what it can; the held file stays.
     EXPECT_FALSE(files().DeleteTree(Path("Logs")));
@@ -365,11 +366,12 @@ TEST_F(MachineFilesTest, HostPathsMapBackToWindowsPaths) {
       {Drive(""), "C:\\"},
       {builder_.temp_dir() + "/x/../y.kv", "C:\\Users\\user\\AppData\\Local\\Temp\\y.kv"},
       {"/etc/hosts", "Z:\\etc\\hosts"},
-      {outside.path() + "/out.kv", "Z:" + [&] {
-         std::string p = outside.path() + "/out.kv";
-         std::replace(p.begin(), p.end(), '/', '\\');
-         return p;
-       }()},
+      {outside.path() + "/out.kv", "Z:" +
+                                       [&] {
+                                         std::string p = outside.path() + "/out.kv";
+                                         std::replace(p.begin(), p.end(), '/', '\\');
+                                         return p;
+                                       }()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files().HostToWindows(c.host), c.windows) << c.host;
@@ -436,8 +438,8 @@ TEST_F(MachineFilesTest, LockListOfTheProfileHoldsFilesOpen) {
   builder_.File("C:\\App\\busy.log", "busy").Set("Locks", "c:\\app\\BUSY.LOG", "1");
   Open();
   std::unique_ptr<ReadableFile> f;
-  EXPECT_TRUE(files().OpenForRead("C:\\App\\busy.log", ShareMode::kExclusive, &f)
-                  .IsSharingViolation());
+  EXPECT_TRUE(
+      files().OpenForRead("C:\\App\\busy.log", ShareMode::kExclusive, &f).IsSharingViolation());
   EXPECT_TRUE(files().OpenForRead("C:\\App\\busy.log", ShareMode::kRead, &f).ok());
 }
 

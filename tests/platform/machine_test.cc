@@ -66,10 +66,12 @@ std::string RegValueOf(PosixMachine& machine, const std::string& key, const std:
 TEST(MachineTest, RegistryFilesLoadInNameOrder) {
   MachineBuilder builder;
   builder
-      .Registry("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
-                "\"A\"=\"first\"\r\n\"B\"=\"kept\"\r\n")
-      .Registry("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
-                "\"A\"=\"second\"\r\n");
+      .Registry(
+          "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
+          "\"A\"=\"first\"\r\n\"B\"=\"kept\"\r\n")
+      .Registry(
+          "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
+          "\"A\"=\"second\"\r\n");
   std::unique_ptr<PosixMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   EXPECT_EQ(RegValueOf(*machine, "Software\\Zelvant", "A"), std::string("second\0", 7));
@@ -81,9 +83,10 @@ TEST(MachineTest, RegistryAccessNeedsAdministratorWhereTheProfileSaysSo) {
     MachineBuilder builder;
     builder.Set("Machine", "Administrator", admin ? "1" : "0")
         .Set("RegistryAccess", "HKCU\\Software\\Secret", "Administrator")
-        .Registry("Windows Registry Editor Version 5.00\r\n\r\n"
-                  "[HKEY_CURRENT_USER\\Software\\Secret\\Inner]\r\n\"X\"=\"1\"\r\n"
-                  "[HKEY_CURRENT_USER\\Software\\Open]\r\n\"X\"=\"1\"\r\n");
+        .Registry(
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Secret\\Inner]\r\n\"X\"=\"1\"\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Open]\r\n\"X\"=\"1\"\r\n");
     std::unique_ptr<PosixMachine> machine = builder.Open();
     ASSERT_NE(machine, nullptr);
     Registry& r = machine->platform().registry;
@@ -108,8 +111,9 @@ TEST(MachineTest, OpenFailsWithAClearMessage) {
   kvtest::WriteHostFile(dir.path() + "/empty/readme.txt", "no machine.ini here");
 
   MachineBuilder bad_reg;
-  bad_reg.Registry("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
-                   "\"X\"=dword:zz\r\n");
+  bad_reg.Registry(
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n"
+      "\"X\"=dword:zz\r\n");
   MachineBuilder bad_number;
   bad_number.Set("Machine", "AnsiCodePage", "cp1251");
   MachineBuilder bad_lock;
@@ -159,7 +163,8 @@ TEST(MachineTest, HoldOpenLastsAsLongAsTheLease) {
   std::unique_ptr<ReadableFile> f;
   {
     FileLocks::Lease lease = machine->HoldOpen("c:\\DATA\\A.LOG");
-    EXPECT_TRUE(files.OpenForRead("C:\\Data\\a.log", ShareMode::kExclusive, &f).IsSharingViolation());
+    EXPECT_TRUE(
+        files.OpenForRead("C:\\Data\\a.log", ShareMode::kExclusive, &f).IsSharingViolation());
   }
   EXPECT_TRUE(files.OpenForRead("C:\\Data\\a.log", ShareMode::kExclusive, &f).ok());
 }

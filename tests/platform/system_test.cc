@@ -40,8 +40,7 @@ TEST(SystemTest, FactsComeFromMachineIni) {
   EXPECT_EQ(s.SystemDirectory(), "D:\\WINNT\\system32");
   EXPECT_EQ(s.ProgramPath(), "D:\\Tools\\Kvinta.exe");
   // A 32-bit machine has one Program Files.
-  EXPECT_EQ(machine->platform().files.SpecialFolderPath(csidl::kProgramFiles),
-            "C:\\Program Files");
+  EXPECT_EQ(machine->platform().files.SpecialFolderPath(csidl::kProgramFiles), "C:\\Program Files");
 }
 
 TEST(SystemTest, DefaultProgramPathAndFolders) {
@@ -61,8 +60,11 @@ TEST(SystemTest, UserNameIsEmptyWhenItDoesNotFit) {
     int max_chars;
     bool fits;
   } cases[] = {
-      {"user", 5, true},         {"user", 4, false},       {"Пользователь", 13, true},
-      {"Пользователь", 12, false}, {"user", 0, false},
+      {"user", 5, true},
+      {"user", 4, false},
+      {"Пользователь", 13, true},
+      {"Пользователь", 12, false},
+      {"user", 0, false},
       {"u\xF0\x9F\x98\x80", 4, true},  // a character outside the BMP takes two units
       {"u\xF0\x9F\x98\x80", 3, false},
   };

@@ -17,8 +17,8 @@ void Put32(std::string& b, size_t at, uint32_t v) {
 
 std::string BuildPeImage(const PeImageOptions& o) {
   constexpr size_t kPe = 0x40;
-  constexpr size_t kRaw = 0x200;       // file offset of .rsrc
-  constexpr uint32_t kRva = 0x1000;    // its RVA
+  constexpr size_t kRaw = 0x200;     // file offset of .rsrc
+  constexpr uint32_t kRva = 0x1000;  // its RVA
   constexpr size_t kSectionSize = 0x100;
   std::string b(kRaw + kSectionSize, '\0');
   b[0] = 'M';

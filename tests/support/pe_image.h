@@ -9,8 +9,8 @@
 namespace kvtest {
 
 struct PeImageOptions {
-  bool pe32_plus = false;     // PE32+ (64-bit) optional header instead of PE32
-  bool with_version = true;   // RT_VERSION resource; otherwise an RT_ICON one only
+  bool pe32_plus = false;    // PE32+ (64-bit) optional header instead of PE32
+  bool with_version = true;  // RT_VERSION resource; otherwise an RT_ICON one only
   uint16_t major = 1, minor = 2, release = 3, build = 4;
 };
 

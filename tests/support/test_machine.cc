@@ -52,8 +52,8 @@ void MakeWritable(const std::string& root) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
-                        "/kvtest-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kvtest-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
   }
@@ -178,7 +178,8 @@ kv::MachineOptions MachineBuilder::Prepare() {
     if (!SameAscii(section, "Drives")) continue;
     for (const auto& [letter, root] : entries) {
       std::error_code ec;
-      if (!root.empty()) fs::create_directories(root[0] == '/' ? root : profile_.path() + "/" + root, ec);
+      if (!root.empty())
+        fs::create_directories(root[0] == '/' ? root : profile_.path() + "/" + root, ec);
     }
   }
   kv::MachineOptions options;
