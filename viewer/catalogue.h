@@ -27,7 +27,7 @@ struct CatalogueNode {
   const char* caption;  // exactly as shown; also the binding's key
   int icon;             // index into the catalogue's image list
   NodeKind kind;
-  const char* file;     // result file name in the slot folder; "" for groups
+  const char* file;  // result file name in the slot folder; "" for groups
 };
 
 // Every node, in tree order.

@@ -34,10 +34,31 @@ struct GroupState {
 };
 
 enum class Word {
-  kRtf, kAnsiCodePage, kDefaultFont, kFont, kFontCharset,
-  kFontTable, kColorTable, kRed, kGreen, kBlue, kDestination,
-  kPlain, kBold, kItalic, kUnderline, kUnderlineNone, kColor, kHighlight,
-  kPar, kLine, kTab, kUnicode, kUnicodeSkip, kBinary, kCharacter,
+  kRtf,
+  kAnsiCodePage,
+  kDefaultFont,
+  kFont,
+  kFontCharset,
+  kFontTable,
+  kColorTable,
+  kRed,
+  kGreen,
+  kBlue,
+  kDestination,
+  kPlain,
+  kBold,
+  kItalic,
+  kUnderline,
+  kUnderlineNone,
+  kColor,
+  kHighlight,
+  kPar,
+  kLine,
+  kTab,
+  kUnicode,
+  kUnicodeSkip,
+  kBinary,
+  kCharacter,
 };
 
 struct WordEntry {
@@ -47,40 +68,81 @@ struct WordEntry {
 
 const std::unordered_map<std::string_view, WordEntry>& Words() {
   static const auto* words = new std::unordered_map<std::string_view, WordEntry>{
-      {"rtf", {Word::kRtf}}, {"ansicpg", {Word::kAnsiCodePage}}, {"deff", {Word::kDefaultFont}},
-      {"f", {Word::kFont}}, {"fcharset", {Word::kFontCharset}},
-      {"fonttbl", {Word::kFontTable}}, {"colortbl", {Word::kColorTable}},
-      {"red", {Word::kRed}}, {"green", {Word::kGreen}}, {"blue", {Word::kBlue}},
-      {"plain", {Word::kPlain}}, {"b", {Word::kBold}}, {"i", {Word::kItalic}},
-      {"ul", {Word::kUnderline}}, {"uld", {Word::kUnderline}}, {"uldb", {Word::kUnderline}},
-      {"uldash", {Word::kUnderline}}, {"ulth", {Word::kUnderline}}, {"ulw", {Word::kUnderline}},
-      {"ulwave", {Word::kUnderline}}, {"ulnone", {Word::kUnderlineNone}},
-      {"cf", {Word::kColor}}, {"highlight", {Word::kHighlight}}, {"cb", {Word::kHighlight}},
-      {"par", {Word::kPar}}, {"line", {Word::kLine}}, {"tab", {Word::kTab}},
-      {"u", {Word::kUnicode}}, {"uc", {Word::kUnicodeSkip}}, {"bin", {Word::kBinary}},
-      {"bullet", {Word::kCharacter, "\u2022"}}, {"emdash", {Word::kCharacter, "\u2014"}},
-      {"endash", {Word::kCharacter, "\u2013"}}, {"lquote", {Word::kCharacter, "\u2018"}},
-      {"rquote", {Word::kCharacter, "\u2019"}}, {"ldblquote", {Word::kCharacter, "\u201C"}},
-      {"rdblquote", {Word::kCharacter, "\u201D"}}, {"emspace", {Word::kCharacter, "\u2003"}},
-      {"enspace", {Word::kCharacter, "\u2002"}}, {"qmspace", {Word::kCharacter, "\u2005"}},
+      {"rtf", {Word::kRtf}},
+      {"ansicpg", {Word::kAnsiCodePage}},
+      {"deff", {Word::kDefaultFont}},
+      {"f", {Word::kFont}},
+      {"fcharset", {Word::kFontCharset}},
+      {"fonttbl", {Word::kFontTable}},
+      {"colortbl", {Word::kColorTable}},
+      {"red", {Word::kRed}},
+      {"green", {Word::kGreen}},
+      {"blue", {Word::kBlue}},
+      {"plain", {Word::kPlain}},
+      {"b", {Word::kBold}},
+      {"i", {Word::kItalic}},
+      {"ul", {Word::kUnderline}},
+      {"uld", {Word::kUnderline}},
+      {"uldb", {Word::kUnderline}},
+      {"uldash", {Word::kUnderline}},
+      {"ulth", {Word::kUnderline}},
+      {"ulw", {Word::kUnderline}},
+      {"ulwave", {Word::kUnderline}},
+      {"ulnone", {Word::kUnderlineNone}},
+      {"cf", {Word::kColor}},
+      {"highlight", {Word::kHighlight}},
+      {"cb", {Word::kHighlight}},
+      {"par", {Word::kPar}},
+      {"line", {Word::kLine}},
+      {"tab", {Word::kTab}},
+      {"u", {Word::kUnicode}},
+      {"uc", {Word::kUnicodeSkip}},
+      {"bin", {Word::kBinary}},
+      {"bullet", {Word::kCharacter, "\u2022"}},
+      {"emdash", {Word::kCharacter, "\u2014"}},
+      {"endash", {Word::kCharacter, "\u2013"}},
+      {"lquote", {Word::kCharacter, "\u2018"}},
+      {"rquote", {Word::kCharacter, "\u2019"}},
+      {"ldblquote", {Word::kCharacter, "\u201C"}},
+      {"rdblquote", {Word::kCharacter, "\u201D"}},
+      {"emspace", {Word::kCharacter, "\u2003"}},
+      {"enspace", {Word::kCharacter, "\u2002"}},
+      {"qmspace", {Word::kCharacter, "\u2005"}},
       // Destinations whose text is not part of the document.
-      {"stylesheet", {Word::kDestination}}, {"info", {Word::kDestination}},
-      {"pict", {Word::kDestination}}, {"object", {Word::kDestination}},
-      {"header", {Word::kDestination}}, {"headerl", {Word::kDestination}},
-      {"headerr", {Word::kDestination}}, {"headerf", {Word::kDestination}},
-      {"footer", {Word::kDestination}}, {"footerl", {Word::kDestination}},
-      {"footerr", {Word::kDestination}}, {"footerf", {Word::kDestination}},
-      {"footnote", {Word::kDestination}}, {"listtable", {Word::kDestination}},
-      {"listoverridetable", {Word::kDestination}}, {"rsidtbl", {Word::kDestination}},
-      {"generator", {Word::kDestination}}, {"xmlnstbl", {Word::kDestination}},
-      {"themedata", {Word::kDestination}}, {"colorschememapping", {Word::kDestination}},
-      {"latentstyles", {Word::kDestination}}, {"datastore", {Word::kDestination}},
-      {"filetbl", {Word::kDestination}}, {"revtbl", {Word::kDestination}},
-      {"pgdsctbl", {Word::kDestination}}, {"fldinst", {Word::kDestination}},
-      {"nonshppict", {Word::kDestination}}, {"shppict", {Word::kDestination}},
-      {"xe", {Word::kDestination}}, {"tc", {Word::kDestination}},
-      {"txe", {Word::kDestination}}, {"bkmkstart", {Word::kDestination}},
-      {"bkmkend", {Word::kDestination}}, {"template", {Word::kDestination}},
+      {"stylesheet", {Word::kDestination}},
+      {"info", {Word::kDestination}},
+      {"pict", {Word::kDestination}},
+      {"object", {Word::kDestination}},
+      {"header", {Word::kDestination}},
+      {"headerl", {Word::kDestination}},
+      {"headerr", {Word::kDestination}},
+      {"headerf", {Word::kDestination}},
+      {"footer", {Word::kDestination}},
+      {"footerl", {Word::kDestination}},
+      {"footerr", {Word::kDestination}},
+      {"footerf", {Word::kDestination}},
+      {"footnote", {Word::kDestination}},
+      {"listtable", {Word::kDestination}},
+      {"listoverridetable", {Word::kDestination}},
+      {"rsidtbl", {Word::kDestination}},
+      {"generator", {Word::kDestination}},
+      {"xmlnstbl", {Word::kDestination}},
+      {"themedata", {Word::kDestination}},
+      {"colorschememapping", {Word::kDestination}},
+      {"latentstyles", {Word::kDestination}},
+      {"datastore", {Word::kDestination}},
+      {"filetbl", {Word::kDestination}},
+      {"revtbl", {Word::kDestination}},
+      {"pgdsctbl", {Word::kDestination}},
+      {"fldinst", {Word::kDestination}},
+      {"nonshppict", {Word::kDestination}},
+      {"shppict", {Word::kDestination}},
+      {"xe", {Word::kDestination}},
+      {"tc", {Word::kDestination}},
+      {"txe", {Word::kDestination}},
+      {"bkmkstart", {Word::kDestination}},
+      {"bkmkend", {Word::kDestination}},
+      {"template", {Word::kDestination}},
   };
   return *words;
 }
@@ -216,7 +278,8 @@ class Reader {
       int value = -1;
       if (pos_ < in_.size() && HexValue(in_[pos_]) >= 0) {
         value = HexValue(in_[pos_++]);
-        if (pos_ < in_.size() && HexValue(in_[pos_]) >= 0) value = value * 16 + HexValue(in_[pos_++]);
+        if (pos_ < in_.size() && HexValue(in_[pos_]) >= 0)
+          value = value * 16 + HexValue(in_[pos_++]);
       }
       if (value < 0) return;
       if (skip_ > 0) {
@@ -335,7 +398,8 @@ class Reader {
         break;
       case Word::kBinary:
         // Binary data of the given length follows; it is never text.
-        if (parameter > 0) pos_ += std::min<size_t>(static_cast<size_t>(parameter), in_.size() - pos_);
+        if (parameter > 0)
+          pos_ += std::min<size_t>(static_cast<size_t>(parameter), in_.size() - pos_);
         break;
       case Word::kCharacter:
         AddText(entry.character);
@@ -380,7 +444,8 @@ class Reader {
     FlushSurrogate();
     unsigned code_page = CurrentCodePage();
     TextStyle style = CurrentStyle();
-    if (!pending_bytes_.empty() && (code_page != pending_code_page_ || !(style == pending_style_))) {
+    if (!pending_bytes_.empty() &&
+        (code_page != pending_code_page_ || !(style == pending_style_))) {
       FlushBytes();
     }
     pending_code_page_ = code_page;
@@ -498,10 +563,10 @@ unsigned CharsetCodePage(int charset) {
     unsigned code_page;
   };
   static constexpr Entry kCharsets[] = {
-      {0, 1252},   {2, kSymbolCodePage}, {77, 10000}, {128, 932}, {129, 949},
-      {130, 1361}, {134, 936}, {136, 950}, {161, 1253}, {162, 1254}, {163, 1258},
-      {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
-      {254, 437},  {255, 850},
+      {0, 1252},   {2, kSymbolCodePage}, {77, 10000}, {128, 932},  {129, 949},
+      {130, 1361}, {134, 936},           {136, 950},  {161, 1253}, {162, 1254},
+      {163, 1258}, {177, 1255},          {178, 1256}, {186, 1257}, {204, 1251},
+      {222, 874},  {238, 1250},          {254, 437},  {255, 850},
   };
   for (const Entry& entry : kCharsets) {
     if (entry.charset == charset) return entry.code_page;

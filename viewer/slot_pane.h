@@ -22,7 +22,7 @@ inline constexpr const char* kSlot2Folder = "\\KV_Temp2";
 
 // A result file found in a slot folder.
 struct SlotFile {
-  std::string path;   // the slot folder, "\" and the name as stored
+  std::string path;  // the slot folder, "\" and the name as stored
   uint64_t size = 0;
 };
 
@@ -48,7 +48,10 @@ class SlotPane {
   void SetTextVisible(bool on) { text_visible_ = on; }
   void SetTableVisible(bool on) { table_visible_ = on; }
   // Text pane shown, table view hidden.
-  void ShowTextPane() { text_visible_ = true; table_visible_ = false; }
+  void ShowTextPane() {
+    text_visible_ = true;
+    table_visible_ = false;
+  }
 
   // Caption strip above the pane; hidden until a result is opened.
   const std::string& caption() const { return caption_; }

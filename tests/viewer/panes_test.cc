@@ -218,9 +218,11 @@ TEST_F(PanesTest, TreeSearchCommandUsesTheSharedText) {
   prompts_.answers = {"sc query"};
   ASSERT_TRUE(model_->FindInTreeCommand(true));
   EXPECT_EQ(prompts_.asked.back(), "Поиск в дереве | Задайте строку поиска |    ");
-  EXPECT_EQ(model_->catalogue().selected(), FindCatalogueNode("Sc Query - сведения об активных службах"));
+  EXPECT_EQ(model_->catalogue().selected(),
+            FindCatalogueNode("Sc Query - сведения об активных службах"));
   ASSERT_TRUE(model_->FindInTreeCommand(false));
-  EXPECT_EQ(model_->catalogue().selected(), FindCatalogueNode("Sc Query State= All - сведения о службах"));
+  EXPECT_EQ(model_->catalogue().selected(),
+            FindCatalogueNode("Sc Query State= All - сведения о службах"));
   EXPECT_FALSE(model_->FindInTreeCommand(false));
   EXPECT_EQ(prompts_.messages.back(), "\"sc query\" не найдено");
   EXPECT_EQ(model_->shared_search_text(), "sc query");

@@ -75,7 +75,8 @@ TEST_F(RtfReaderTest, WordPadListsWithTrailingNul) {
 }
 
 TEST_F(RtfReaderTest, ColourTableUnderlineAndUlnone) {
-  std::vector<Paragraph> doc = ReadRtf(Interop("rtfpipe_Issue42_msftedit_colortbl.rtf"), codepages_);
+  std::vector<Paragraph> doc =
+      ReadRtf(Interop("rtfpipe_Issue42_msftedit_colortbl.rtf"), codepages_);
   ASSERT_EQ(doc.size(), 2u);
   ASSERT_EQ(doc[0].runs.size(), 1u);
   EXPECT_EQ(doc[0].runs[0].text, "Overview of Policy/Claims");
@@ -150,10 +151,10 @@ TEST_F(RtfReaderTest, SmallDocuments) {
 }
 
 TEST_F(RtfReaderTest, CharacterFormattingFollowsGroupsAndPlain) {
-  std::vector<Paragraph> doc = ReadRtf(
-      R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
-      R"(\cf1\b A{\i\cf2 B}C\ul D\ulnone E\highlight2 F\plain G})",
-      codepages_);
+  std::vector<Paragraph> doc =
+      ReadRtf(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+              R"(\cf1\b A{\i\cf2 B}C\ul D\ulnone E\highlight2 F\plain G})",
+              codepages_);
   ASSERT_EQ(doc.size(), 1u);
   const Rgb red{255, 0, 0}, blue{0, 0, 255};
   std::vector<TextRun> expected = {
@@ -170,7 +171,7 @@ TEST_F(RtfReaderTest, CharacterFormattingFollowsGroupsAndPlain) {
 
 TEST_F(RtfReaderTest, CharsetCodePages) {
   const std::pair<int, unsigned> cases[] = {{204, 1251}, {128, 932}, {0, 1252}, {238, 1250},
-                                            {161, 1253}, {1, 0},      {999, 0}};
+                                            {161, 1253}, {1, 0},     {999, 0}};
   for (auto [charset, code_page] : cases) EXPECT_EQ(CharsetCodePage(charset), code_page) << charset;
 }
 
@@ -178,8 +179,14 @@ TEST_F(RtfReaderTest, HostileInputStaysBounded) {
   // Deep nesting, stray closers and cut escapes read without failing.
   std::string deep = "{\\rtf1 " + std::string(200000, '{') + "x" + std::string(200000, '}');
   EXPECT_EQ(Texts(ReadRtf(deep, codepages_)), (std::vector<std::string>{"x"}));
-  const std::string odd[] = {"{", "{\\", "{\\'", "{\\u", "{\\u-", "{\\bin99999999",
-                             "{\\rtf1\\uc99999999999999999999\\u1 abc}", "}}}{\\rtf1 a}}}"};
+  const std::string odd[] = {"{",
+                             "{\\",
+                             "{\\'",
+                             "{\\u",
+                             "{\\u-",
+                             "{\\bin99999999",
+                             "{\\rtf1\\uc99999999999999999999\\u1 abc}",
+                             "}}}{\\rtf1 a}}}"};
   for (const std::string& input : odd) ReadRtf(input, codepages_);
 }
 
