@@ -27,6 +27,17 @@ class RunState {
     cursor_.store(value);
     Changed();
   }
+  // The percentage text of the progress region and status bar panel 1: the
+  // cursor followed by "%", e.g. "72%".
+  std::string percentage_text() const { return std::to_string(cursor()) + "%"; }
+
+  // The Stop request: any thread, or a signal handler, may set it (a
+  // lock-free store and nothing else); the run acts on it on its own thread
+  // at its next pump point or between stages, and consumes it there.
+  void RequestStop() { stop_requested_.store(true, std::memory_order_release); }
+  bool stop_requested() const { return stop_requested_.load(std::memory_order_acquire); }
+  // Returns whether a request was pending and clears it.
+  bool TakeStopRequest() { return stop_requested_.exchange(false, std::memory_order_acq_rel); }
 
   std::string label() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -61,6 +72,8 @@ class RunState {
 
   std::atomic<bool> running_{false};
   std::atomic<int> cursor_{0};
+  std::atomic<bool> stop_requested_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop request");
   mutable std::mutex mutex_;
   std::string label_;
   std::string status_text_;
