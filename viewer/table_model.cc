@@ -118,6 +118,17 @@ std::optional<Rgb> ExtensionColor(std::string_view cell) {
   return std::nullopt;
 }
 
+std::optional<std::string> CellFileToOpen(Files& files, const std::string& slot_folder,
+                                          std::string_view cell) {
+  if (cell.empty() || cell == "." || cell == ".." ||
+      cell.find_first_of("\\/:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string path = slot_folder + "\\" + std::string(cell);
+  if (!files.FileExists(path)) return std::nullopt;
+  return path;
+}
+
 std::array<std::string_view, kTableColumns> SplitRow(std::string_view row) {
   std::array<std::string_view, kTableColumns> cells{};
   size_t start = 0;

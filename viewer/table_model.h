@@ -197,6 +197,14 @@ class TableModel {
   std::function<void()> observer_;
 };
 
+// The double click on the slot-1 table: the file of slot_folder (a Windows
+// path without trailing backslash) named by the cell's text, when the text
+// is a plain file name and that file exists. Texts with a folder part
+// (backslash, slash, drive colon) or naming "." or ".." are refused, so a
+// cell of a received result cannot open a file outside the slot.
+std::optional<std::string> CellFileToOpen(Files& files, const std::string& slot_folder,
+                                          std::string_view cell);
+
 // The cells of a compact row.
 std::array<std::string_view, kTableColumns> SplitRow(std::string_view row);
 // A compact row from cells (at most six are used).

@@ -327,6 +327,19 @@ TEST(TableColorTest, CellLooks) {
   EXPECT_EQ(table.CellColors(2, 0, false, options), CellLook{});
 }
 
+TEST(TableOpenTest, DoubleClickOpensOnlyFilesOfTheSlot) {
+  kvtest::MachineBuilder builder;
+  builder.File("C:\\Slot\\programs.csv", "x").File("C:\\secret.exe", "x");
+  auto machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  Files& files = machine->platform().files;
+  EXPECT_EQ(CellFileToOpen(files, "C:\\Slot", "programs.csv"), "C:\\Slot\\programs.csv");
+  for (const char* cell : {"missing.txt", "..\\secret.exe", "C:\\secret.exe", "../secret.exe",
+                           "..", ""}) {
+    EXPECT_EQ(CellFileToOpen(files, "C:\\Slot", cell), std::nullopt) << cell;
+  }
+}
+
 TEST(TableMoveTest, ColumnsAndRowsMoveWithTheirCells) {
   TableModel table;
   table.LoadText("A\tB\tC\r\na\tb\tc\r\nx\r\n");
