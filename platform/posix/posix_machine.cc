@@ -186,13 +186,13 @@ std::vector<std::pair<std::string, std::string>> MakeEnvironment(const IniDocume
     env.emplace_back("ProgramW6432", "C:\\Program Files");
   }
   if (ini != nullptr) {
-    for (const auto& [name, value] : ini->Entries("Environment")) {
+    for (const auto& entry : ini->Entries("Environment")) {
       auto it = std::find_if(env.begin(), env.end(),
-                             [&](const auto& e) { return SameNameNoCase(e.first, name); });
+                             [&](const auto& e) { return SameNameNoCase(e.first, entry.first); });
       if (it != env.end()) {
-        it->second = value;
+        it->second = entry.second;
       } else {
-        env.emplace_back(name, value);
+        env.push_back(entry);
       }
     }
   }
