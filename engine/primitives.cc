@@ -149,7 +149,8 @@ void CopyIntoWorkspace(CollectContext& ctx, const std::string& folder, const std
   ctx.copy_buffer.Clear();
   if (raw.empty()) AddHeader(ctx.copy_buffer, file_name + " " + caption + ": [" + source + "]");
   ctx.copy_buffer.AddText(AnsiToUtf8(ctx.platform, content));
-  const Status saved = ctx.copy_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages, target);
+  const Status saved =
+      ctx.copy_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages, target);
   if (saved.ok()) {
     log.LogLine("[" + source + "] ---> " + Quoted(target_name));
     return;
@@ -273,7 +274,9 @@ std::string SpecialFolderPath(Platform& platform, int csidl) {
   return platform.files.SpecialFolderPath(csidl);
 }
 
-std::string CurrentUserName(Platform& platform) { return platform.system.UserName(kUserNameBuffer); }
+std::string CurrentUserName(Platform& platform) {
+  return platform.system.UserName(kUserNameBuffer);
+}
 
 void StartConsoleCommand(CollectContext& ctx, const std::string& command,
                          const std::string& output_name) {

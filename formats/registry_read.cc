@@ -40,18 +40,18 @@ std::string ReadStringOrRaise(Registry& registry, RegView view, RegRoot root,
 }
 
 std::string ReadStringLogged(Platform& platform, EventLog& log, RegView view, const char* tag,
-                             RegRoot root, const std::string& key_path,
-                             const std::string& sub_key, const std::string& value_name) {
+                             RegRoot root, const std::string& key_path, const std::string& sub_key,
+                             const std::string& value_name) {
   try {
     return ReadStringOrRaise(platform.registry, view, root, key_path, sub_key, value_name);
   } catch (const Error& e) {
     log.LogLine(std::string("\r") + tag + " [Получить информацию из реестра не удалось] [\"" +
-                key_path + "\\" + sub_key + "\\" + value_name + "\"] - " + e.kind() +
-                kErrorJoin + e.what());
+                key_path + "\\" + sub_key + "\\" + value_name + "\"] - " + e.kind() + kErrorJoin +
+                e.what());
   } catch (const std::exception& e) {
     log.LogLine(std::string("\r") + tag + " [Получить информацию из реестра не удалось] [\"" +
-                key_path + "\\" + sub_key + "\\" + value_name + "\"] - " +
-                error_kind::kGeneral + kErrorJoin + e.what());
+                key_path + "\\" + sub_key + "\\" + value_name + "\"] - " + error_kind::kGeneral +
+                kErrorJoin + e.what());
   }
   return "";
 }
@@ -83,7 +83,8 @@ void ReadRegistryMultiString(Platform& platform, RegRoot root, const std::string
   }
   RegValue value;
   const Status status = key->QueryValue(value_name, &value);
-  if (!status.ok()) throw Error(error_kind::kRegistry, kMultiStringUnreadable, status.system_error());
+  if (!status.ok())
+    throw Error(error_kind::kRegistry, kMultiStringUnreadable, status.system_error());
   if (value.type != reg_type::kMultiSz) throw Error(error_kind::kRegistry, kMultiStringExpected);
 
   // Items are each ended by NUL; an empty item ends the list, and so does
@@ -116,10 +117,10 @@ std::string FindSubkeyWithValue(Platform& platform, EventLog& log, RegRoot root,
   for (size_t n = 0; n < subkeys.size(); ++n) {
     const std::string& subkey = subkeys[n];
     std::unique_ptr<RegistryKey> key;
-    const bool opened = platform.registry
-                            .OpenKey(root, key_path + "\\" + subkey, RegView::kDefault,
-                                     RegAccess::kRead, &key)
-                            .ok();
+    const bool opened =
+        platform.registry
+            .OpenKey(root, key_path + "\\" + subkey, RegView::kDefault, RegAccess::kRead, &key)
+            .ok();
     // The value named like the subkey, shown for orientation only; anything
     // but a readable string shows as empty.
     std::string own_text;

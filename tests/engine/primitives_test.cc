@@ -62,13 +62,12 @@ class PrimitivesTest : public ::testing::Test {
   // machine's ports.
   void UsePorts(Files* files, Processes* processes) {
     Platform& p = machine_->platform();
-    platform_ = std::make_unique<Platform>(Platform{
-        files ? *files : p.files, p.registry, processes ? *processes : p.processes, p.system,
-        p.codepages, p.text, p.profile});
+    platform_ = std::make_unique<Platform>(Platform{files ? *files : p.files, p.registry,
+                                                    processes ? *processes : p.processes, p.system,
+                                                    p.codepages, p.text, p.profile});
     log_ = std::make_unique<EventLog>(platform_->files, p.codepages);
-    ctx_ = std::make_unique<CollectContext>(CollectContext{*platform_, settings_, *log_, summary_,
-                                                           copy_buffer_, scratch_buffer_, run_,
-                                                           ui_, nullptr});
+    ctx_ = std::make_unique<CollectContext>(CollectContext{
+        *platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_, ui_, nullptr});
   }
 
   Files& files() { return machine_->platform().files; }
@@ -129,9 +128,9 @@ TEST_F(PrimitivesTest, ReadWholeFile) {
                                         "[\"C:\\Data\\locked.txt\"] - FileOpenError ошибка, с "
                                         "сообщением: "));
   EXPECT_GT(LogTexts()[0].size(), std::string("[!!] [ 1) Открыть файл не удалось] "
-                                               "[\"C:\\Data\\locked.txt\"] - FileOpenError ошибка, "
-                                               "с сообщением: ")
-                                       .size())
+                                              "[\"C:\\Data\\locked.txt\"] - FileOpenError ошибка, "
+                                              "с сообщением: ")
+                                      .size())
       << "the message of the failure follows";
 }
 
@@ -167,21 +166,47 @@ TEST_F(PrimitivesTest, CopyIntoWorkspaceCases) {
     std::vector<std::string> log;
     std::string target_text;  // of "(T)" + file_name
   } cases[] = {
-      {"raw xml has no header", "C:\\Prog\\", "Конфигурация", "config.xml", "xml",
-       {"", "config.xml Конфигурация (T): [C:\\Prog\\]", "[C:\\Prog\\config.xml] ---> \"(T)config.xml\""},
+      {"raw xml has no header",
+       "C:\\Prog\\",
+       "Конфигурация",
+       "config.xml",
+       "xml",
+       {"", "config.xml Конфигурация (T): [C:\\Prog\\]",
+        "[C:\\Prog\\config.xml] ---> \"(T)config.xml\""},
        "<a>\r\n</a>\r\n"},
-      {"empty caption", "C:\\Prog", "", "a.log", "",
+      {"empty caption",
+       "C:\\Prog",
+       "",
+       "a.log",
+       "",
        {"", "a.log  (T): [C:\\Prog]", "[C:\\Prog\\a.log] ---> \"(T)a.log\""},
        "a.log : [C:\\Prog\\a.log]\r\n" + kRule + "\r\n  \r\nline\r\n"},
-      {"zero-byte file", "C:\\Prog", "", "empty.log", "",
+      {"zero-byte file",
+       "C:\\Prog",
+       "",
+       "empty.log",
+       "",
        {"", "empty.log  (T): [C:\\Prog]", "[-] [C:\\Prog\\empty.log] x (T)empty.log"},
        "<missing>"},
-      {"missing file", "C:\\Prog", "", "none.log", "",
-       {"", "none.log  (T): [C:\\Prog]", "[-] [C:\\Prog\\none.log]"}, "<missing>"},
-      {"UNC folder keeps both backslashes", "\\\\\\\\server\\\\share", "", "none.log", "",
+      {"missing file",
+       "C:\\Prog",
+       "",
+       "none.log",
+       "",
+       {"", "none.log  (T): [C:\\Prog]", "[-] [C:\\Prog\\none.log]"},
+       "<missing>"},
+      {"UNC folder keeps both backslashes",
+       "\\\\\\\\server\\\\share",
+       "",
+       "none.log",
+       "",
        {"", "none.log  (T): [\\\\\\\\server\\\\share]", "[-] [\\\\server\\share\\none.log]"},
        "<missing>"},
-      {"file held open by another program", "C:\\Prog", "", "locked.log", "",
+      {"file held open by another program",
+       "C:\\Prog",
+       "",
+       "locked.log",
+       "",
        {"", "locked.log  (T): [C:\\Prog]",
         "[!!] [ 1) Открыть файл не удалось] [\"C:\\Prog\\locked.log\"] - FileOpenError ошибка, "
         "с сообщением: <any>",
@@ -212,11 +237,10 @@ TEST_F(PrimitivesTest, CopyIntoWorkspaceFallsBackToAPlainCopy) {
   UnwritableFiles unwritable(files(), target);
   UsePorts(&unwritable, nullptr);
   CopyIntoWorkspace(*ctx_, "C:\\Prog", "", "(T)", "a.log", "");
-  EXPECT_THAT(LogTexts(),
-              ElementsAre("", "a.log  (T): [C:\\Prog]",
-                          "[!!] [ 2) Создать файл не удалось] [\"C:\\Prog\\a.log\"] - "
-                          "FileCreateError ошибка, с сообщением: Access is denied.",
-                          "[ 3)C:\\Prog\\a.log] ---> \"(T)a.log\""));
+  EXPECT_THAT(LogTexts(), ElementsAre("", "a.log  (T): [C:\\Prog]",
+                                      "[!!] [ 2) Создать файл не удалось] [\"C:\\Prog\\a.log\"] - "
+                                      "FileCreateError ошибка, с сообщением: Access is denied.",
+                                      "[ 3)C:\\Prog\\a.log] ---> \"(T)a.log\""));
   EXPECT_EQ(WorkspaceText("(T)a.log"), "text\r\n") << "the plain copy has no header";
 
   // When the shell cannot copy either (the target is held open), that is
@@ -230,10 +254,11 @@ TEST_F(PrimitivesTest, CopyIntoWorkspaceFallsBackToAPlainCopy) {
 
 TEST_F(PrimitivesTest, CopyFromRegistryFolder) {
   builder_
-      .Registry("Windows Registry Editor Version 5.00\r\n\r\n"
-                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Velmar\\20.4]\r\n"
-                "\"InstallPath\"=\"C:\\\\Prog\\\\\"\r\n"
-                "\"IniFileName\"=\"C:\\\\Prog\\\\pelgrin.ini\"\r\n")
+      .Registry(
+          "Windows Registry Editor Version 5.00\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Velmar\\20.4]\r\n"
+          "\"InstallPath\"=\"C:\\\\Prog\\\\\"\r\n"
+          "\"IniFileName\"=\"C:\\\\Prog\\\\pelgrin.ini\"\r\n")
       .File("C:\\Prog\\Sys\\a.ini", Ansi("ключ=1\r\n"))
       .File("C:\\Prog\\pelgrin.ini", "p=1\r\n");
   Open();
@@ -248,19 +273,19 @@ TEST_F(PrimitivesTest, CopyFromRegistryFolder) {
   CopyFromRegistryFolder(*ctx_, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant\\Velmar", "20.4",
                          "InstallPath", "", "Sys\\", "a.ini", "Velmar", &source);
   EXPECT_EQ(source, "C:\\Prog\\Sys\\a.ini");
-  EXPECT_THAT(LogTexts(), ElementsAre("", "(Velmar)a.ini: ",
-                                      "[C:\\Prog\\Sys\\a.ini] ---> \"(Velmar)a.ini\""));
+  EXPECT_THAT(LogTexts(),
+              ElementsAre("", "(Velmar)a.ini: ", "[C:\\Prog\\Sys\\a.ini] ---> \"(Velmar)a.ini\""));
   EXPECT_EQ(WorkspaceText("(Velmar)a.ini"),
             "a.ini: [C:\\Prog\\Sys\\a.ini]\r\n" + kRule + "\r\n  \r\nключ=1\r\n");
 
   // A folder given by the caller is used as it stands; an empty file name
   // takes the folder as the file's full path and names the copy "(" tag ")".
   log_->Clear();
-  CopyFromRegistryFolder(*ctx_, RegRoot::kLocalMachine, "", "", "", "C:\\Prog\\pelgrin.ini", "",
-                         "", "Pelgrin", &source);
+  CopyFromRegistryFolder(*ctx_, RegRoot::kLocalMachine, "", "", "", "C:\\Prog\\pelgrin.ini", "", "",
+                         "Pelgrin", &source);
   EXPECT_EQ(source, "C:\\Prog\\pelgrin.ini");
-  EXPECT_EQ(WorkspaceText("(Pelgrin)"), "" + std::string(": [C:\\Prog\\pelgrin.ini]\r\n") +
-                                            kRule + "\r\n  \r\np=1\r\n");
+  EXPECT_EQ(WorkspaceText("(Pelgrin)"),
+            "" + std::string(": [C:\\Prog\\pelgrin.ini]\r\n") + kRule + "\r\n  \r\np=1\r\n");
 
   struct Case {
     std::string value_name, subfolder, file_name, tag;
@@ -334,14 +359,17 @@ TEST_F(PrimitivesTest, CopyUnicodeIntoWorkspaceConvertsEveryEncoding) {
 }
 
 TEST_F(PrimitivesTest, CopyUnicodeIntoWorkspaceEdgeCases) {
-  builder_.File("C:\\Exports\\a.txt", std::string("\xFF\xFE" "a\0\r\0\n\0", 8));
+  builder_.File("C:\\Exports\\a.txt", std::string("\xFF\xFE"
+                                                  "a\0\r\0\n\0",
+                                                  8));
   Open();
   const std::string plain = std::string(kTemp) + "KV_Temp\\a.txt";
 
   // Missing source.
   CopyUnicodeIntoWorkspace(*ctx_, "C:\\Exports\\", "(REG)", "none.txt");
-  EXPECT_THAT(LogTexts(),
-              ElementsAre("", "none.txt (REG):", "[-] [C:\\Exports\\none.txt] x \"(REG)none.txt\""));
+  EXPECT_THAT(
+      LogTexts(),
+      ElementsAre("", "none.txt (REG):", "[-] [C:\\Exports\\none.txt] x \"(REG)none.txt\""));
 
   // A plain copy already in the workspace is converted as it is.
   log_->Clear();
@@ -369,9 +397,9 @@ TEST(ShowActivityTest, ElevenCallsGrowTrimAndGrowAgain) {
   RunState run;
   run.SetLabel("X");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {" X.", "."},           {"  X..", ".."},         {"   X...", "..."},
+      {" X.", "."},          {"  X..", ".."},          {"   X...", "..."},
       {"    X....", "...."}, {"     X.....", "....."}, {"X", ""},
-      {" X.", "."},           {"  X..", ".."},         {"   X...", "..."},
+      {" X.", "."},          {"  X..", ".."},          {"   X...", "..."},
       {"    X....", "...."}, {"     X.....", "....."},
   };
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -419,8 +447,8 @@ TEST_F(PrimitivesTest, ConsoleCommandOfAMissingToolLeavesAnEmptyOutput) {
   kvtest::RecordingProcesses recording;
   UsePorts(nullptr, &recording);
   StartConsoleCommand(*ctx_, "systeminfo", "(cmd)systeminfo.txt");
-  EXPECT_THAT(recording.started,
-              ElementsAre(std::string("cmd /c systeminfo > ") + kWorkspace + "(cmd)systeminfo.txt"));
+  EXPECT_THAT(recording.started, ElementsAre(std::string("cmd /c systeminfo > ") + kWorkspace +
+                                             "(cmd)systeminfo.txt"));
 
   UsePorts(nullptr, nullptr);
   StartConsoleCommand(*ctx_, "nosuchtool", "(cmd)nosuchtool.txt");

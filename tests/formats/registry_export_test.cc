@@ -48,7 +48,8 @@ TEST(RegistryValueLine, EachTypeClassHasItsForm) {
   const std::vector<ValueLineCase> cases = {
       {"default value", Value("", reg_type::kSz, std::string("C:\\Program Files\\Zelvant\0", 26)),
        "@=\"C:\\\\Program Files\\\\Zelvant\""},
-      {"backslashes doubled, quote kept", Value("Path", reg_type::kSz, std::string("C:\\a\\b \"q\"\0", 12)),
+      {"backslashes doubled, quote kept",
+       Value("Path", reg_type::kSz, std::string("C:\\a\\b \"q\"\0", 12)),
        "\"Path\"=\"C:\\\\a\\\\b \"q\"\""},
       {"name with a backslash", Value("a\\b", reg_type::kSz, std::string("x\0", 2)),
        "\"a\\\\b\"=\"x\""},
@@ -64,7 +65,8 @@ TEST(RegistryValueLine, EachTypeClassHasItsForm) {
        "\"Имя\"=\"Значение\""},
       {"dword 255", Value("D", reg_type::kDword, std::string("\xFF\0\0\0", 4)),
        "\"D\"=dword:000000FF"},
-      {"dword upper-case letters", Value("Count", reg_type::kDword, std::string("\x1A\xBC\0\xF0", 4)),
+      {"dword upper-case letters",
+       Value("Count", reg_type::kDword, std::string("\x1A\xBC\0\xF0", 4)),
        "\"Count\"=dword:F000BC1A"},
       {"short dword data", Value("D", reg_type::kDword, "\x01"), "\"D\"=dword:00000001"},
       {"multi-string", Value("List", reg_type::kMultiSz, std::string("a\0b\0\0", 5)),
@@ -104,17 +106,20 @@ TEST(RegistryValueLine, BinaryBreaksAfterTwentySixThenTwentyFiveBytes) {
   }
   // The first line carries 26 bytes and ends with a comma before the
   // backslash.
-  const std::vector<std::string> lines = FormatRegValueLines(Value("B", reg_type::kBinary, Bytes(27)));
+  const std::vector<std::string> lines =
+      FormatRegValueLines(Value("B", reg_type::kBinary, Bytes(27)));
   EXPECT_EQ(lines[0].size(), head.size() + 26 * 3 + 1);
   EXPECT_TRUE(lines[0].ends_with("19,\\"));
 }
 
 TEST(RegistryValueLine, ListingPutsEveryBinaryFragmentOnItsOwnLine) {
-  EXPECT_THAT(FormatRegValueListing(Value("B", reg_type::kBinary, "")), ElementsAre("    \"B\"=hex:"));
+  EXPECT_THAT(FormatRegValueListing(Value("B", reg_type::kBinary, "")),
+              ElementsAre("    \"B\"=hex:"));
   EXPECT_THAT(FormatRegValueListing(Value("", reg_type::kBinary, "\x0A\xFF")),
               ElementsAre("    @=hex:", "0A", ",", "FF"));
 
-  const std::vector<std::string> lines = FormatRegValueListing(Value("B", reg_type::kBinary, Bytes(27)));
+  const std::vector<std::string> lines =
+      FormatRegValueListing(Value("B", reg_type::kBinary, Bytes(27)));
   // Head, 27 bytes, 26 commas and the backslash after byte 25.
   ASSERT_EQ(lines.size(), 1u + 27 + 26 + 1);
   EXPECT_EQ(lines[1 + 25 * 2], "19");
@@ -146,7 +151,8 @@ class FailingValueRegistry : public Registry {
     std::vector<std::string> SubkeyNames() override { return inner_->SubkeyNames(); }
     std::vector<std::string> ValueNames() override { return inner_->ValueNames(); }
     Status QueryValue(const std::string& name, RegValue* value) override {
-      if (name == failing_) return Status::IOError("The configuration registry key is invalid", 1010);
+      if (name == failing_)
+        return Status::IOError("The configuration registry key is invalid", 1010);
       return inner_->QueryValue(name, value);
     }
 
@@ -164,18 +170,18 @@ constexpr char kRegHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
 // A branch with every type class, nested subkeys given out of order, and a
 // sibling branch that must not be exported.
 const std::string kBranch = std::string(kRegHeader) +
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant]\r\n"
-    "@=\"C:\\\\Program Files\\\\Zelvant\"\r\n"
-    "\"Count\"=dword:0000000a\r\n"
-    "\"Путь\"=\"Значение\"\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Setup]\r\n"
-    "\"Data\"=hex:01,02,ff\r\n"
-    "\"List\"=hex(7):61,00,00,00\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\beta\\Inner]\r\n"
-    "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Alpha]\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant2]\r\n"
-    "\"Other\"=\"x\"\r\n";
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant]\r\n"
+                            "@=\"C:\\\\Program Files\\\\Zelvant\"\r\n"
+                            "\"Count\"=dword:0000000a\r\n"
+                            "\"Путь\"=\"Значение\"\r\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Setup]\r\n"
+                            "\"Data\"=hex:01,02,ff\r\n"
+                            "\"List\"=hex(7):61,00,00,00\r\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\beta\\Inner]\r\n"
+                            "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Alpha]\r\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant2]\r\n"
+                            "\"Other\"=\"x\"\r\n";
 
 const char kBranchExport[] =
     "Windows Registry Editor Version 5.00\r\n"
@@ -235,21 +241,23 @@ TEST_F(RegistryExportTest, KeyPathForms) {
       .Registry(std::string(kRegHeader) +
                 "[HKEY_CURRENT_USER\\Network\\Z]\r\n\"RemotePath\"=\"\\\\\\\\srv\\\\share\"\r\n");
   Open(builder);
-  const std::string z_lines =
-      "\"RemotePath\"=\"\\\\\\\\srv\\\\share\"\r\n";
+  const std::string z_lines = "\"RemotePath\"=\"\\\\\\\\srv\\\\share\"\r\n";
   struct Case {
     std::string key_path;
     std::string text;
   } cases[] = {
       {"Network",
        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Network]\r\n\r\n"
-       "[HKEY_CURRENT_USER\\Network\\Z]\r\n" + z_lines},
+       "[HKEY_CURRENT_USER\\Network\\Z]\r\n" +
+           z_lines},
       {"Network\\",
        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Network]\r\n\r\n"
-       "[HKEY_CURRENT_USER\\Network\\Z]\r\n" + z_lines},
+       "[HKEY_CURRENT_USER\\Network\\Z]\r\n" +
+           z_lines},
       {"\\Network",
        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\\\Network]\r\n\r\n"
-       "[HKEY_CURRENT_USER\\\\Network\\Z]\r\n" + z_lines},
+       "[HKEY_CURRENT_USER\\\\Network\\Z]\r\n" +
+           z_lines},
       {"Missing\\Key\\",
        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Missing\\Key]\r\n"},
   };
@@ -313,14 +321,13 @@ TEST_F(RegistryExportTest, ListingModeAddsIndentedValueLinesOnly) {
   Open(builder);
   TextList listing;
   listing.Add("before");
-  ExportRegistryBranch(platform(), RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", Target(),
-                       &listing);
+  ExportRegistryBranch(platform(), RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", Target(), &listing);
   EXPECT_FALSE(platform().files.FileExists(Target()));
-  EXPECT_THAT(listing.lines(),
-              ElementsAre("before", "    @=\"C:\\\\Program Files\\\\Zelvant\"",
-                          "    \"Count\"=dword:0000000A", "    \"Путь\"=\"Значение\"",
-                          "    \"Q\"=\"\"", "    \"Data\"=hex:", "01", ",", "02", ",", "FF",
-                          "    \"List\"=\"\""));
+  EXPECT_THAT(
+      listing.lines(),
+      ElementsAre("before", "    @=\"C:\\\\Program Files\\\\Zelvant\"",
+                  "    \"Count\"=dword:0000000A", "    \"Путь\"=\"Значение\"", "    \"Q\"=\"\"",
+                  "    \"Data\"=hex:", "01", ",", "02", ",", "FF", "    \"List\"=\"\""));
 }
 
 TEST_F(RegistryExportTest, TargetThatCannotBeCreatedIsSkippedSilently) {
@@ -337,7 +344,7 @@ TEST_F(RegistryExportTest, ValueReadErrorKeepsTheLinesSoFarAndPassesOn) {
   builder.Set("Machine", "Is64Bit", "0").Registry(kBranch);
   Open(builder);
   FailingValueRegistry failing(platform().registry, "Data");
-  Platform broken{platform().files,  failing,           platform().processes, platform().system,
+  Platform broken{platform().files,     failing,         platform().processes, platform().system,
                   platform().codepages, platform().text, platform().profile};
   try {
     ExportRegistryBranch(broken, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", Target());

@@ -76,20 +76,20 @@ TEST_F(RegistryReadTest, EachViewReadsItsOwnKeyAndLogsItsOwnTag) {
                    "\"Count\"=dword:00000001\r\n");
   Open(builder);
   EXPECT_TRUE(IsWow64(platform()));
-  EXPECT_EQ(ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE", "Zelvant",
-                               "View"),
-            "32");
+  EXPECT_EQ(
+      ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE", "Zelvant", "View"),
+      "32");
   EXPECT_EQ(ReadRegistryString64(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE", "Zelvant",
                                  "View"),
             "64");
   EXPECT_THAT(LogTexts(), IsEmpty());
 
   // A value that is not a string gives an empty text and one line.
-  EXPECT_EQ(ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE", "Zelvant",
-                               "Count"),
-            "");
-  EXPECT_EQ(ReadRegistryString64(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant",
-                                 "", "Count"),
+  EXPECT_EQ(
+      ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE", "Zelvant", "Count"),
+      "");
+  EXPECT_EQ(ReadRegistryString64(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", "",
+                                 "Count"),
             "");
   EXPECT_THAT(LogTexts(),
               ElementsAre("",
@@ -107,12 +107,13 @@ TEST_F(RegistryReadTest, KeyDeniedToANonAdministratorIsLogged) {
   builder.Set("Machine", "Is64Bit", "0")
       .Set("Machine", "Administrator", "0")
       .Set("RegistryAccess", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Secret", "Administrator")
-      .Registry(std::string(kRegHeader) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Secret]\r\n\"a\"=\"b\"\r\n");
+      .Registry(std::string(kRegHeader) +
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Secret]\r\n\"a\"=\"b\"\r\n");
   Open(builder);
   EXPECT_FALSE(IsWow64(platform()));
-  EXPECT_EQ(ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE\\Secret", "",
-                               "a"),
-            "");
+  EXPECT_EQ(
+      ReadRegistryString(platform(), *log_, RegRoot::kLocalMachine, "SOFTWARE\\Secret", "", "a"),
+      "");
   ASSERT_EQ(LogTexts().size(), 2u);
   EXPECT_THAT(LogTexts()[1],
               ::testing::StartsWith("[RegSet32] [Получить информацию из реестра не удалось] "
