@@ -149,6 +149,11 @@ class Files {
   // ShellExecute(open, target, SW_SHOWNORMAL): a folder in the file browser,
   // a file with its program, or a program.
   virtual Status ShellOpen(const std::string& target) = 0;
+  // ShellExecute(NULL verb, program, parameters, SW_SHOWNORMAL): starts a
+  // program that shows a window of its own (found on the search path when
+  // program has no folder) with its command-line parameters, and returns at
+  // once without waiting for it.
+  virtual Status ShellStart(const std::string& program, const std::string& parameters) = 0;
 
   // Conversion between the host's paths (given on a command line or chosen in
   // a dialog) and this machine's Windows paths. On Windows both are identity.

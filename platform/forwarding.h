@@ -71,6 +71,9 @@ class FilesWrapper : public Files {
   }
   std::string GetCurrentDirectory() override { return target_.GetCurrentDirectory(); }
   Status ShellOpen(const std::string& target) override { return target_.ShellOpen(target); }
+  Status ShellStart(const std::string& program, const std::string& parameters) override {
+    return target_.ShellStart(program, parameters);
+  }
   std::string HostToWindows(const std::string& host_path) override {
     return target_.HostToWindows(host_path);
   }
@@ -129,6 +132,8 @@ class SystemWrapper : public System {
   LocalDateTime ToLocalTime(FileTime utc) override { return target_.ToLocalTime(utc); }
   std::string ShortDateFormat() override { return target_.ShortDateFormat(); }
   std::string LongTimeFormat() override { return target_.LongTimeFormat(); }
+  OsVersionInfo OsVersion() override { return target_.OsVersion(); }
+  bool IsDesktopCompositionEnabled() override { return target_.IsDesktopCompositionEnabled(); }
 
  private:
   System& target_;

@@ -535,6 +535,15 @@ Status PosixFiles::ShellOpen(const std::string& target) {
   return Status::OK();
 }
 
+Status PosixFiles::ShellStart(const std::string& program, const std::string& parameters) {
+  // Desktop programs (msinfo32 and the like) do not exist on this host; the
+  // request is recorded as it would be handed to the shell.
+  if (program.empty()) return Status::InvalidArgument("No program to start");
+  std::lock_guard<std::mutex> lock(mu_);
+  shell_requests_.push_back(parameters.empty() ? program : program + " " + parameters);
+  return Status::OK();
+}
+
 std::vector<std::string> PosixFiles::shell_requests() {
   std::lock_guard<std::mutex> lock(mu_);
   return shell_requests_;

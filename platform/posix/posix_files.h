@@ -8,7 +8,8 @@
 // the machine profile: the profile is read-only, the temporary folder and
 // host folders outside the profile are writable. ShellOpen starts nothing
 // on this host: it checks the target exists and records the request (see
-// shell_requests()), so tests never spawn a desktop program.
+// shell_requests()), so tests never spawn a desktop program. ShellStart
+// likewise only records the program and its parameters.
 
 #ifndef KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
 #define KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
@@ -61,12 +62,14 @@ class PosixFiles : public Files {
   Status SetCurrentDirectory(const std::string& path) override;
   std::string GetCurrentDirectory() override;
   Status ShellOpen(const std::string& target) override;
+  Status ShellStart(const std::string& program, const std::string& parameters) override;
   std::string HostToWindows(const std::string& host_path) override;
   std::string WindowsToHost(const std::string& windows_path) override;
 
   // Resolves a Windows path against the current folder.
   Status Map(const std::string& path, MappedPath* mapped);
-  // The targets ShellOpen was asked to open, oldest first.
+  // The targets ShellOpen was asked to open, and the programs ShellStart
+  // was asked to start (program, a space, the parameters), oldest first.
   std::vector<std::string> shell_requests();
 
  private:

@@ -62,6 +62,9 @@ class ForwardingFiles : public kv::Files {
   }
   std::string GetCurrentDirectory() override { return base_.GetCurrentDirectory(); }
   kv::Status ShellOpen(const std::string& t) override { return base_.ShellOpen(t); }
+  kv::Status ShellStart(const std::string& p, const std::string& a) override {
+    return base_.ShellStart(p, a);
+  }
   std::string HostToWindows(const std::string& h) override { return base_.HostToWindows(h); }
   std::string WindowsToHost(const std::string& w) override { return base_.WindowsToHost(w); }
 
