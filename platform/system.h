@@ -5,11 +5,20 @@
 #ifndef KVINTA_PLATFORM_SYSTEM_H_
 #define KVINTA_PLATFORM_SYSTEM_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/date_time.h"
 
 namespace kv {
+
+// What GetVersionEx reports to the program (OSVERSIONINFO).
+struct OsVersionInfo {
+  uint32_t platform_id = 2;  // VER_PLATFORM_WIN32_NT
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+};
 
 class System {
  public:
@@ -39,6 +48,14 @@ class System {
   // The locale's short date and long time pictures ("dd.MM.yyyy", "H:mm:ss").
   virtual std::string ShortDateFormat() = 0;
   virtual std::string LongTimeFormat() = 0;
+
+  // GetVersionEx: platform id and version numbers as the system reports
+  // them to this program.
+  virtual OsVersionInfo OsVersion() = 0;
+  // DwmIsCompositionEnabled of dwmapi.dll, looked up at run time (the
+  // library is released again): true when desktop composition is on; false
+  // when the library or the function is missing or the call fails.
+  virtual bool IsDesktopCompositionEnabled() = 0;
 };
 
 }  // namespace kv

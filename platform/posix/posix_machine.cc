@@ -107,6 +107,26 @@ bool ParseInt(const std::string& text, int* value) {
   return true;
 }
 
+// "major.minor.build", each a number from 0 to 100000 (GetVersionEx).
+bool ParseWindowsVersion(const std::string& text, OsVersionInfo* version) {
+  int parts[3] = {};
+  size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t dot = i < 2 ? text.find('.', start) : text.size();
+    if (dot == std::string::npos) return false;
+    const std::string part = text.substr(start, dot - start);
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+        !ParseInt(part, &parts[i])) {
+      return false;
+    }
+    start = dot + 1;
+  }
+  version->major = static_cast<uint32_t>(parts[0]);
+  version->minor = static_cast<uint32_t>(parts[1]);
+  version->build = static_cast<uint32_t>(parts[2]);
+  return true;
+}
+
 bool IniBool(const IniDocument& ini, const char* section, const char* key, bool def) {
   std::string v;
   if (!ini.Get(section, key, &v) || v.empty()) return def;
@@ -144,6 +164,13 @@ Status FactsFromIni(const IniDocument& ini, const std::string& ini_path, SystemF
   f->ansi_code_page = static_cast<unsigned>(ansi);
   f->oem_code_page = static_cast<unsigned>(oem);
   if (zone_given) f->utc_offset_minutes = zone;
+  f->desktop_composition = IniBool(ini, "Machine", "DesktopComposition", false);
+  if (std::string version; ini.Get("Machine", "WindowsVersion", &version) && !version.empty()) {
+    if (!ParseWindowsVersion(version, &f->os_version)) {
+      return Status::InvalidArgument(ini_path + ": [Machine] WindowsVersion = " + version +
+                                     " is not major.minor.build");
+    }
+  }
   return Status::OK();
 }
 

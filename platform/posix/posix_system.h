@@ -25,6 +25,10 @@ struct SystemFacts {
   std::string windows_directory = "C:\\Windows";
   std::string system_directory = "C:\\Windows\\system32";
   std::string program_path = "C:\\Program Files (x86)\\Zelvant\\Kvinta\\Kvinta.exe";
+  // GetVersionEx: Windows 7 SP1 unless the profile says otherwise.
+  OsVersionInfo os_version{2, 6, 1, 7601};
+  // DwmIsCompositionEnabled.
+  bool desktop_composition = false;
 };
 
 class PosixSystem : public System {
@@ -48,6 +52,8 @@ class PosixSystem : public System {
   LocalDateTime ToLocalTime(FileTime utc) override;
   std::string ShortDateFormat() override { return facts_.short_date_format; }
   std::string LongTimeFormat() override { return facts_.long_time_format; }
+  OsVersionInfo OsVersion() override { return facts_.os_version; }
+  bool IsDesktopCompositionEnabled() override { return facts_.desktop_composition; }
 
   const SystemFacts& facts() const { return facts_; }
 
