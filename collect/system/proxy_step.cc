@@ -34,8 +34,11 @@ void CopyProxyLog(CollectContext& ctx, const std::string& folder, const std::str
   if (!ReadWholeFile(ctx, copy, &content)) return;
   ctx.copy_buffer.Clear();
   AddEntry(ctx.copy_buffer, log_name + ": [" + folder + "]\r" + std::string(68, '_') + "\r");
-  AddEntry(ctx.copy_buffer,
-           platform.codepages.ToUtf8(content, platform.codepages.AnsiCodePage()));
+  std::string text = platform.codepages.ToUtf8(content, platform.codepages.AnsiCodePage());
+  // The buffer ends every line itself; a final line break of the log would
+  // add an empty line.
+  if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+  AddEntry(ctx.copy_buffer, text);
   const Status saved = ctx.copy_buffer.SaveToFile(platform.files, platform.codepages, copy);
   if (!saved.ok()) throw Error(error_kind::kFileCreate, saved);
   ctx.log.LogLine("[" + source + "] ---> " + log_name);
