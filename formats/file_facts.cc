@@ -15,7 +15,11 @@ int64_t FileSizeOf(Platform& platform, const std::string& path) {
 LocalDateTime FileDateOf(Platform& platform, const std::string& path) {
   DirEntry entry;
   if (!platform.files.FindFile(path, &entry).ok()) return kDateTimeEpoch;
-  return ToDosResolution(platform.system.ToLocalTime(entry.last_write));
+  return DosLocalTime(platform.system, entry.last_write);
+}
+
+LocalDateTime DosLocalTime(System& system, FileTime utc) {
+  return ToDosResolution(system.ToLocalTime(utc));
 }
 
 std::string DateTimeText(System& system, const LocalDateTime& t) {

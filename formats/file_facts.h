@@ -24,6 +24,11 @@ int64_t FileSizeOf(Platform& platform, const std::string& path);
 // midnight) when the file cannot be found or its date has no DOS form.
 LocalDateTime FileDateOf(Platform& platform, const std::string& path);
 
+// A file time (UTC, as a folder listing gives it) in the machine's local
+// time, rounded down to the DOS resolution; kDateTimeEpoch when the date has
+// no DOS form. FileDateOf of a file whose listing entry is at hand.
+LocalDateTime DosLocalTime(System& system, FileTime utc);
+
 // A date-time as the machine's short date, a space and its long time; the
 // time is left out when it is exactly midnight (so the epoch prints as a
 // bare date).

@@ -109,9 +109,13 @@ void StartAccessListDump(CollectContext& ctx, const std::string& folder, const s
   (void)ctx.platform.processes.StartHidden(Fill(kAccessListCommand, Fields{name, folder, target}));
 }
 
-void ListFile(CollectContext& ctx, const std::string& name, const std::string& folder) {
-  ctx.copy_buffer.Add(InventoryRow(ctx, name, folder));
-  if (ctx.file_listed) ctx.file_listed(name, folder);
+void ListFile(CollectContext& ctx, const DirEntry& entry, const std::string& folder) {
+  // The date comes from the listing entry, the same find data FileDateOf
+  // would fetch again.
+  const std::string date =
+      DateTimeText(ctx.platform.system, DosLocalTime(ctx.platform.system, entry.last_write));
+  ctx.copy_buffer.Add(InventoryRow(ctx, entry.name, folder, &date));
+  if (ctx.file_listed) ctx.file_listed(entry.name, folder);
 }
 
 // The walk shared by the recursive and the flat listing.
@@ -129,7 +133,7 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
           (void)ListFolder(ctx, folder + entry.name + "\\", true);
         }
       } else {
-        ListFile(ctx, entry.name, folder);
+        ListFile(ctx, entry, folder);
       }
       if (recursive && !ctx.run.running()) break;
     }
@@ -144,7 +148,8 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
 
 std::string InventoryFileName(const std::string& name) { return "(" + name + ")Files.csv"; }
 
-std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder) {
+std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder,
+                         const std::string* date) {
   Platform& p = ctx.platform;
   const std::string path = folder + name;
   const int64_t size = FileSizeOf(p, path);
@@ -152,8 +157,9 @@ std::string InventoryRow(CollectContext& ctx, const std::string& name, const std
   if (ctx.settings.Get(Option::kMd5)) {
     md5 = size == -1 ? "-1" : Md5ToText(Md5OfFile(p.files, path));
   }
-  return name + "\t" + std::to_string(size) + "\t" + FileDateText(p, path) + "\t" +
-         FileVersionText(p, path) + "\t" + md5 + "\t" + folder;
+  return name + "\t" + std::to_string(size) + "\t" +
+         (date != nullptr ? *date : FileDateText(p, path)) + "\t" + FileVersionText(p, path) +
+         "\t" + md5 + "\t" + folder;
 }
 
 bool AppendFolderListing(CollectContext& ctx, std::string folder) {

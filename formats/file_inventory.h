@@ -30,8 +30,10 @@ std::string InventoryFileName(const std::string& name);
 // FileVersionText, md5 ("-1" when the size is -1, the digest with the md5
 // option on, "00" with it off; the option is read here, for every file) and
 // folder. folder must end with a backslash. Raises Error when the digest
-// cannot be computed although the size could be read.
-std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder);
+// cannot be computed although the size could be read. date, when given, is
+// the date text already known from the folder listing.
+std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder,
+                         const std::string* date = nullptr);
 
 // Appends to the copy buffer one row per file in folder and, depth first, in
 // its subfolders (a subfolder's rows appear where the subfolder is met), in

@@ -90,13 +90,7 @@ class VersionedFiles : public kvtest::ForwardingFiles {
 
 TEST_F(FileFactsTest, VersionTextFromTheFixedFileVersion) {
   VersionedFiles files(machine_->files());
-  Platform p{files,
-             machine_->registry(),
-             machine_->processes(),
-             machine_->system(),
-             machine_->codepages(),
-             machine_->text(),
-             machine_->profile()};
+  Platform p = kvtest::PlatformWith(platform(), &files, nullptr);
   EXPECT_EQ(FileVersionText(p, "C:\\Data\\a.txt"), "7.0.65535.12");
   EXPECT_EQ(FileVersionText(p, "C:\\Data\\empty.txt"), "");
   // A real file without a PE version resource.

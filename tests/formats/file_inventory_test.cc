@@ -85,9 +85,8 @@ class FileInventoryTest : public ::testing::Test {
       ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
     }
     files_ = std::make_unique<FlakyFiles>(machine_->files());
-    platform_ = std::make_unique<Platform>(Platform{*files_, machine_->registry(), processes_,
-                                                    machine_->system(), machine_->codepages(),
-                                                    machine_->text(), machine_->profile()});
+    platform_ = std::make_unique<Platform>(
+        kvtest::PlatformWith(machine_->platform(), files_.get(), &processes_));
     log_ = std::make_unique<EventLog>(*files_, machine_->codepages());
     settings_.Set(Option::kMd5, true);
     run_.SetRunning(true);
@@ -263,6 +262,36 @@ TEST_F(FileInventoryTest, HotFixRowsCreateTheListThenAppend) {
                           std::string("C:\\P\\\ta.txt\tSP1\t\t3\t") + kDate,
                           // A network path keeps its doubled backslashes.
                           "\\\\srv\\share\\\\x\\\tconv.dll\t \t\t-1\t30.12.1899"));
+}
+
+// A temporary folder with a space (as under "Documents and Settings"): the
+// redirection target is quoted so cmd does not cut it at the space; a folder
+// holding a double quote starts no command at all.
+TEST(AccessListCommandTest, QuotesATargetWithASpaceAndRefusesAQuoteInTheFolder) {
+  kvtest::MachineBuilder builder;
+  builder.Set("Folders", "Temp", "C:\\Documents and Settings\\user\\Temp")
+      .Folder("C:\\Documents and Settings\\user\\Temp\\KV_Temp")
+      .File("C:\\P\\a.txt", "abc");
+  auto machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  kvtest::RecordingProcesses processes;
+  Platform p = kvtest::PlatformWith(machine->platform(), nullptr, &processes);
+  EventLog log(p.files, p.codepages);
+  Settings settings;
+  RunSummary summary;
+  TextList copy_buffer, scratch_buffer;
+  RunState run;
+  run.SetRunning(true);
+  TestUi ui;
+  CollectContext ctx{p, settings, log, summary, copy_buffer, scratch_buffer, run, ui, nullptr};
+  ASSERT_EQ(p.files.TempPath(), "C:\\Documents and Settings\\user\\Temp\\");
+
+  ListFolderToCsv(ctx, "C:\\P", "Prod");
+  EXPECT_THAT(processes.started,
+              ElementsAre("cmd /c cacls \"C:\\P\" > \"C:\\Documents and Settings\\user\\Temp\\"
+                          "\\KV_Temp\\(cmd)(Prod)cacls.txt\""));
+  EXPECT_TRUE(
+      p.files.FileExists("C:\\Documents and Settings\\user\\Temp\\KV_Temp\\(Prod)Files.csv"));
 }
 
 }  // namespace

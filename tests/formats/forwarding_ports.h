@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/processes.h"
 
 namespace kvtest {
@@ -67,6 +68,14 @@ class ForwardingFiles : public kv::Files {
   }
   std::string HostToWindows(const std::string& h) override { return base_.HostToWindows(h); }
   std::string WindowsToHost(const std::string& w) override { return base_.WindowsToHost(w); }
+  uint32_t LogicalDrives() override { return base_.LogicalDrives(); }
+  uint32_t DriveType(const std::string& r) override { return base_.DriveType(r); }
+  kv::Status DiskFreeSpace(const std::string& r, kv::DiskSpace* s) override {
+    return base_.DiskFreeSpace(r, s);
+  }
+  kv::Status VolumeInformation(const std::string& r, kv::VolumeInfo* i) override {
+    return base_.VolumeInformation(r, i);
+  }
 
  private:
   kv::Files& base_;
@@ -87,6 +96,20 @@ class RecordingProcesses : public kv::Processes {
 
   std::vector<std::string> started;
 };
+
+// base with its files and processes ports replaced where given; the one
+// place the formats tests list every port.
+inline kv::Platform PlatformWith(kv::Platform& base, kv::Files* files, kv::Processes* processes) {
+  return kv::Platform{files ? *files : base.files,
+                      base.registry,
+                      processes ? *processes : base.processes,
+                      base.system,
+                      base.codepages,
+                      base.text,
+                      base.profile,
+                      base.network,
+                      base.complus};
+}
 
 }  // namespace kvtest
 
