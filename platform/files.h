@@ -77,6 +77,30 @@ inline constexpr int kCommonDocuments = 0x002E;
 inline constexpr int kProgramFilesX86 = 0x002A;
 }  // namespace csidl
 
+// GetDriveType results.
+namespace drive_type {
+inline constexpr uint32_t kUnknown = 0;
+inline constexpr uint32_t kNoRootDir = 1;
+inline constexpr uint32_t kRemovable = 2;
+inline constexpr uint32_t kFixed = 3;
+inline constexpr uint32_t kRemote = 4;
+inline constexpr uint32_t kCdRom = 5;
+inline constexpr uint32_t kRamDisk = 6;
+}  // namespace drive_type
+
+// GetDiskFreeSpaceEx: bytes of a drive.
+struct DiskSpace {
+  uint64_t free_to_caller = 0;
+  uint64_t total = 0;
+  uint64_t total_free = 0;
+};
+
+// GetVolumeInformation: the volume's label and file-system name ("NTFS").
+struct VolumeInfo {
+  std::string volume_name;
+  std::string file_system;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -159,6 +183,18 @@ class Files {
   // a dialog) and this machine's Windows paths. On Windows both are identity.
   virtual std::string HostToWindows(const std::string& host_path) = 0;
   virtual std::string WindowsToHost(const std::string& windows_path) = 0;
+
+  // Drives.
+  // GetLogicalDrives: bit 0 set for A:, bit 1 for B:, ... bit 25 for Z:.
+  virtual uint32_t LogicalDrives() = 0;
+  // GetDriveType of a drive root ("C:\"): a drive_type value;
+  // drive_type::kNoRootDir for a letter the machine does not have.
+  virtual uint32_t DriveType(const std::string& root) = 0;
+  // GetDiskFreeSpaceEx of a drive root. Fails (ERROR_NOT_READY) for a drive
+  // without a medium, NotFound for a letter the machine does not have.
+  virtual Status DiskFreeSpace(const std::string& root, DiskSpace* space) = 0;
+  // GetVolumeInformation of a drive root. Fails like DiskFreeSpace.
+  virtual Status VolumeInformation(const std::string& root, VolumeInfo* info) = 0;
 };
 
 }  // namespace kv

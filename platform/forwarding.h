@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/complus.h"
 #include "platform/files.h"
+#include "platform/network.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -80,6 +82,14 @@ class FilesWrapper : public Files {
   std::string WindowsToHost(const std::string& windows_path) override {
     return target_.WindowsToHost(windows_path);
   }
+  uint32_t LogicalDrives() override { return target_.LogicalDrives(); }
+  uint32_t DriveType(const std::string& root) override { return target_.DriveType(root); }
+  Status DiskFreeSpace(const std::string& root, DiskSpace* space) override {
+    return target_.DiskFreeSpace(root, space);
+  }
+  Status VolumeInformation(const std::string& root, VolumeInfo* info) override {
+    return target_.VolumeInformation(root, info);
+  }
 
  private:
   Files& target_;
@@ -134,6 +144,15 @@ class SystemWrapper : public System {
   std::string LongTimeFormat() override { return target_.LongTimeFormat(); }
   OsVersionInfo OsVersion() override { return target_.OsVersion(); }
   bool IsDesktopCompositionEnabled() override { return target_.IsDesktopCompositionEnabled(); }
+  uint32_t NumberOfProcessors() override { return target_.NumberOfProcessors(); }
+  MemoryStatus GlobalMemoryStatus() override { return target_.GlobalMemoryStatus(); }
+  int GetSystemMetrics(int index) override { return target_.GetSystemMetrics(index); }
+  ScreenRect WorkArea() override { return target_.WorkArea(); }
+  int ScreenLogPixelsX() override { return target_.ScreenLogPixelsX(); }
+  bool DisplayDeviceString(uint32_t index, std::string* device_string) override {
+    return target_.DisplayDeviceString(index, device_string);
+  }
+  std::string ThousandSeparator() override { return target_.ThousandSeparator(); }
 
  private:
   System& target_;
@@ -191,6 +210,40 @@ class ProfileWrapper : public Profile {
 
  private:
   Profile& target_;
+};
+
+class NetworkWrapper : public Network {
+ public:
+  explicit NetworkWrapper(Network& target) : target_(target) {}
+  Network& target() { return target_; }
+
+  Status HostName(std::string* name) override { return target_.HostName(name); }
+  Status ResolveHost(const std::string& name, std::vector<std::string>* addresses) override {
+    return target_.ResolveHost(name, addresses);
+  }
+  Status EnumerateLanas(std::vector<uint8_t>* lanas) override {
+    return target_.EnumerateLanas(lanas);
+  }
+  Status ResetAdapter(uint8_t lana) override { return target_.ResetAdapter(lana); }
+  Status AdapterStatus(uint8_t lana, AdapterAddress* address) override {
+    return target_.AdapterStatus(lana, address);
+  }
+
+ private:
+  Network& target_;
+};
+
+class ComPlusWrapper : public ComPlus {
+ public:
+  explicit ComPlusWrapper(ComPlus& target) : target_(target) {}
+  ComPlus& target() { return target_; }
+
+  Status CreateCatalog(std::unique_ptr<ComPlusCatalog>* catalog) override {
+    return target_.CreateCatalog(catalog);
+  }
+
+ private:
+  ComPlus& target_;
 };
 
 }  // namespace kv

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/complus.h"
 #include "platform/files.h"
+#include "platform/network.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -26,6 +28,8 @@ struct Platform {
   CodePages& codepages;
   Text& text;
   Profile& profile;
+  Network& network;
+  ComPlus& complus;
 };
 
 // What a front end asks for when it opens the machine it works on.

@@ -20,6 +20,25 @@ struct OsVersionInfo {
   uint32_t build = 0;
 };
 
+// GlobalMemoryStatusEx (MEMORYSTATUSEX, structure length 64).
+struct MemoryStatus {
+  uint32_t memory_load = 0;  // dwMemoryLoad, percent
+  uint64_t total_phys = 0;   // ullTotalPhys, bytes
+  uint64_t avail_phys = 0;   // ullAvailPhys, bytes
+};
+
+// A rectangle in screen pixels (RECT).
+struct ScreenRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// GetSystemMetrics indexes the core asks for.
+namespace system_metric {
+inline constexpr int kCxScreen = 0;   // SM_CXSCREEN
+inline constexpr int kCyScreen = 1;   // SM_CYSCREEN
+inline constexpr int kNetwork = 63;   // SM_NETWORK: bit 0 set when a network is present
+}  // namespace system_metric
+
 class System {
  public:
   virtual ~System() = default;
@@ -56,6 +75,26 @@ class System {
   // library is released again): true when desktop composition is on; false
   // when the library or the function is missing or the call fails.
   virtual bool IsDesktopCompositionEnabled() = 0;
+
+  // Hardware facts.
+  // GetSystemInfo: dwNumberOfProcessors.
+  virtual uint32_t NumberOfProcessors() = 0;
+  // GlobalMemoryStatusEx with the structure length set to 64.
+  virtual MemoryStatus GlobalMemoryStatus() = 0;
+  // GetSystemMetrics(index): 0 for an index the system does not know.
+  virtual int GetSystemMetrics(int index) = 0;
+  // SystemParametersInfo(SPI_GETWORKAREA): the primary screen's work area.
+  virtual ScreenRect WorkArea() = 0;
+  // GetDeviceCaps(LOGPIXELSX) of the screen's device context (GetDC of the
+  // desktop, released again).
+  virtual int ScreenLogPixelsX() = 0;
+  // EnumDisplayDevices(NULL, index, flags 0): *device_string receives the
+  // DeviceString of display device index (an adapter with several outputs
+  // is one device per output). False when the call fails: no such device.
+  virtual bool DisplayDeviceString(uint32_t index, std::string* device_string) = 0;
+  // LOCALE_STHOUSAND of the user's locale: the thousands separator numbers
+  // are formatted with (a no-break space on Russian Windows).
+  virtual std::string ThousandSeparator() = 0;
 };
 
 }  // namespace kv

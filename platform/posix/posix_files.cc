@@ -156,7 +156,7 @@ FileTime HostTimeToFileTime(int64_t seconds, int64_t nanoseconds) {
 }
 
 PosixFiles::PosixFiles(const PathMap& paths, FileLocks& locks, FilesConfig config)
-    : paths_(paths), locks_(locks), config_(std::move(config)) {
+    : paths_(paths), locks_(locks), config_(std::move(config)), drives_(config_.drives) {
   current_ = config_.current_directory;
   MappedPath m;
   if (!current_.empty() && paths_.Map(current_, "", &m).ok()) current_ = m.windows;

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/posix/file_locks.h"
 #include "platform/posix/path_map.h"
+#include "platform/posix/posix_drives.h"
 
 namespace kv {
 
@@ -32,6 +33,8 @@ struct FilesConfig {
   std::vector<std::pair<int, std::string>> special_folders;
   // The program's current folder at start (a Windows path).
   std::string current_directory;
+  // The logical drives the disk queries report.
+  std::vector<DriveFacts> drives;
 };
 
 class PosixFiles : public Files {
@@ -65,6 +68,14 @@ class PosixFiles : public Files {
   Status ShellStart(const std::string& program, const std::string& parameters) override;
   std::string HostToWindows(const std::string& host_path) override;
   std::string WindowsToHost(const std::string& windows_path) override;
+  uint32_t LogicalDrives() override { return drives_.LogicalDrives(); }
+  uint32_t DriveType(const std::string& root) override { return drives_.DriveType(root); }
+  Status DiskFreeSpace(const std::string& root, DiskSpace* space) override {
+    return drives_.DiskFreeSpace(root, space);
+  }
+  Status VolumeInformation(const std::string& root, VolumeInfo* info) override {
+    return drives_.VolumeInformation(root, info);
+  }
 
   // Resolves a Windows path against the current folder.
   Status Map(const std::string& path, MappedPath* mapped);
@@ -79,6 +90,7 @@ class PosixFiles : public Files {
   const PathMap& paths_;
   FileLocks& locks_;
   FilesConfig config_;
+  DriveTable drives_;
   std::mutex mu_;  // guards current_ and shell_requests_
   std::string current_;
   std::vector<std::string> shell_requests_;

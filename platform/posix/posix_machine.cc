@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/posix/ini_document.h"
+#include "platform/posix/machine_hardware.h"
 
 namespace kv {
 namespace {
@@ -328,6 +329,8 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   const bool host = options.profile_dir.empty();
   IniDocument ini;
   SystemFacts facts;
+  NetworkFacts network;
+  network.host = host;
   if (host) {
     facts = PosixSystem::HostFacts();
   } else {
@@ -347,6 +350,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     ini = IniDocument::Parse(text);
     if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
+    if (Status s = HardwareFromIni(ini, ini_path, &facts, &network); !s.ok()) return s;
   }
   if (Status s = PrepareTempDir(options.temp_dir, &m->temp_dir_); !s.ok()) return s;
   if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
@@ -419,6 +423,19 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     start = m->paths_->temp_windows();
   }
   files_config.current_directory = start;
+  // The disk queries see the profile's own drives, not the host root drive
+  // added above for the front ends.
+  std::vector<PathMapConfig::Drive> machine_drives;
+  for (const PathMapConfig::Drive& d : config.drives) {
+    if (host || d.host_root != "/" || has_root_drive) machine_drives.push_back(d);
+  }
+  if (host) {
+    files_config.drives = HostDrives(machine_drives);
+  } else if (Status s = DrivesFromIni(ini, m->profile_dir_ + "/machine.ini", machine_drives,
+                                      &files_config.drives);
+             !s.ok()) {
+    return s;
+  }
 
   m->locks_ = std::make_unique<FileLocks>();
   m->files_ = std::make_unique<PosixFiles>(*m->paths_, *m->locks_, std::move(files_config));
@@ -458,10 +475,14 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   launch.wait_scale = options.wait_scale;
   launch.files = m->files_.get();
   m->processes_ = std::make_unique<PosixProcesses>(launch);
+  std::shared_ptr<const ComPlusModel> complus;
+  if (Status s = LoadComPlusModel(m->profile_dir_, &complus); !s.ok()) return s;
+  m->complus_ = std::make_unique<PosixComPlus>(std::move(complus), facts.administrator);
+  m->network_ = std::make_unique<PosixNetwork>(std::move(network));
   m->system_ = std::make_unique<PosixSystem>(facts);
-  m->platform_ =
-      std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_,
-                                             *m->codepages_, *m->text_, *m->profile_});
+  m->platform_ = std::unique_ptr<Platform>(
+      new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_, *m->codepages_,
+                   *m->text_, *m->profile_, *m->network_, *m->complus_});
   *machine = std::move(m);
   return Status::OK();
 }

@@ -14,7 +14,9 @@
 #include "platform/posix/icu_text.h"
 #include "platform/posix/memory_registry.h"
 #include "platform/posix/path_map.h"
+#include "platform/posix/posix_complus.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_network.h"
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_profile.h"
 #include "platform/posix/posix_system.h"
@@ -47,6 +49,8 @@ class PosixMachine : public Machine {
   IcuCodePages& codepages() { return *codepages_; }
   IcuText& text() { return *text_; }
   PosixProfile& profile() { return *profile_; }
+  PosixNetwork& network() { return *network_; }
+  PosixComPlus& complus() { return *complus_; }
   const PathMap& paths() const { return *paths_; }
 
   // Host folders: the profile (empty for the host machine) and the one that
@@ -68,6 +72,8 @@ class PosixMachine : public Machine {
   std::unique_ptr<IcuCodePages> codepages_;
   std::unique_ptr<IcuText> text_;
   std::unique_ptr<PosixProfile> profile_;
+  std::unique_ptr<PosixNetwork> network_;
+  std::unique_ptr<PosixComPlus> complus_;
   std::unique_ptr<Platform> platform_;
   std::vector<FileLocks::Lease> profile_locks_;  // [Locks] of machine.ini
 };

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_system.h"
 
 #include <pwd.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,7 +63,40 @@ SystemFacts PosixSystem::HostFacts() {
   struct utsname u;
   f.is_64bit = uname(&u) == 0 && std::strstr(u.machine, "64") != nullptr;
   f.utc_offset_minutes.reset();
+  if (const long n = sysconf(_SC_NPROCESSORS_ONLN); n > 0) {
+    f.hardware.processors = static_cast<uint32_t>(n);
+  }
+  struct sysinfo si;
+  if (sysinfo(&si) == 0 && si.totalram > 0) {
+    const uint64_t unit = si.mem_unit == 0 ? 1 : si.mem_unit;
+    MemoryStatus& m = f.hardware.memory;
+    m.total_phys = static_cast<uint64_t>(si.totalram) * unit;
+    // Free memory plus the buffers the kernel gives back on demand, as
+    // Windows counts its standby pages as available.
+    m.avail_phys = (static_cast<uint64_t>(si.freeram) + si.bufferram) * unit;
+    if (m.avail_phys > m.total_phys) m.avail_phys = m.total_phys;
+    m.memory_load = static_cast<uint32_t>(100 - m.avail_phys * 100 / m.total_phys);
+  }
   return f;
+}
+
+int PosixSystem::GetSystemMetrics(int index) {
+  switch (index) {
+    case system_metric::kCxScreen:
+      return facts_.hardware.screen_width;
+    case system_metric::kCyScreen:
+      return facts_.hardware.screen_height;
+    case system_metric::kNetwork:
+      return facts_.hardware.network ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+bool PosixSystem::DisplayDeviceString(uint32_t index, std::string* device_string) {
+  if (index >= facts_.hardware.display_devices.size()) return false;
+  *device_string = facts_.hardware.display_devices[index];
+  return true;
 }
 
 std::string PosixSystem::UserName(int max_chars) {

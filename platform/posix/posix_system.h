@@ -6,10 +6,23 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
 namespace kv {
+
+// The hardware the system facts port reports ([Hardware] of machine.ini).
+struct HardwareFacts {
+  uint32_t processors = 4;
+  MemoryStatus memory{50, 8589934592ull, 4294967296ull};  // 8 GiB, half free
+  int screen_width = 1920;
+  int screen_height = 1080;
+  ScreenRect work_area{0, 0, 1920, 1040};  // left, top, right, bottom
+  int dpi = 96;                            // LOGPIXELSX
+  std::vector<std::string> display_devices;
+  bool network = true;  // SM_NETWORK bit 0
+};
 
 struct SystemFacts {
   std::string computer_name = "WS-TEST";
@@ -29,6 +42,9 @@ struct SystemFacts {
   OsVersionInfo os_version{2, 6, 1, 7601};
   // DwmIsCompositionEnabled.
   bool desktop_composition = false;
+  HardwareFacts hardware;
+  // LOCALE_STHOUSAND: a no-break space, as on Russian Windows.
+  std::string thousand_separator = "\u00A0";
 };
 
 class PosixSystem : public System {
@@ -37,7 +53,8 @@ class PosixSystem : public System {
 
   // The host's own facts: host name in upper case, the effective user
   // (root counts as administrator), 64-bit when the kernel's machine name
-  // says so, 1251/866, "dd.MM.yyyy"/"H:mm:ss", the host's time zone.
+  // says so, 1251/866, "dd.MM.yyyy"/"H:mm:ss", the host's time zone, the
+  // online processors and the physical memory (sysinfo).
   // Folder and program paths are left for the caller.
   static SystemFacts HostFacts();
 
@@ -54,6 +71,13 @@ class PosixSystem : public System {
   std::string LongTimeFormat() override { return facts_.long_time_format; }
   OsVersionInfo OsVersion() override { return facts_.os_version; }
   bool IsDesktopCompositionEnabled() override { return facts_.desktop_composition; }
+  uint32_t NumberOfProcessors() override { return facts_.hardware.processors; }
+  MemoryStatus GlobalMemoryStatus() override { return facts_.hardware.memory; }
+  int GetSystemMetrics(int index) override;
+  ScreenRect WorkArea() override { return facts_.hardware.work_area; }
+  int ScreenLogPixelsX() override { return facts_.hardware.dpi; }
+  bool DisplayDeviceString(uint32_t index, std::string* device_string) override;
+  std::string ThousandSeparator() override { return facts_.thousand_separator; }
 
   const SystemFacts& facts() const { return facts_; }
 

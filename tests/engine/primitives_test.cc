@@ -64,7 +64,8 @@ class PrimitivesTest : public ::testing::Test {
     Platform& p = machine_->platform();
     platform_ = std::make_unique<Platform>(Platform{files ? *files : p.files, p.registry,
                                                     processes ? *processes : p.processes, p.system,
-                                                    p.codepages, p.text, p.profile});
+                                                    p.codepages, p.text, p.profile, p.network,
+                                                    p.complus});
     log_ = std::make_unique<EventLog>(platform_->files, p.codepages);
     ctx_ = std::make_unique<CollectContext>(CollectContext{
         *platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_, ui_, nullptr});
