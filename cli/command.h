@@ -28,10 +28,15 @@ struct CommandSpec {
 // Exit statuses shared by every subcommand.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // the command ran into an error it reported
+inline constexpr int kExitStopped = 130;  // the user stopped the command (Ctrl+C)
 
 // The subcommands, each defined in its own file.
 CommandRunner DefineMd5Command(CLI::App& sub);        // md5_command.cc
 CommandRunner DefineInventoryCommand(CLI::App& sub);  // inventory_command.cc
+CommandRunner DefinePackCommand(CLI::App& sub);       // pack_command.cc
+CommandRunner DefineOpenCommand(CLI::App& sub);       // open_command.cc
+CommandRunner DefineCollectCommand(CLI::App& sub);    // collect_command.cc
+CommandRunner DefineClearCommand(CLI::App& sub);      // clear_command.cc
 
 }  // namespace kv::cli
 

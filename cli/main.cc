@@ -29,6 +29,11 @@ const CommandSpec kCommands[] = {
     {"md5", "Print the MD5 digest of host files (upper case, like md5sum)", DefineMd5Command},
     {"inventory", "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
      DefineInventoryCommand},
+    {"collect", "Start up as the program does and run one collection into the workspace",
+     DefineCollectCommand},
+    {"pack", "Pack the machine's workspace into a .kv result file", DefinePackCommand},
+    {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2", DefineOpenCommand},
+    {"clear", "End the program: write Kvinta.ini and delete both slots", DefineClearCommand},
 };
 
 int Main(int argc, char** argv) {
