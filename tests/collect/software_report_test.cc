@@ -11,6 +11,7 @@
 
 #include "collect/system/proxy_step.h"
 #include "collect/system/software_sections.h"
+#include "collect/system/system_info.h"
 #include "platform/error.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_context.h"
@@ -654,6 +655,29 @@ TEST_F(SoftwareReportTest, AnErrorOfACollectorEndsTheReport) {
   EXPECT_THROW(WriteSystemReportWith(ctx(), collectors), Error);
   EXPECT_FALSE(InWorkspace("software.txt"));
   EXPECT_FALSE(InWorkspace("Paths.txt"));
+}
+
+TEST_F(SoftwareReportTest, WholeReportWithItsCollectorsWritesEveryFile) {
+  builder_->Registry(WorkstationRegistry() +
+                     "\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                     "Explorer\\Shell Folders]\r\n\"Desktop\"=\"C:\\\\Desktop\"\r\n");
+  Open();
+  context_->log.SetDebugMode(true);
+  WriteSystemReport(ctx());
+  for (const char* name : {"(REG)ZidazoDevodOdazir.txt", "software.txt", "hardware.txt",
+                           "Paths.txt", "programs.csv", "programs64.csv"}) {
+    EXPECT_TRUE(InWorkspace(name)) << name;
+  }
+  EXPECT_THAT(WorkspaceText("software.txt"), StartsWith("Windows:\r\nWindows 7 Professional"));
+  std::vector<std::string> traces;
+  for (const std::string& line : Log()) {
+    if (line == "... + software.txt ..." || line == "... + hardware.txt ..." ||
+        line == "... + КОНЕЦ. Информация о системе ...") {
+      traces.push_back(line);
+    }
+  }
+  EXPECT_THAT(traces, ElementsAre("... + software.txt ...", "... + hardware.txt ...",
+                                  "... + КОНЕЦ. Информация о системе ..."));
 }
 
 // The connection proxy's settings branch and logs.
