@@ -11,10 +11,10 @@ namespace {
 
 // The options both fixed variants tick.
 constexpr Option kVariantOptions[] = {
-    Option::kSisInf,  Option::kCod,        Option::kZelvantShared, Option::kLogs,
-    Option::kMd5,     Option::kBrakwell,   Option::kBrakwellKb,    Option::kVelmar,
-    Option::kPelgrin, Option::kMr,         Option::kOstrand,       Option::kTabulor,
-    Option::kMiS,     Option::kVevAzuv,    Option::kVeruDize,      Option::kTarnelQuill,
+    Option::kSisInf,  Option::kCod,      Option::kZelvantShared, Option::kLogs,
+    Option::kMd5,     Option::kBrakwell, Option::kBrakwellKb,    Option::kVelmar,
+    Option::kPelgrin, Option::kMr,       Option::kOstrand,       Option::kTabulor,
+    Option::kMiS,     Option::kVevAzuv,  Option::kVeruDize,      Option::kTarnelQuill,
     Option::kPgsOrd,  Option::kQuandor,
 };
 
@@ -84,8 +84,8 @@ RunOutcome CollectionRun::Start() {
   ctx_.run.SetRunning(true);
 
   PumpingUi ui(ctx_.ui, *this);
-  CollectContext run_ctx{ctx_.platform,       ctx_.settings,       ctx_.log, ctx_.summary,
-                         ctx_.copy_buffer,    ctx_.scratch_buffer, ctx_.run, ui,
+  CollectContext run_ctx{ctx_.platform,    ctx_.settings,       ctx_.log, ctx_.summary,
+                         ctx_.copy_buffer, ctx_.scratch_buffer, ctx_.run, ui,
                          ctx_.file_listed};
   // A stage runs only while the run is running and the cursor names it, so
   // a stopped run walks none and a fresh one walks all.
@@ -157,8 +157,7 @@ void CollectionRun::RunStartStage() {
   ctx_.log.LogSection(Framed("Начало сбора информации " + when));
   ctx_.log.LogLine(std::string("Kvinta! V") + kVersionText + " [" + p.system.ProgramPath() + "]");
   ctx_.summary.AddSummaryLine(std::string(kStars) + " Начало сбора информации " + when +
-                              " | Тип: \"" + variant_name_ + " " + type_suffix_ + "\"  " +
-                              kStars);
+                              " | Тип: \"" + variant_name_ + " " + type_suffix_ + "\"  " + kStars);
   started_ = Now();
   last_timed_ = started_;
   AdvanceCursor();
@@ -223,10 +222,10 @@ void CollectionRun::RunEndStage() {
   ctx_.log.LogSection(Framed("Сбор информации завершен " + date + " - " + time));
   ctx_.log.LogLine("  ");
   ctx_.run.SetStatusText("Сбор информации завершен " + date + " - " + time);
-  ctx_.summary.AddSummaryLine(
-      std::string(kStars) + " Сбор информации завершен " + date + " - " + time +
-      " |  Выполнен за: (" + time + " - " + TimeText(started_) + ") = " +
-      FormatDuration(started_, now, p.system.LongTimeFormat()) + " " + kStars);
+  ctx_.summary.AddSummaryLine(std::string(kStars) + " Сбор информации завершен " + date + " - " +
+                              time + " |  Выполнен за: (" + time + " - " + TimeText(started_) +
+                              ") = " + FormatDuration(started_, now, p.system.LongTimeFormat()) +
+                              " " + kStars);
   ctx_.summary.AddSummaryLine(" ");
   ctx_.run.SetLabel(" ");
 

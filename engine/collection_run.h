@@ -26,9 +26,9 @@ namespace kv {
 
 // The collection variants of the Start button.
 enum class CollectionVariant {
-  kBySettings,          // the options of the settings decide
-  kSystemAndProducts,   // every system and product option, without the CAD libraries
-  kWithLibraries,       // the same with the CAD libraries
+  kBySettings,         // the options of the settings decide
+  kSystemAndProducts,  // every system and product option, without the CAD libraries
+  kWithLibraries,      // the same with the CAD libraries
 };
 
 // The variant's name in the run summary: "По настройкам", "Основной", "Полный".

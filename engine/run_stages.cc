@@ -45,9 +45,9 @@ const ProductStage kProductStages[] = {
      "БРАКВЕЛ:КБ ", CollectorId::kBrakwellKb, "БРАКВЕЛ:КБ"},
     {60, Option::kTarnelQuill, "\r********************* Tarnel-Quill *********************", false,
      "Tarnel-Quill ", CollectorId::kTarnelQuill, "Tarnel-Quill"},
-    {64, Option::kPgsOrd,
-     "\r********************* БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД *********************", false,
-     "БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД ", CollectorId::kBrakwellPgsOrd, "БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД"},
+    {64, Option::kPgsOrd, "\r********************* БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД *********************",
+     false, "БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД ", CollectorId::kBrakwellPgsOrd,
+     "БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД"},
     {68, Option::kQuandor, "\r********************* КВАНДОР:MDM *********************", false,
      "КВАНДОР:MDM ", CollectorId::kQuandor, "КВАНДОР:MDM"},
 };

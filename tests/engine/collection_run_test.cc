@@ -59,23 +59,34 @@ struct CollectorName {
   const char* name;
 };
 const CollectorName kCollectorNames[] = {
-    {CollectorId::kRegistryExportSet, "registry"}, {CollectorId::kConsoleCommandSet, "console"},
-    {CollectorId::kSystemReport, "report"},        {CollectorId::kCod, "cod"},
-    {CollectorId::kZelvantShared, "shared"},       {CollectorId::kInstallLogs, "logs"},
-    {CollectorId::kBrakwell, "brakwell"},          {CollectorId::kVelmar, "velmar"},
-    {CollectorId::kVelmarHome, "home"},            {CollectorId::kVelmarViewer, "viewer"},
-    {CollectorId::kPelgrin, "pelgrin"},            {CollectorId::kOstrand, "ostrand"},
-    {CollectorId::kTabulor, "tabulor"},            {CollectorId::kStandardParts, "mr"},
-    {CollectorId::kMaterials, "mis"},              {CollectorId::kMeasurementUnits, "units"},
-    {CollectorId::kMaterialNorming, "vevazuv"},    {CollectorId::kLabourNorming, "verudize"},
-    {CollectorId::kBrakwellKb, "kb"},              {CollectorId::kTarnelQuill, "tarnel"},
-    {CollectorId::kBrakwellPgsOrd, "pgsord"},      {CollectorId::kQuandor, "quandor"},
+    {CollectorId::kRegistryExportSet, "registry"},
+    {CollectorId::kConsoleCommandSet, "console"},
+    {CollectorId::kSystemReport, "report"},
+    {CollectorId::kCod, "cod"},
+    {CollectorId::kZelvantShared, "shared"},
+    {CollectorId::kInstallLogs, "logs"},
+    {CollectorId::kBrakwell, "brakwell"},
+    {CollectorId::kVelmar, "velmar"},
+    {CollectorId::kVelmarHome, "home"},
+    {CollectorId::kVelmarViewer, "viewer"},
+    {CollectorId::kPelgrin, "pelgrin"},
+    {CollectorId::kOstrand, "ostrand"},
+    {CollectorId::kTabulor, "tabulor"},
+    {CollectorId::kStandardParts, "mr"},
+    {CollectorId::kMaterials, "mis"},
+    {CollectorId::kMeasurementUnits, "units"},
+    {CollectorId::kMaterialNorming, "vevazuv"},
+    {CollectorId::kLabourNorming, "verudize"},
+    {CollectorId::kBrakwellKb, "kb"},
+    {CollectorId::kTarnelQuill, "tarnel"},
+    {CollectorId::kBrakwellPgsOrd, "pgsord"},
+    {CollectorId::kQuandor, "quandor"},
 };
 
 const std::vector<std::string> kEveryCollector = {
-    "registry", "console", "report",  "cod",     "shared",  "logs",     "brakwell", "velmar",
-    "home",     "viewer",  "pelgrin", "ostrand", "tabulor", "mr",       "mis",      "units",
-    "vevazuv",  "verudize", "kb",     "tarnel",  "pgsord",  "quandor"};
+    "registry", "console",  "report",  "cod",     "shared",  "logs",   "brakwell", "velmar",
+    "home",     "viewer",   "pelgrin", "ostrand", "tabulor", "mr",     "mis",      "units",
+    "vevazuv",  "verudize", "kb",      "tarnel",  "pgsord",  "quandor"};
 
 class CollectionRunTest : public ::testing::Test {
  protected:
@@ -136,7 +147,8 @@ TEST_F(CollectionRunTest, FullRunWalksEveryStageAndWritesTheResult) {
   tc_->settings.Set(Option::kLogs, true);
   std::vector<int> cursors;
   tc_->run.SetChangeObserver([&] {
-    if (cursors.empty() || cursors.back() != tc_->run.cursor()) cursors.push_back(tc_->run.cursor());
+    if (cursors.empty() || cursors.back() != tc_->run.cursor())
+      cursors.push_back(tc_->run.cursor());
   });
 
   EXPECT_EQ(run_->Start(), RunOutcome::kFinished);
@@ -168,8 +180,9 @@ TEST_F(CollectionRunTest, FullRunWalksEveryStageAndWritesTheResult) {
           "Нормирование материалов - 0:00:01", "Нормирование трудозатрат - 0:00:01",
           "БРАКВЕЛ:КБ - 0:00:01", "Tarnel-Quill - 0:00:01", "БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД - 0:00:01",
           "КВАНДОР:MDM - 0:00:01",
-          kStars + " Сбор информации завершен 13.12.2026 - 22:15:22 |  Выполнен за: (22:15:22 - "
-                   "22:15:00) = 0:00:22 " +
+          kStars +
+              " Сбор информации завершен 13.12.2026 - 22:15:22 |  Выполнен за: (22:15:22 - "
+              "22:15:00) = 0:00:22 " +
               kStars,
           " "}));
 
@@ -269,8 +282,8 @@ TEST_F(CollectionRunTest, VariantsTickTheirOptionsAndNameTheRun) {
     EXPECT_FALSE(tc_->settings.Get(Option::kComPlus));  // left alone
     if (c.variant == CollectionVariant::kBySettings) {
       // Only the system part and the ungated stage run.
-      EXPECT_THAT(calls_, ElementsAre("registry", "console", "report", "cod", "shared", "logs",
-                                      "units"));
+      EXPECT_THAT(calls_,
+                  ElementsAre("registry", "console", "report", "cod", "shared", "logs", "units"));
     } else {
       EXPECT_EQ(calls_, kEveryCollector);
       for (const ProductStage& stage : ProductStages()) {
@@ -296,16 +309,16 @@ TEST_F(CollectionRunTest, OptionsOffWriteTheirXLines) {
   for (const std::string& line : Log()) {
     if (line.starts_with("[X]")) x_lines.push_back(line);
   }
-  EXPECT_THAT(x_lines,
-              ElementsAre("[X] Не могу собрать \"Информацию о системе\", не активна настройка",
-                          "[X] Не могу собрать \"COD\", не активна настройка",
-                          "[X] Не могу собрать \"Zelvant Shared\", не активна настройка",
-                          "[X] БРАКВЕЛ", "[X] ВЕЛМАР-3D MCAD/AEC", "[X] ВЕЛМАР-3D Home",
-                          "[X] ВЕЛМАР-3D Viewer", "[X] ПЕЛГРИН", "[X] САПР ТП ОСТРАНД",
-                          "[X] Справочник технолога", "[X] Стандартные Изделия",
-                          "[X] Материалы и Сортаменты", "[X] Нормирование материалов",
-                          "[X] Нормирование трудозатрат", "[X] БРАКВЕЛ:КБ", "[X] Tarnel-Quill",
-                          "[X] БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД", "[X] КВАНДОР:MDM"));
+  EXPECT_THAT(
+      x_lines,
+      ElementsAre("[X] Не могу собрать \"Информацию о системе\", не активна настройка",
+                  "[X] Не могу собрать \"COD\", не активна настройка",
+                  "[X] Не могу собрать \"Zelvant Shared\", не активна настройка", "[X] БРАКВЕЛ",
+                  "[X] ВЕЛМАР-3D MCAD/AEC", "[X] ВЕЛМАР-3D Home", "[X] ВЕЛМАР-3D Viewer",
+                  "[X] ПЕЛГРИН", "[X] САПР ТП ОСТРАНД", "[X] Справочник технолога",
+                  "[X] Стандартные Изделия", "[X] Материалы и Сортаменты",
+                  "[X] Нормирование материалов", "[X] Нормирование трудозатрат", "[X] БРАКВЕЛ:КБ",
+                  "[X] Tarnel-Quill", "[X] БРАКВЕЛ:ПГС и БРАКВЕЛ:ОРД", "[X] КВАНДОР:MDM"));
   // No section line for a stage that is off; the system section is always there.
   EXPECT_FALSE(InLog(kStars + " МиС " + kStars));
   EXPECT_TRUE(InLog(kStars + " Системная информация: " + kStars));
@@ -401,8 +414,8 @@ TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
   EXPECT_GT(tc_->ui.pumps, 0);
   EXPECT_EQ(calls_.back(), "pelgrin");
   const auto log = Log();
-  const auto stop_line = std::find(log.begin(), log.end(),
-                                   kStars + " СТОП 13.12.2026 - 22:15:11 " + kStars);
+  const auto stop_line =
+      std::find(log.begin(), log.end(), kStars + " СТОП 13.12.2026 - 22:15:11 " + kStars);
   const auto returned = std::find(log.begin(), log.end(), "pelgrin returns");
   ASSERT_NE(stop_line, log.end());
   EXPECT_LT(stop_line, returned);  // the Stop steps ran inside the walk
@@ -494,7 +507,7 @@ TEST_F(CollectionRunTest, FinishAutosavesAndLeavesDebugMode) {
   };
   hooks_.restore_commands = [&] {
     steps.push_back(files().FileExists(Workspace() + "\\Kvinta.ini") ? "restore after copy"
-                                                                      : "restore");
+                                                                     : "restore");
   };
   hooks_.autosave = [&] { steps.push_back("autosave"); };
   CollectionRun run(tc_->ctx(), collectors_, hooks_);
