@@ -1,0 +1,17 @@
+// The collectors of this build, bound to the stages that call them. A
+// stage whose collector is not bound here writes only the run's own lines.
+
+#include "collect/system/system_info.h"
+#include "engine/run_stages.h"
+
+namespace kv {
+
+CollectorSet DefaultCollectors() {
+  CollectorSet set;
+  set.Bind(CollectorId::kRegistryExportSet, RunRegistryExportSet)
+      .Bind(CollectorId::kConsoleCommandSet, RunConsoleCommandSet)
+      .Bind(CollectorId::kSystemReport, WriteSystemReport);
+  return set;
+}
+
+}  // namespace kv
