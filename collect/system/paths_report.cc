@@ -42,8 +42,8 @@ void WritePathsReport(CollectContext& ctx) {
   ctx.log.LogLine("Системные каталоги ---> \"Paths.txt\"");
   try {
     const TextList lines = ShellFolderLines(ctx.platform);
-    const Status saved =
-        lines.SaveToFile(ctx.platform.files, ctx.platform.codepages, ctx.WorkspaceFile("Paths.txt"));
+    const Status saved = lines.SaveToFile(ctx.platform.files, ctx.platform.codepages,
+                                          ctx.WorkspaceFile("Paths.txt"));
     if (!saved.ok()) throw Error(error_kind::kFileCreate, saved);
   } catch (const Error& e) {
     ctx.log.LogLine(std::string("[Каталоги][Получить информацию из реестра не удалось] - ") +

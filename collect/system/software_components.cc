@@ -16,7 +16,8 @@ constexpr char kOdbcDriversKey[] = "SOFTWARE\\ODBC\\ODBCINST.INI";
 constexpr char kSqlCurrentVersionKey[] =
     "SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion";
 constexpr char kSqlSetupKey[] = "SOFTWARE\\Microsoft\\MSSQLServer\\Setup";
-constexpr char kSqlInstanceNamesKey[] = "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL";
+constexpr char kSqlInstanceNamesKey[] =
+    "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL";
 constexpr char kSqlServerKey[] = "SOFTWARE\\Microsoft\\Microsoft SQL Server";
 constexpr char kSqlClientKey[] = "SOFTWARE\\Microsoft\\MSSQLServer\\Client";
 
@@ -30,8 +31,8 @@ struct OdbcRow {
 };
 
 constexpr OdbcRow kOdbcRows[] = {
-    {OdbcRow::kDriverVersion, "Microsoft Access Driver (*.mdb): ",
-     "Microsoft Access Driver (*.mdb)"},
+    {OdbcRow::kDriverVersion,
+     "Microsoft Access Driver (*.mdb): ", "Microsoft Access Driver (*.mdb)"},
     {OdbcRow::kFile, "Microsoft Access Driver (*.mdb): ", "\\system32\\odbcjt32.dll"},
     {OdbcRow::kDriverVersion, "Microsoft ODBC for Oracle: ", "Microsoft ODBC for Oracle"},
     {OdbcRow::kFile, "Microsoft ODBC for Oracle: ", "\\system32\\msorcl32.dll"},

@@ -90,13 +90,14 @@ std::optional<uint32_t> ReadDwordValue(RegistryKey* key, const std::string& name
   RegValue value;
   if (!key->QueryValue(name, &value).ok()) return std::nullopt;
   if (value.type != reg_type::kDword || value.data.size() < 4) return std::nullopt;
-  const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(value.data[i])); };
+  const auto byte = [&](int i) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(value.data[i]));
+  };
   return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 std::string ReadDefaultDomainName(Platform& platform) {
-  std::unique_ptr<RegistryKey> key =
-      OpenReportKey(platform, RegRoot::kLocalMachine, kWinlogonKey);
+  std::unique_ptr<RegistryKey> key = OpenReportKey(platform, RegRoot::kLocalMachine, kWinlogonKey);
   return ReadStringValue(key.get(), "DefaultDomainName").value_or("");
 }
 

@@ -43,11 +43,8 @@ constexpr const char* kAuthenticationTexts[] = {
 };
 
 constexpr const char* kImpersonationTexts[] = {
-    "Default (По умолчанию) [0]",
-    "Anonymous (Аноним) [1]",
-    "Identify (Определить) [2]",
-    "Impersonate (Олицетворение) [3]",
-    "Delegate (Делегирование) [4]",
+    "Default (По умолчанию) [0]",      "Anonymous (Аноним) [1]",       "Identify (Определить) [2]",
+    "Impersonate (Олицетворение) [3]", "Delegate (Делегирование) [4]",
 };
 
 constexpr DcomLevel kDcomLevels[] = {
@@ -134,7 +131,8 @@ void AddDepSettingLine(CollectContext& ctx) {
     AddEntry(out, std::string(kDepEssentialOnly) + " (ключ реестра не обнаружен)");
     return;
   }
-  const std::optional<uint32_t> radio = ReadDwordValue(state.get(), "LastNoExecuteRadioButtonState");
+  const std::optional<uint32_t> radio =
+      ReadDwordValue(state.get(), "LastNoExecuteRadioButtonState");
   if (!radio) {
     AddEntry(out, "DEP: параметр реестра не обнаружен");
     return;
@@ -145,8 +143,8 @@ void AddDepSettingLine(CollectContext& ctx) {
   if (choice == "12") {
     AddEntry(out, std::string(kDepEssentialOnly) + " (" + full + ")");
   } else if (choice == "13") {
-    AddEntry(out, "DEP: Включить DEP для всех программ и служб, кроме выбранных ниже (" + full +
-                      ")");
+    AddEntry(out,
+             "DEP: Включить DEP для всех программ и служб, кроме выбранных ниже (" + full + ")");
   }
 }
 
@@ -202,9 +200,8 @@ void WriteUacSection(CollectContext& ctx) {
 void WriteDepSection(CollectContext& ctx) {
   TextList& out = ctx.scratch_buffer;
   AddEntry(out, "DEP: ");
-  const std::string start_options = ReadRegistryString(ctx.platform, ctx.log,
-                                                       RegRoot::kLocalMachine, kControlKey, "",
-                                                       "SystemStartOptions");
+  const std::string start_options = ReadRegistryString(
+      ctx.platform, ctx.log, RegRoot::kLocalMachine, kControlKey, "", "SystemStartOptions");
   if (!start_options.empty()) {
     AddEntry(out, "Общее состояние DEP (nx): " + start_options);
   } else {

@@ -24,8 +24,8 @@ class PathsReportTest : public ::testing::Test {
   void Open(const std::string& values) {
     builder_->Set("Machine", "Is64Bit", "0");
     if (!values.empty()) {
-      builder_->Registry("Windows Registry Editor Version 5.00\r\n\r\n" + std::string(kShellFolders) +
-                        values);
+      builder_->Registry("Windows Registry Editor Version 5.00\r\n\r\n" +
+                         std::string(kShellFolders) + values);
     }
     machine_ = builder_->Open();
     ASSERT_NE(machine_, nullptr);

@@ -45,58 +45,97 @@ std::string WorkstationRegistry() {
   const std::string sw = kSw;
   const std::string sys = kSys;
   return Reg(
-      "[" + sw + "Microsoft\\Windows NT\\CurrentVersion]\r\n"
+      "[" + sw +
+      "Microsoft\\Windows NT\\CurrentVersion]\r\n"
       "\"ProductName\"=\"Windows 7 Professional\"\r\n"
       "\"CSDVersion\"=\"Service Pack 1\"\r\n"
       "\"BuildLab\"=\"7601.win7sp1_gdr.130828-1532\"\r\n"
       "\"SystemRoot\"=\"C:\\\\Windows\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\r\n"
       "\"DefaultDomainName\"=\"ZELVANT\"\r\n\r\n"
-      "[" + sys + "Services\\Tcpip\\Parameters]\r\n"
+      "[" +
+      sys +
+      "Services\\Tcpip\\Parameters]\r\n"
       "\"Domain\"=\"zelvant.local\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Ole]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Ole]\r\n"
       "\"EnableDCOM\"=\"y\"\r\n"
       "\"LegacyAuthenticationLevel\"=dword:00000002\r\n"
       "\"LegacyImpersonationLevel\"=dword:00000003\r\n\r\n"
-      "[" + sys + "Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile]\r\n"
+      "[" +
+      sys +
+      "Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile]\r\n"
       "\"EnableFirewall\"=dword:00000001\r\n\r\n"
-      "[" + sw + "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n"
       "\"EnableLUA\"=dword:00000001\r\n"
       "\"PromptOnSecureDesktop\"=dword:00000001\r\n"
       "\"ConsentPromptBehaviorAdmin\"=dword:00000005\r\n\r\n"
-      "[" + sys + "Control]\r\n"
+      "[" +
+      sys +
+      "Control]\r\n"
       "\"SystemStartOptions\"=\" NOEXECUTE=OPTIN\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\NoExecuteState]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\NoExecuteState]\r\n"
       "\"LastNoExecuteRadioButtonState\"=dword:00004148\r\n\r\n"
-      "[" + sw + "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers]\r\n"
       "\"C:\\\\Program Files\\\\Zelvant\\\\old.exe\"=\"DisableNXShowUI\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Internet Explorer]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Internet Explorer]\r\n"
       "\"Version\"=\"9.11.9600.19596\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE]\r\n"
       "@=\"C:\\\\Program Files\\\\Internet Explorer\\\\IEXPLORE.EXE\"\r\n\r\n"
-      "[" + sw + "Microsoft\\DataAccess]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\DataAccess]\r\n"
       "\"Version\"=\"6.1.7601.17514\"\r\n\r\n"
-      "[" + sw + "ODBC\\ODBCINST.INI\\SQL Server]\r\n"
+      "[" +
+      sw +
+      "ODBC\\ODBCINST.INI\\SQL Server]\r\n"
       "\"DriverODBCVer\"=\"03.50\"\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
       "\"CurrentVersion\"=\"10.50.1600.1\"\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\Setup]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\MSSQLServer\\Setup]\r\n"
       "\"SQLPath\"=\"C:\\\\SQL\\\\MSSQL\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Microsoft SQL Server]\r\n"
       // MSSQLSERVER, REPORTS
       "\"InstalledInstances\"=hex(7):4d,00,53,00,53,00,51,00,4c,00,53,00,45,00,52,00,56,00,45,00,"
       "52,00,00,00,52,00,45,00,50,00,4f,00,52,00,54,00,53,00,00,00,00,00\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
       "\"MSSQLSERVER\"=\"MSSQL10_50.MSSQLSERVER\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server\\MSSQL10_50.MSSQLSERVER\\Setup]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\Microsoft SQL Server\\MSSQL10_50.MSSQLSERVER\\Setup]\r\n"
       "\"Collation\"=\"Cyrillic_General_CI_AS\"\r\n"
       "\"EditionType\"=\"Standard Edition\"\r\n"
       "\"PatchLevel\"=\"10.50.1600.1\"\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\Client\\SNI10.0]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\MSSQLServer\\Client\\SNI10.0]\r\n"
       // sm, tcp, np
       "\"ProtocolOrder\"=hex(7):73,00,6d,00,00,00,74,00,63,00,70,00,00,00,6e,00,70,00,00,00,00,"
       "00\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\Client\\ConnectTo]\r\n"
+      "[" +
+      sw +
+      "Microsoft\\MSSQLServer\\Client\\ConnectTo]\r\n"
       "\"PLM\"=\"DBMSSOCN,srv,1433\"\r\n");
 }
 
@@ -112,7 +151,9 @@ class SoftwareReportTest : public ::testing::Test {
   Files& files() { return machine_->platform().files; }
   const std::vector<std::string>& Scratch() { return context_->scratch_buffer.lines(); }
   std::vector<std::string> Log() { return context_->LogLines(); }
-  bool InWorkspace(const std::string& name) { return files().FileExists(ctx().WorkspaceFile(name)); }
+  bool InWorkspace(const std::string& name) {
+    return files().FileExists(ctx().WorkspaceFile(name));
+  }
   // A workspace file's bytes, decoded from the ANSI code page.
   std::string WorkspaceText(const std::string& name) {
     const std::string bytes = kvtest::ReadHostFile(builder_->HostPath(ctx().WorkspaceFile(name)));
@@ -202,18 +243,21 @@ TEST_F(SoftwareReportTest, WorkstationSoftwareTxtByteForByte) {
       " \r\n"
       "Internet Explorer:\r\n"
       "Версия: 9.11.9600.19596\r\n"
-      "Файл: C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE\t - " + size_ie +
-      " байт  -  \t" + kFileDate + "\t - версия: 11.0.9600.19596\r\n"
+      "Файл: C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE\t - " +
+      size_ie + " байт  -  \t" + kFileDate +
+      "\t - версия: 11.0.9600.19596\r\n"
       " \r\n"
       "Версия ADO / MDAC:\r\n"
       "Version: 6.1.7601.17514\r\n"
       " \r\n"
       "Версия драйвера ODBC:\r\n"
-      "\rmidas.dll (SysWOW64): C:\\Windows\\SysWOW64\\midas.dll\t - 5 байт  -  \t" + kFileDate +
+      "\rmidas.dll (SysWOW64): C:\\Windows\\SysWOW64\\midas.dll\t - 5 байт  -  \t" +
+      kFileDate +
       "\t - версия: \r\n"
       "\rSQL Server: 03.50\r\n"
-      "SQL Server: C:\\Windows\\system32\\sqlsrv32.dll\t - " + size_sqlsrv + " байт  -  \t" +
-      kFileDate + "\t - версия: 6.1.7601.17514\r\n"
+      "SQL Server: C:\\Windows\\system32\\sqlsrv32.dll\t - " +
+      size_sqlsrv + " байт  -  \t" + kFileDate +
+      "\t - версия: 6.1.7601.17514\r\n"
       " \r\n"
       "MS SQL\r\n"
       "Версия SQL: 10.50.1600.1\r\n"
@@ -319,7 +363,8 @@ TEST_F(SoftwareReportTest, WindowsLineOnA32BitMachineAndAeroOnlyFromVista) {
     builder_->Set("Machine", "Is64Bit", c.is64)
         .Set("Machine", "WindowsVersion", c.version)
         .Set("Machine", "DesktopComposition", c.composition)
-        .Registry(Reg("[" + key + "Microsoft\\Windows NT\\CurrentVersion]\r\n"
+        .Registry(Reg("[" + key +
+                      "Microsoft\\Windows NT\\CurrentVersion]\r\n"
                       "\"ProductName\"=\"Windows\"\r\n\"ReleaseId\"=\"1909\"\r\n"));
     Open();
     WriteWindowsSection(ctx());
@@ -376,8 +421,10 @@ TEST_F(SoftwareReportTest, DcomLevelsFromTheirTables) {
 
 TEST_F(SoftwareReportTest, FirewallStates) {
   const DwordCase cases[] = {
-      {"\"EnableFirewall\"=dword:00000001\r\n", {"", "Windows Firewall:", "[+] Windows Firewall Включен (1)"}},
-      {"\"EnableFirewall\"=dword:00000000\r\n", {"", "Windows Firewall:", "[-] Windows Firewall Отключен (0)"}},
+      {"\"EnableFirewall\"=dword:00000001\r\n",
+       {"", "Windows Firewall:", "[+] Windows Firewall Включен (1)"}},
+      {"\"EnableFirewall\"=dword:00000000\r\n",
+       {"", "Windows Firewall:", "[-] Windows Firewall Отключен (0)"}},
       {"\"EnableFirewall\"=dword:00000002\r\n", {"", "Windows Firewall:"}},
       {"\"Other\"=dword:00000001\r\n",
        {"", "Windows Firewall:", "Windows Firewall: параметр реестра не обнаружен"}},
@@ -386,8 +433,9 @@ TEST_F(SoftwareReportTest, FirewallStates) {
     SCOPED_TRACE(c.value_line);
     Fresh();
     builder_->Registry(Reg("[" + std::string(kSys) +
-                          "Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile]"
-                          "\r\n" + c.value_line));
+                           "Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile]"
+                           "\r\n" +
+                           c.value_line));
     Open();
     WriteFirewallSection(ctx());
     EXPECT_THAT(Scratch(), ElementsAreArray(c.lines));
@@ -425,8 +473,8 @@ TEST_F(SoftwareReportTest, UacLevels) {
     SCOPED_TRACE(c.value_line);
     Fresh();
     builder_->Registry(Reg("[" + std::string(kSw) +
-                          "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n" +
-                          c.value_line));
+                           "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n" +
+                           c.value_line));
     Open();
     WriteUacSection(ctx());
     EXPECT_THAT(Scratch(), ElementsAreArray(c.lines));
@@ -446,8 +494,8 @@ TEST_F(SoftwareReportTest, UacValueThatCannotBeReadEndsTheSection) {
     SCOPED_TRACE(c.value_line);
     Fresh();
     builder_->Registry(Reg("[" + std::string(kSw) +
-                          "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n" +
-                          c.value_line));
+                           "Microsoft\\Windows\\CurrentVersion\\Policies\\System]\r\n" +
+                           c.value_line));
     Open();
     WriteUacSection(ctx());
     EXPECT_THAT(Scratch(), ElementsAreArray(c.lines));
@@ -475,7 +523,8 @@ TEST_F(SoftwareReportTest, WithoutAdministratorRightsTheKeysAreStillRead) {
 
 TEST_F(SoftwareReportTest, DepSettingLines) {
   const std::string state_key =
-      "[" + std::string(kSw) + "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\NoExecuteState]\r\n";
+      "[" + std::string(kSw) +
+      "Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\NoExecuteState]\r\n";
   struct Case {
     std::string reg;
     std::string line;  // the line after the overall state; "" for none
@@ -493,7 +542,8 @@ TEST_F(SoftwareReportTest, DepSettingLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reg);
     Fresh();
-    builder_->Registry(Reg(std::string("[") + kSys + "Control]\r\n\"SystemStartOptions\"=\"x\"\r\n\r\n" + c.reg));
+    builder_->Registry(
+        Reg(std::string("[") + kSys + "Control]\r\n\"SystemStartOptions\"=\"x\"\r\n\r\n" + c.reg));
     Open();
     WriteDepSection(ctx());
     std::vector<std::string> expected = {"DEP: ", "Общее состояние DEP (nx): x"};
@@ -505,7 +555,8 @@ TEST_F(SoftwareReportTest, DepSettingLines) {
 }
 
 TEST_F(SoftwareReportTest, DepWithoutStartOptionsCapturesBootIni) {
-  builder_->Set("Machine", "Is64Bit", "0").File("C:\\boot.ini", "[boot loader]\r\n/noexecute=optin\r\n");
+  builder_->Set("Machine", "Is64Bit", "0")
+      .File("C:\\boot.ini", "[boot loader]\r\n/noexecute=optin\r\n");
   Open();
   WriteDepSection(ctx());
   EXPECT_THAT(WorkspaceText("boot.ini"), HasSubstr("/noexecute=optin\r\n"));
@@ -514,8 +565,9 @@ TEST_F(SoftwareReportTest, DepWithoutStartOptionsCapturesBootIni) {
 }
 
 TEST_F(SoftwareReportTest, NonStringValueReadsAsEmptyAndIsLogged) {
-  builder_->Registry(Reg("[" + std::string(kSw) + "Microsoft\\Internet Explorer]\r\n"
-                        "\"Version\"=dword:00000009\r\n"));
+  builder_->Registry(Reg("[" + std::string(kSw) +
+                         "Microsoft\\Internet Explorer]\r\n"
+                         "\"Version\"=dword:00000009\r\n"));
   Open();
   WriteInternetExplorerSection(ctx());
   EXPECT_THAT(Scratch(), ElementsAre("Internet Explorer:", " "));
@@ -528,21 +580,23 @@ TEST_F(SoftwareReportTest, OdbcLinesInTableOrder) {
   midas.major = 15;
   midas.minor = midas.release = midas.build = 0;
   builder_->Set("Machine", "Is64Bit", "0")
-      .Registry(Reg("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)]\r\n"
-                    "\"DriverODBCVer\"=\"02.50\"\r\n\r\n"
-                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft ODBC for Oracle]\r\n"
-                    "\"DriverODBCVer\"=\"02.50\"\r\n"));
+      .Registry(Reg(
+          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)]\r\n"
+          "\"DriverODBCVer\"=\"02.50\"\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft ODBC for Oracle]\r\n"
+          "\"DriverODBCVer\"=\"02.50\"\r\n"));
   DatedFile("C:\\Windows\\system32\\odbcjt32.dll", "no version");
   DatedFile("C:\\Windows\\system32\\midas.dll", kvtest::BuildPeImage(midas));
   Open();
   WriteOdbcSection(ctx());
-  EXPECT_THAT(Scratch(),
-              ElementsAre("Версия драйвера ODBC:", "Microsoft Access Driver (*.mdb): 02.50",
-                          std::string("Microsoft Access Driver (*.mdb): C:\\Windows\\system32\\"
-                                      "odbcjt32.dll\t - 10 байт  -  \t") +
-                              kFileDate + "\t - версия: 00",
-                          "Microsoft ODBC for Oracle: 02.50",
-                          StartsWith("\rmidas.dll (System32): C:\\Windows\\system32\\midas.dll\t")));
+  EXPECT_THAT(
+      Scratch(),
+      ElementsAre("Версия драйвера ODBC:", "Microsoft Access Driver (*.mdb): 02.50",
+                  std::string("Microsoft Access Driver (*.mdb): C:\\Windows\\system32\\"
+                              "odbcjt32.dll\t - 10 байт  -  \t") +
+                      kFileDate + "\t - версия: 00",
+                  "Microsoft ODBC for Oracle: 02.50",
+                  StartsWith("\rmidas.dll (System32): C:\\Windows\\system32\\midas.dll\t")));
   EXPECT_THAT(Scratch().back(), testing::EndsWith("\t - версия: 15.0.0.0"));
 }
 
@@ -564,15 +618,21 @@ TEST_F(SoftwareReportTest, SqlServerStopsWhereItsValuesEnd) {
   };
   const Case cases[] = {
       {"", {}},
-      {"[" + sw + "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
-       "\"CurrentVersion\"=\"9.00.1399.06\"\r\n",
+      {"[" + sw +
+           "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
+           "\"CurrentVersion\"=\"9.00.1399.06\"\r\n",
        {" ", "MS SQL", "Версия SQL: 9.00.1399.06"}},
-      {"[" + sw + "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
-       "\"CurrentVersion\"=\"9.00.1399.06\"\r\n\r\n"
-       "[" + sw + "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
-       "\"MSSQLSERVER\"=\"MSSQL.1\"\r\n\r\n"
-       "[" + sw + "Microsoft\\Microsoft SQL Server\\MSSQL.1\\Setup]\r\n"
-       "\"EditionType\"=\"Express\"\r\n",
+      {"[" + sw +
+           "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
+           "\"CurrentVersion\"=\"9.00.1399.06\"\r\n\r\n"
+           "[" +
+           sw +
+           "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
+           "\"MSSQLSERVER\"=\"MSSQL.1\"\r\n\r\n"
+           "[" +
+           sw +
+           "Microsoft\\Microsoft SQL Server\\MSSQL.1\\Setup]\r\n"
+           "\"EditionType\"=\"Express\"\r\n",
        {" ", "MS SQL", "Версия SQL: 9.00.1399.06"}},
   };
   for (const Case& c : cases) {
@@ -589,28 +649,38 @@ TEST_F(SoftwareReportTest, SqlServerMultiStringThatCannotBeReadIsLoggedAndTheRep
   // The SNI key exists without ProtocolOrder; InstalledInstances is a plain
   // string. Both lists stay empty, the aliases still follow.
   const std::string sw = kSw;
-  builder_->Registry(Reg(
-      "[" + sw + "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
-      "\"CurrentVersion\"=\"10.0\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server]\r\n"
-      "\"InstalledInstances\"=\"MSSQLSERVER\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
-      "\"MSSQLSERVER\"=\"I\"\r\n\r\n"
-      "[" + sw + "Microsoft\\Microsoft SQL Server\\I\\Setup]\r\n"
-      "\"Collation\"=\"C\"\r\n\"EditionType\"=\"E\"\r\n\"PatchLevel\"=\"10.0.1600.22\"\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\Client\\SNI10.0]\r\n"
-      "\"Other\"=\"x\"\r\n\r\n"
-      "[" + sw + "Microsoft\\MSSQLServer\\Client\\ConnectTo]\r\n"
-      "\"A\"=\"B\"\r\n"));
+  builder_->Registry(
+      Reg("[" + sw +
+          "Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion]\r\n"
+          "\"CurrentVersion\"=\"10.0\"\r\n\r\n"
+          "[" +
+          sw +
+          "Microsoft\\Microsoft SQL Server]\r\n"
+          "\"InstalledInstances\"=\"MSSQLSERVER\"\r\n\r\n"
+          "[" +
+          sw +
+          "Microsoft\\Microsoft SQL Server\\Instance Names\\SQL]\r\n"
+          "\"MSSQLSERVER\"=\"I\"\r\n\r\n"
+          "[" +
+          sw +
+          "Microsoft\\Microsoft SQL Server\\I\\Setup]\r\n"
+          "\"Collation\"=\"C\"\r\n\"EditionType\"=\"E\"\r\n\"PatchLevel\"=\"10.0.1600.22\"\r\n\r\n"
+          "[" +
+          sw +
+          "Microsoft\\MSSQLServer\\Client\\SNI10.0]\r\n"
+          "\"Other\"=\"x\"\r\n\r\n"
+          "[" +
+          sw +
+          "Microsoft\\MSSQLServer\\Client\\ConnectTo]\r\n"
+          "\"A\"=\"B\"\r\n"));
   Open();
   WriteSqlServerSection(ctx());
-  EXPECT_THAT(Scratch(), ElementsAre(" ", "MS SQL", "Версия SQL: 10.0", "Collation: C",
-                                     "EditionType: E", "PatchLevel: 10.0.1600.22", " ",
-                                     "Protocol SQL: ", "", " ", "Instances SQL: ", "", " ",
-                                     "Aliases SQL: ", "    \"A\"=\"B\""));
-  EXPECT_THAT(Log(),
-              ElementsAre("", HasSubstr("Cannot Read MULTI_SZ Value"), "",
-                          HasSubstr("Stringlist expected")));
+  EXPECT_THAT(Scratch(),
+              ElementsAre(" ", "MS SQL", "Версия SQL: 10.0", "Collation: C", "EditionType: E",
+                          "PatchLevel: 10.0.1600.22", " ", "Protocol SQL: ", "", " ",
+                          "Instances SQL: ", "", " ", "Aliases SQL: ", "    \"A\"=\"B\""));
+  EXPECT_THAT(Log(), ElementsAre("", HasSubstr("Cannot Read MULTI_SZ Value"), "",
+                                 HasSubstr("Stringlist expected")));
   EXPECT_THAT(Log()[1], StartsWith("[SQL] [Получить информацию из реестра не удалось] [\""
                                    "SOFTWARE\\Microsoft\\MSSQLServer\\Client\\SNI10.0\\"
                                    "ProtocolOrder\"] - RegistryError ошибка, с сообщением: "));
@@ -697,9 +767,9 @@ TEST_F(SoftwareReportTest, ProxyStepCopiesTheLogsItFinds) {
             "[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Zelvant\\ZidazoDevodOdazir\\Settings]\r\n"
             "\"Port\"=dword:00000050\r\n");
   const std::string folder = "C:\\ProgramData\\Zelvant\\Brakwell\\";
-  EXPECT_EQ(WorkspaceText("ZidazoDevodOdazir.log"),
-            "ZidazoDevodOdazir.log: [" + folder + "]\r" + std::string(68, '_') +
-                "\r\r\nstarted\r\nПрокси\r\n");
+  EXPECT_EQ(WorkspaceText("ZidazoDevodOdazir.log"), "ZidazoDevodOdazir.log: [" + folder + "]\r" +
+                                                        std::string(68, '_') +
+                                                        "\r\r\nstarted\r\nПрокси\r\n");
   EXPECT_FALSE(InWorkspace("RedezeZavivAru.log"));
   EXPECT_EQ(files().GetCurrentDirectory(), files().TempPath() + "KV_Temp");
   EXPECT_THAT(context_->scratch_buffer.lines(), IsEmpty());
