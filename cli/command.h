@@ -37,6 +37,8 @@ CommandRunner DefinePackCommand(CLI::App& sub);       // pack_command.cc
 CommandRunner DefineOpenCommand(CLI::App& sub);       // open_command.cc
 CommandRunner DefineCollectCommand(CLI::App& sub);    // collect_command.cc
 CommandRunner DefineClearCommand(CLI::App& sub);      // clear_command.cc
+CommandRunner DefineShowCommand(CLI::App& sub);       // show_command.cc
+CommandRunner DefineDiffCommand(CLI::App& sub);       // diff_command.cc
 
 }  // namespace kv::cli
 

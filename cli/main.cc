@@ -34,6 +34,10 @@ const CommandSpec kCommands[] = {
     {"pack", "Pack the machine's workspace into a .kv result file", DefinePackCommand},
     {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2", DefineOpenCommand},
     {"clear", "End the program: write Kvinta.ini and delete both slots", DefineClearCommand},
+    {"show", "Open a .kv result into a slot and print what a catalogue node shows",
+     DefineShowCommand},
+    {"diff", "Compare two .kv results: one node's remaining lines, or a report of every node",
+     DefineDiffCommand},
 };
 
 int Main(int argc, char** argv) {

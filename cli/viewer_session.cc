@@ -31,7 +31,8 @@ std::vector<std::string> ViewerSession::PaneLines(int slot) {
   for (int row = 0; row < table.RowCount(); ++row) {
     auto cells = table.RowCells(row);
     size_t used = cells.size();
-    while (used > 0 && cells[used - 1].empty()) --used;
+    // The table shows an empty field as one blank; both count as empty.
+    while (used > 0 && cells[used - 1].find_first_not_of(' ') == std::string::npos) --used;
     std::string line;
     for (size_t i = 0; i < used; ++i) {
       if (i > 0) line += '\t';

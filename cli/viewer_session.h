@@ -40,8 +40,8 @@ class ViewerSession {
   bool ShowNode(const std::string& caption);
 
   // What the slot's pane shows: the text pane's paragraphs, or the table's
-  // rows (header first, cells joined by a tab, trailing empty cells left
-  // out).
+  // rows (header first, cells joined by a tab, trailing empty or blank
+  // cells left out).
   std::vector<std::string> PaneLines(int slot);
 
  private:

@@ -51,6 +51,14 @@ int Fail(ShellEnvironment& env, ToolStreams& io, const std::string& message) {
 
 int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, ToolStreams& io) {
   Files& files = env.platform.files;
+  if (args.empty() || args[0] == "/?" || args[0] == "-?") {
+    WriteConsoleText(env, io.out,
+                     "Kvinta shell cabinet maker\r\n\r\n"
+                     "MAKECAB /F directive_file [/V[n]]\r\n\r\n"
+                     "  /F directives  A file of .Set directives and file names to pack.\r\n"
+                     "  /V[n]          Verbosity of the listing (1..3).\r\n");
+    return 0;
+  }
   std::string directive_path;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string opt = env.platform.text.ToLower(args[i]);
