@@ -208,7 +208,9 @@ TEST_F(DemoProfileTest, EveryConsoleCommandOfTheRunFindsItsTool) {
     }
     const bool expect_empty =
         std::find(empty_on_purpose.begin(), empty_on_purpose.end(), c.output_name) != empty_on_purpose.end();
-    if (!built_in) EXPECT_EQ(out.data().empty(), expect_empty) << c.output_name;
+    if (!built_in) {
+      EXPECT_EQ(out.data().empty(), expect_empty) << c.output_name;
+    }
   }
 }
 

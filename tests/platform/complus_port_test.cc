@@ -139,7 +139,9 @@ TEST(ComPlusPortTest, RightsAndAvailability) {
     ASSERT_TRUE(catalog->GetCollection("Applications", &apps).ok());
     const Status populated = apps->Populate();
     EXPECT_EQ(populated.ok(), c.populated);
-    if (!c.populated) EXPECT_TRUE(populated.IsAccessDenied());
+    if (!c.populated) {
+      EXPECT_TRUE(populated.IsAccessDenied());
+    }
   }
 }
 
