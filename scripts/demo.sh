@@ -19,6 +19,9 @@ cmake --build build/release -j "$(nproc)" --target kvinta-cli kvinta-shell
 demo_dir="$root/build/demo"
 temp_dir="$demo_dir/temp"
 out=${1:-"$demo_dir/WS-KOLESOV.kv"}
+# The default result belongs to this script: a new run replaces it. A file
+# named on the command line is never overwritten (collect refuses it).
+[ $# -ge 1 ] || rm -f "$out"
 case "$out" in /*) ;; *) out="$root/$out" ;; esac
 mkdir -p "$temp_dir" "$(dirname "$out")"
 
