@@ -8,6 +8,7 @@
 #include "collect/system/command_tables.h"
 #include "collect/system/system_info.h"
 #include "platform/forwarding.h"
+#include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -23,25 +24,7 @@ using ::testing::Not;
 
 constexpr char kWorkspace[] = "C:\\Users\\user\\AppData\\Local\\Temp\\\\KV_Temp\\";
 
-// Records every command line; with run set, runs it to its end through the
-// machine's shell so its output is there when the call returns.
-class RecordingProcesses : public ProcessesWrapper {
- public:
-  RecordingProcesses(Processes& target, bool run) : ProcessesWrapper(target), run_(run) {}
-  Status StartHidden(const std::string& command_line) override {
-    started.push_back(command_line);
-    if (!run_) return Status::OK();
-    int exit_code = 0;
-    return target().RunAndWait(command_line, &exit_code);
-  }
-  void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
-
-  std::vector<std::string> started;
-  std::vector<int> sleeps;
-
- private:
-  bool run_;
-};
+using kvtest::RecordingProcesses;
 
 class ConsoleCommandSetTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "collect/system/hardware_facts.h"
 #include "platform/error.h"
 #include "platform/forwarding.h"
+#include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -24,16 +25,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Records the command lines instead of starting them.
-class RecordingProcesses : public ProcessesWrapper {
- public:
-  using ProcessesWrapper::ProcessesWrapper;
-  Status StartHidden(const std::string& command_line) override {
-    started.push_back(command_line);
-    return Status::OK();
-  }
-  std::vector<std::string> started;
-};
+using kvtest::RecordingProcesses;
 
 constexpr char kFullRegistry[] =
     "Windows Registry Editor Version 5.00\n\n"

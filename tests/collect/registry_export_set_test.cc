@@ -8,6 +8,7 @@
 
 #include "collect/system/system_info.h"
 #include "platform/forwarding.h"
+#include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -24,26 +25,7 @@ using ::testing::StartsWith;
 constexpr char kWorkspace[] = "C:\\Users\\user\\AppData\\Local\\Temp\\\\KV_Temp\\";
 constexpr char kRegHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
 
-// Records every command line and runs it to its end through the machine's
-// shell, so a reg export's file is there when the call returns. Waits are
-// recorded, not slept.
-class SyncProcesses : public ProcessesWrapper {
- public:
-  SyncProcesses(Processes& target, bool run) : ProcessesWrapper(target), run_(run) {}
-  Status StartHidden(const std::string& command_line) override {
-    started.push_back(command_line);
-    if (!run_) return Status::OK();
-    int exit_code = 0;
-    return target().RunAndWait(command_line, &exit_code);
-  }
-  void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
-
-  std::vector<std::string> started;
-  std::vector<int> sleeps;
-
- private:
-  bool run_;
-};
+using kvtest::RecordingProcesses;
 
 // The log lines of the program's own exports, the same on every machine.
 const std::vector<std::string> kExportLines = {
@@ -108,7 +90,7 @@ class RegistryExportSetTest : public ::testing::Test {
     machine_ = builder_->Open();
     ASSERT_NE(machine_, nullptr);
     Platform& p = machine_->platform();
-    processes_ = std::make_unique<SyncProcesses>(p.processes, run_commands);
+    processes_ = std::make_unique<RecordingProcesses>(p.processes, run_commands);
     platform_ =
         std::make_unique<Platform>(Platform{p.files, p.registry, *processes_, p.system, p.codepages,
                                             p.text, p.profile, p.network, p.complus});
@@ -135,7 +117,7 @@ class RegistryExportSetTest : public ::testing::Test {
 
   std::unique_ptr<kvtest::MachineBuilder> builder_ = std::make_unique<kvtest::MachineBuilder>();
   std::unique_ptr<PosixMachine> machine_;
-  std::unique_ptr<SyncProcesses> processes_;
+  std::unique_ptr<RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> context_;
 };
