@@ -253,6 +253,31 @@ Status PrepareTempDir(const std::string& requested, std::string* temp_dir) {
   return Status::OK();
 }
 
+// The profile's temp/ folder holds what lies in the machine's temporary
+// folder before the program starts (logs other programs leave there). It is
+// copied into the temporary host folder every time the machine opens,
+// replacing earlier copies; the copies are writable like any file there.
+Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) {
+  const fs::path seed = fs::path(profile_dir) / "temp";
+  std::error_code ec;
+  if (!fs::is_directory(seed, ec)) return Status::OK();
+  for (fs::recursive_directory_iterator it(seed, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = fs::path(temp_dir) / fs::relative(it->path(), seed, ec);
+    if (ec) break;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (it->is_regular_file(ec)) {
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+  }
+  if (ec) {
+    return Status::IOError("The temporary folder " + temp_dir + " cannot take the files of " +
+                           seed.string() + ": " + ec.message());
+  }
+  return Status::OK();
+}
+
 // "HKEY_LOCAL_MACHINE\SOFTWARE\X" or "HKLM\SOFTWARE\X" -> root and path.
 bool SplitRegistryPath(const std::string& full, RegRoot* root, std::string* path) {
   struct Short {
@@ -356,6 +381,9 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
     return Status::InvalidArgument("The temporary folder " + m->temp_dir_ +
                                    " lies inside the machine profile " + m->profile_dir_);
+  }
+  if (!host) {
+    if (Status s = SeedTempDir(m->profile_dir_, m->temp_dir_); !s.ok()) return s;
   }
 
   // Drives, shares and the temporary folder's mapping.

@@ -50,6 +50,39 @@ TEST(MachineTest, OpenMachineReturnsThePortsOfTheProfile) {
   EXPECT_EQ(machine->platform().system.ComputerName(), "SRV-7");
 }
 
+// The profile's temp/ folder is what lies in the temporary folder when the
+// machine starts: copied in at every open over older copies, the files stay
+// writable there, and [Locks] can name them.
+TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
+  MachineBuilder builder;
+  builder.Set("Locks", "C:\\Users\\user\\AppData\\Local\\Temp\\App\\svc.log", "1");
+  MachineOptions options = builder.Prepare();
+  kvtest::WriteHostFile(builder.profile_dir() + "/temp/PrintIT.log", "printed");
+  kvtest::WriteHostFile(builder.profile_dir() + "/temp/App/svc.log", "service");
+  ::chmod((builder.profile_dir() + "/temp/App/svc.log").c_str(), 0444);
+  kvtest::WriteHostFile(builder.temp_dir() + "/PrintIT.log", "stale copy");
+  kvtest::WriteHostFile(builder.temp_dir() + "/own.txt", "kept");
+
+  std::unique_ptr<Machine> machine;
+  ASSERT_TRUE(OpenMachine(options, &machine).ok());
+  Files& files = machine->platform().files;
+  const std::string temp = files.TempPath();
+  std::string bytes;
+  ASSERT_TRUE(files.ReadFileBytes(temp + "printit.log", &bytes).ok());
+  EXPECT_EQ(bytes, "printed");
+  ASSERT_TRUE(files.ReadFileBytes(temp + "own.txt", &bytes).ok());
+  EXPECT_EQ(bytes, "kept");
+  std::unique_ptr<ReadableFile> f;
+  EXPECT_TRUE(
+      files.OpenForRead(temp + "App\\svc.log", ShareMode::kExclusive, &f).IsSharingViolation());
+  EXPECT_TRUE(files.WriteFileBytes(temp + "PrintIT.log", "rewritten").ok());
+  machine.reset();
+  // A second open replaces the copy again; the read-only source stays copyable.
+  ASSERT_TRUE(OpenMachine(options, &machine).ok());
+  EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/PrintIT.log"), "printed");
+  EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/App/svc.log"), "service");
+}
+
 std::string RegValueOf(PosixMachine& machine, const std::string& key, const std::string& name) {
   std::unique_ptr<RegistryKey> k;
   if (!machine.platform()
