@@ -1,6 +1,7 @@
 // The collectors of this build, bound to the stages that call them. A
 // stage whose collector is not bound here writes only the run's own lines.
 
+#include "collect/products/pelgrin.h"
 #include "collect/system/system_info.h"
 #include "engine/run_stages.h"
 
@@ -10,7 +11,8 @@ CollectorSet DefaultCollectors() {
   CollectorSet set;
   set.Bind(CollectorId::kRegistryExportSet, RunRegistryExportSet)
       .Bind(CollectorId::kConsoleCommandSet, RunConsoleCommandSet)
-      .Bind(CollectorId::kSystemReport, WriteSystemReport);
+      .Bind(CollectorId::kSystemReport, WriteSystemReport)
+      .Bind(CollectorId::kPelgrin, CollectPelgrin);
   return set;
 }
 

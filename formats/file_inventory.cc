@@ -146,6 +146,11 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
 
 }  // namespace
 
+void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name) {
+  Log(ctx, kAccessListStarted, folder, name);
+  StartAccessListDump(ctx, folder, name);
+}
+
 std::string InventoryFileName(const std::string& name) { return "(" + name + ")Files.csv"; }
 
 std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder,
@@ -181,8 +186,7 @@ void ListFolderToCsv(CollectContext& ctx, const std::string& folder, const std::
   (void)AppendFolderListing(ctx, folder);  // its errors are shown; the rows so far are kept
   SaveList(ctx, ctx.copy_buffer, ctx.WorkspaceFile(InventoryFileName(name)));
   ctx.copy_buffer.Clear();
-  Log(ctx, kAccessListStarted, folder, name);
-  StartAccessListDump(ctx, folder, name);
+  DumpAccessList(ctx, folder, name);
 }
 
 void ListFolderToCsvEx(CollectContext& ctx, const std::string& folder, const std::string& name,

@@ -49,6 +49,12 @@ bool AppendFolderListing(CollectContext& ctx, std::string folder);
 // are skipped and the running flag is not consulted.
 bool ListFolderFilesFlat(CollectContext& ctx, std::string folder);
 
+// The access-list dump of a folder (or a file): logs
+// "Список безопасности: \"" folder "\" > (cmd)(" name ")cacls.txt" and starts
+// "cmd /c cacls \"" folder "\" > " the workspace file "(cmd)(" name ")cacls.txt"
+// hidden, without waiting for it.
+void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name);
+
 // The full listing: logs that folder is missing and stops, or writes
 // "(" name ")Files.csv" (header and AppendFolderListing of folder) into the
 // workspace, overwriting it, and starts the access-list dump
