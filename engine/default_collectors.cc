@@ -2,6 +2,7 @@
 // stage whose collector is not bound here writes only the run's own lines.
 
 #include "collect/products/pelgrin.h"
+#include "collect/products/velmar.h"
 #include "collect/system/system_info.h"
 #include "engine/run_stages.h"
 
@@ -12,6 +13,9 @@ CollectorSet DefaultCollectors() {
   set.Bind(CollectorId::kRegistryExportSet, RunRegistryExportSet)
       .Bind(CollectorId::kConsoleCommandSet, RunConsoleCommandSet)
       .Bind(CollectorId::kSystemReport, WriteSystemReport)
+      .Bind(CollectorId::kVelmar, ToolButton2Click)
+      .Bind(CollectorId::kVelmarHome, CollectVelmarHome)
+      .Bind(CollectorId::kVelmarViewer, CollectVelmarViewer)
       .Bind(CollectorId::kPelgrin, CollectPelgrin);
   return set;
 }

@@ -137,7 +137,7 @@ struct ProductSpec {
   // available as a folder of its own name.
   const char* key = nullptr;
   const char* path_value = "InstallPath";
-  std::vector<const char*> version_values;
+  std::vector<const char*> version_values = {};
   // Step 2: the setting checked again; what is logged when it is off
   // (nullptr: nothing) and whether the closing blank is logged then too.
   std::optional<Option> setting;

@@ -63,6 +63,22 @@ std::vector<std::string> Lowered(const std::vector<std::string>& names) {
   return out;
 }
 
+// Every inventory "(" tag ")Files.csv" comes with the access-list dump of
+// its folder, "(cmd)(" tag ")cacls.txt", which the catalogue shows only for
+// a product's main folder: the names written are the outputs and these.
+std::vector<std::string> WithInventoryDumps(const std::vector<std::string>& outputs) {
+  std::set<std::string> names;
+  const std::string suffix = ")Files.csv";
+  for (const std::string& name : outputs) {
+    names.insert(Lower(name));
+    if (name.size() > suffix.size() && name.front() == '(' &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      names.insert(Lower("(cmd)" + name.substr(0, name.size() - suffix.size()) + ")cacls.txt"));
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
 // ---- Pelgrin -------------------------------------------------------------
 
 void InstallPelgrin(MachineBuilder& b, bool is64) {
@@ -74,10 +90,98 @@ void InstallPelgrin(MachineBuilder& b, bool is64) {
   b.File("C:\\ProgramData\\Pelgrin\\Pelgrin.ini", "[Main]\r\nServer=PDM01\r\n");
 }
 
+// ---- ВЕЛМАР-3D --------------------------------------------------------------
+
+// A product key with CurrentVersion and InstallPath in its version subkey,
+// as a 32-bit program sees it.
+std::string ProductKey(bool is64, const std::string& key, const std::string& version,
+                       const std::string& install_path) {
+  return Software32(is64, "Zelvant\\" + key) + "\"CurrentVersion\"=\"" + version + "\"\r\n\r\n" +
+         Software32(is64, "Zelvant\\" + key + "\\" + version) + "\"InstallPath\"=\"" +
+         install_path + "\"\r\n\r\n";
+}
+
+// An installation of the CAD family at folder (a Windows path ending in a
+// backslash) with its executable and settings files and a file in each of
+// its Bin, Sys and Libs folders.
+void CadFiles(MachineBuilder& b, const std::string& folder, const std::vector<std::string>& bin) {
+  for (const std::string& name : bin) b.File(folder + "Bin\\" + name, "[Directories]\r\n");
+  b.File(folder + "Sys\\graphic.cfg", "cfg");
+  b.File(folder + "Libs\\Standard.lib", "lib");
+}
+
+void InstallVelmar(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "VELMAR-3D", "21", "C:\\\\CAD\\\\"));
+  CadFiles(b, "C:\\CAD\\", {"VELMAR.Exe", "VELMAR.ini", "vHome.ini"});
+}
+
+void InstallVelmarHome(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader +
+             ProductKey(is64, "VELMAR-3D HOME", "20", "C:\\\\CAD Home\\\\"));
+  CadFiles(b, "C:\\CAD Home\\", {"vHome.Exe", "vHome.ini"});
+}
+
+void InstallVelmarViewer(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader +
+             ProductKey(is64, "VELMAR-3D Viewer", "21", "C:\\\\CAD Viewer\\\\"));
+  CadFiles(b, "C:\\CAD Viewer\\", {"vViewer.exe", "vViewer.ini"});
+}
+
+// The ten branches of the family the full product's collector exports in
+// each view, whether or not the product is there.
+std::vector<std::string> VelmarBranches(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const char* tail : {"HKLM_VELMAR-3D_.txt", "HKLM_VELMAR-3D_HOME_.txt", "HKLM_Velmar.txt",
+                           "HKLM_VELMAR-3D_LT.txt", "HKLM_VELMAR_LT.txt", "HKLM_VELMAR-3D_SE.txt",
+                           "HKLM_VELMAR_Viewer.txt", "HKLM_VELMAR-3D_Viewer.txt",
+                           "HKLM_VELMAR-SPDS.txt", "HKLM_Classifier.txt"}) {
+    names.push_back(prefix + tail);
+  }
+  return names;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> lists) {
+  std::vector<std::string> out;
+  for (const auto& list : lists) out.insert(out.end(), list.begin(), list.end());
+  return out;
+}
+
 // ---- The table -----------------------------------------------------------
 
 std::vector<ProductCase> ProductCases() {
+  const std::vector<std::string> branches32 = VelmarBranches("(REG)");
+  const std::vector<std::string> branches64 = VelmarBranches("(REG)(64)");
   return {
+      {"Velmar", CollectorId::kVelmar, Option::kVelmar, InstallVelmar, nullptr,
+       Joined(
+           {branches32,
+            {"(REG)VELMAR.txt", "(VELMAR)velmar.ini", "(VELMAR)vHome.ini", "(VELMAR_Bin)Files.csv",
+             "(VELMAR_sys)Files.csv", "(VELMAR_Libs)Files.csv", "(cmd)(VELMAR)cacls.txt"}}),
+       branches64,
+       // Without the product the branch is sought in the 64-bit view.
+       Joined({branches32, branches64, {"(REG)VELMAR.txt"}}),
+       Joined({branches32, branches64, {"(REG)VELMAR.txt", "(cmd)(VELMAR)cacls.txt"}})},
+      {"VelmarHome",
+       CollectorId::kVelmarHome,
+       Option::kVelmar,
+       InstallVelmarHome,
+       "Не могу получить список файлов VELMAR Home, нет параметра реестра",
+       {"(REG)VELMAR_Home.txt", "(VELMAR_Home)vHome.ini", "(VELMAR_Home_Bin)Files.csv",
+        "(VELMAR_Home_sys)Files.csv", "(VELMAR_Home_Libs)Files.csv", "(cmd)(VELMAR_Home)cacls.txt"},
+       {},
+       {},
+       {}},
+      {"VelmarViewer",
+       CollectorId::kVelmarViewer,
+       Option::kVelmar,
+       InstallVelmarViewer,
+       "Не могу получить список файлов VELMAR Viewer, нет параметра реестра",
+       {"(REG)VELMAR_Viewer.txt", "(VELMAR_Viewer)vViewer.ini", "(VELMAR_Viewer_Bin)Files.csv",
+        "(VELMAR_Viewer_sys)Files.csv", "(VELMAR_Viewer_Libs)Files.csv",
+        "(cmd)(VELMAR_Viewer)cacls.txt"},
+       {},
+       {},
+       {}},
       {"Pelgrin",
        CollectorId::kPelgrin,
        Option::kPelgrin,
@@ -124,7 +228,7 @@ TEST_P(ProductCollectorTest, PresentOn64BitWindowsWritesAllItsOutputs) {
   Run(true, true, true);
   std::vector<std::string> expected = c.outputs;
   expected.insert(expected.end(), c.outputs_64.begin(), c.outputs_64.end());
-  EXPECT_THAT(Written(), UnorderedElementsAreArray(Lowered(expected)));
+  EXPECT_THAT(Written(), UnorderedElementsAreArray(WithInventoryDumps(expected)));
   if (c.absence_line != nullptr) {
     EXPECT_THAT(machine_.LogLines(), Not(Contains(c.absence_line)));
   }
@@ -133,13 +237,13 @@ TEST_P(ProductCollectorTest, PresentOn64BitWindowsWritesAllItsOutputs) {
 TEST_P(ProductCollectorTest, PresentOn32BitWindowsWritesNoSixtyFourBitOutput) {
   const ProductCase& c = GetParam();
   Run(true, false, true);
-  EXPECT_THAT(Written(), UnorderedElementsAreArray(Lowered(c.outputs)));
+  EXPECT_THAT(Written(), UnorderedElementsAreArray(WithInventoryDumps(c.outputs)));
 }
 
 TEST_P(ProductCollectorTest, MissingProductLogsItsAbsenceLineAndWritesNoProductFile) {
   const ProductCase& c = GetParam();
   Run(false, true, true);
-  EXPECT_THAT(Written(), UnorderedElementsAreArray(Lowered(c.without_product)));
+  EXPECT_THAT(Written(), UnorderedElementsAreArray(WithInventoryDumps(c.without_product)));
   if (c.absence_line != nullptr) {
     EXPECT_THAT(machine_.LogLines(), Contains(c.absence_line));
   }
@@ -148,7 +252,7 @@ TEST_P(ProductCollectorTest, MissingProductLogsItsAbsenceLineAndWritesNoProductF
 TEST_P(ProductCollectorTest, SettingOffWritesNothingOfTheProduct) {
   const ProductCase& c = GetParam();
   Run(true, true, false);
-  EXPECT_THAT(Written(), UnorderedElementsAreArray(Lowered(c.setting_off)));
+  EXPECT_THAT(Written(), UnorderedElementsAreArray(WithInventoryDumps(c.setting_off)));
   if (c.absence_line != nullptr) {
     EXPECT_THAT(machine_.LogLines(), Not(Contains(c.absence_line)));
   }
