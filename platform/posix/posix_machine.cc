@@ -255,8 +255,11 @@ Status PrepareTempDir(const std::string& requested, std::string* temp_dir) {
 
 // The profile's temp/ folder holds what lies in the machine's temporary
 // folder before the program starts (logs other programs leave there). It is
-// copied into the temporary host folder every time the machine opens,
-// replacing earlier copies; the copies are writable like any file there.
+// copied into the temporary host folder when the machine opens: a file that
+// is missing there or older than the profile's is copied, any other is left
+// as it is, so the console processes that open the same machine while a run
+// reads these files never rewrite them. The copies are writable like any
+// file there.
 Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) {
   const fs::path seed = fs::path(profile_dir) / "temp";
   std::error_code ec;
@@ -267,7 +270,7 @@ Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) 
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
     } else if (it->is_regular_file(ec)) {
-      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+      fs::copy_file(it->path(), target, fs::copy_options::update_existing, ec);
       if (!ec) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
     }
   }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,8 +52,9 @@ TEST(MachineTest, OpenMachineReturnsThePortsOfTheProfile) {
 }
 
 // The profile's temp/ folder is what lies in the temporary folder when the
-// machine starts: copied in at every open over older copies, the files stay
-// writable there, and [Locks] can name them.
+// machine starts: copied in over missing or older copies only (a console
+// process opening the same machine must not rewrite a file the run reads),
+// the files stay writable there, and [Locks] can name them.
 TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
   MachineBuilder builder;
   builder.Set("Locks", "C:\\Users\\user\\AppData\\Local\\Temp\\App\\svc.log", "1");
@@ -61,6 +63,10 @@ TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
   kvtest::WriteHostFile(builder.profile_dir() + "/temp/App/svc.log", "service");
   ::chmod((builder.profile_dir() + "/temp/App/svc.log").c_str(), 0444);
   kvtest::WriteHostFile(builder.temp_dir() + "/PrintIT.log", "stale copy");
+  std::filesystem::last_write_time(
+      builder.temp_dir() + "/PrintIT.log",
+      std::filesystem::last_write_time(builder.profile_dir() + "/temp/PrintIT.log") -
+          std::chrono::hours(1));
   kvtest::WriteHostFile(builder.temp_dir() + "/own.txt", "kept");
 
   std::unique_ptr<Machine> machine;
@@ -77,9 +83,10 @@ TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
       files.OpenForRead(temp + "App\\svc.log", ShareMode::kExclusive, &f).IsSharingViolation());
   EXPECT_TRUE(files.WriteFileBytes(temp + "PrintIT.log", "rewritten").ok());
   machine.reset();
-  // A second open replaces the copy again; the read-only source stays copyable.
+  // A second open leaves the newer copy alone and restores a missing one.
+  ASSERT_EQ(::unlink((builder.temp_dir() + "/App/svc.log").c_str()), 0);
   ASSERT_TRUE(OpenMachine(options, &machine).ok());
-  EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/PrintIT.log"), "printed");
+  EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/PrintIT.log"), "rewritten");
   EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/App/svc.log"), "service");
 }
 
