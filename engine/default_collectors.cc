@@ -1,7 +1,10 @@
 // The collectors of this build, bound to the stages that call them. A
 // stage whose collector is not bound here writes only the run's own lines.
 
+#include "collect/products/brakwell.h"
+#include "collect/products/brakwell_modules.h"
 #include "collect/products/pelgrin.h"
+#include "collect/products/shared_folders.h"
 #include "collect/products/velmar.h"
 #include "collect/system/system_info.h"
 #include "engine/run_stages.h"
@@ -13,10 +16,15 @@ CollectorSet DefaultCollectors() {
   set.Bind(CollectorId::kRegistryExportSet, RunRegistryExportSet)
       .Bind(CollectorId::kConsoleCommandSet, RunConsoleCommandSet)
       .Bind(CollectorId::kSystemReport, WriteSystemReport)
+      .Bind(CollectorId::kCod, CollectCod)
+      .Bind(CollectorId::kZelvantShared, CollectZelvantShared)
+      .Bind(CollectorId::kBrakwell, ToolButton17Click)
       .Bind(CollectorId::kVelmar, ToolButton2Click)
       .Bind(CollectorId::kVelmarHome, CollectVelmarHome)
       .Bind(CollectorId::kVelmarViewer, CollectVelmarViewer)
-      .Bind(CollectorId::kPelgrin, CollectPelgrin);
+      .Bind(CollectorId::kPelgrin, CollectPelgrin)
+      .Bind(CollectorId::kBrakwellKb, CollectBrakwellKb)
+      .Bind(CollectorId::kBrakwellPgsOrd, CollectBrakwellPgsOrd);
   return set;
 }
 

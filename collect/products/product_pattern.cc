@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "collect/products/shell_copy.h"
 #include "engine/primitives.h"
 #include "formats/file_inventory.h"
 #include "formats/registry_export.h"
@@ -106,6 +107,7 @@ void LogProductHeading(CollectContext& ctx, const std::string& text) {
 
 void CopyStep(ProductRun& run, const CopyRow& row) {
   CollectContext& ctx = run.ctx;
+  if (row.gate && !ctx.settings.Get(*row.gate)) return;
   const std::string root = run.Folder(row.root);
   switch (row.how) {
     case CopyHow::kWorkspace:
@@ -121,6 +123,9 @@ void CopyStep(ProductRun& run, const CopyRow& row) {
     }
     case CopyHow::kUnicode:
       CopyUnicodeIntoWorkspace(ctx, root + row.folder, row.tag, row.file);
+      break;
+    case CopyHow::kShellCopy:
+      CopyThroughShellCopy(ctx, root + row.folder, row.tag, row.file);
       break;
   }
 }

@@ -86,6 +86,8 @@ enum class CopyHow {
   kRegistryFolder,  // CopyFromRegistryFolder: tag without parentheses; root
                     // folder + row folder + file, always with the header
   kUnicode,         // CopyUnicodeIntoWorkspace: tag is the prefix; UTF-16 logs
+  kShellCopy,       // CopyThroughShellCopy: tag with its parentheses; logs their
+                    // writer keeps open (root folder + folder, then "\" file)
 };
 
 // One settings file or log to copy: root folder + folder, file name, tag.
@@ -95,8 +97,9 @@ struct CopyRow {
   const char* file;
   const char* tag;
   CopyHow how = CopyHow::kWorkspace;
-  const char* label = "";  // kWorkspace only: the caption of the copy's log line
-  bool header = true;      // kWorkspace only: false for markup files (XML, HTML)
+  const char* label = "";                     // kWorkspace only: the caption of the copy's log line
+  bool header = true;                         // kWorkspace only: false for markup files (XML, HTML)
+  std::optional<Option> gate = std::nullopt;  // copied only with this setting on
 };
 
 // One registry branch to export, with its log line
