@@ -146,6 +146,163 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
   return out;
 }
 
+// ---- БРАКВЕЛ:PLM, its modules, COD and Zelvant Shared ---------------------
+
+// Writes a small settings text at each path.
+void Files(MachineBuilder& b, std::initializer_list<const char*> paths) {
+  for (const char* path : paths) b.File(path, "[Main]\r\nKey=Value\r\n");
+}
+
+// The PLM product at C:\PLM\ with its shared-data folder C:\COD, every file
+// of its copy tables in place (the proxies in the install folder only).
+void InstallBrakwell(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Brakwell") +
+             "\"Path\"=\"C:\\\\PLM\\\\\"\r\n\"CommonPath\"=\"C:\\\\COD\"\r\n\"SP\"=\"1\"\r\n\r\n" +
+             Software32(is64, "Zelvant\\Spelrin") +
+             "\"Path\"=\"C:\\\\PLM\\\\Spelrin\\\\\"\r\n\r\n" +
+             "[HKEY_CURRENT_USER\\SOFTWARE\\Zelvant\\Brakwell\\WorkFlow]\r\n"
+             "\"Version\"=\"12.0.2\"\r\n");
+  Files(b, {"C:\\COD\\Template.Chang\\changes.ini",
+            "C:\\COD\\Template.Chang\\Changes.xml",
+            "C:\\COD\\Template.Chang\\Template.Lyt\\BlankStyles.ini",
+            "C:\\COD\\Settings\\BT\\BT.ini",
+            "C:\\COD\\Settings\\BT\\BT.mdb",
+            "C:\\COD\\Settings\\BrakwellOSNPlugin\\ExportTPService.ini",
+            "C:\\COD\\Settings\\BrakwellOSNPlugin\\Settings.xml",
+            "C:\\COD\\Settings\\АРХИВ\\Archive.ini",
+            "C:\\COD\\Settings\\Effectivity\\Effectivity.ini",
+            "C:\\COD\\Settings\\ARMTech\\ARMTech.ini",
+            "C:\\COD\\Settings\\AltiumDesigner\\Mendrel\\mrCSV.ini",
+            "C:\\COD\\Settings\\RequestPlugin\\RequestPlugin.ini",
+            "C:\\COD\\Settings\\RequestPlanPlugin\\RequestPlanPlugin.ini",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\Archive.ini",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\PluginStore\\Plugin\\Plugin.dll",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\BWFAuditService\\Audit.log",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\BWFAuditService\\Monitoring.log",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\SettingUpCOMPlus.log",
+            "C:\\ProgramData\\Zelvant\\Brakwell\\WFScriptLog.txt",
+            "C:\\PLM\\Client\\Brakwell.ini",
+            "C:\\PLM\\Client\\ClassifierESKD.ini",
+            "C:\\PLM\\Client\\Модуль АРХИВ\\Archive.ini",
+            "C:\\PLM\\Client\\АРМ технолога\\TechARM.ini",
+            "C:\\PLM\\AppServer\\BrakwellAppServerMain.ini",
+            "C:\\PLM\\AppServer\\BrakwellAppServerMain.log",
+            "C:\\PLM\\Client\\Integrator\\Proxy_TL\\TL_PropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_OSTRAND\\OstrandPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_VELMAR3DSPDS\\V3DSPDS_proxy.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_VELMAR3D\\V3DPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_WPCalc\\WPCalcPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_SolidWorks\\SWPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_CAM\\CAM_proxy.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_AutoCAD\\AutoCADPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\Proxy_AD\\eCADPropTab.ini",
+            "C:\\PLM\\Client\\Integrator\\integrator.log",
+            "C:\\Users\\user\\AppData\\Local\\Temp\\PrintIT.log",
+            "C:\\Users\\user\\AppData\\Local\\Temp\\Zelvant\\Brakwell\\Notification\\"
+            "CMCBrakwellMailService.log",
+            "C:\\Users\\user\\AppData\\Local\\Temp\\Zelvant\\Brakwell\\Notification\\"
+            "AutoNotificationListner.log",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\BRAKWELL\\Brakwell.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Spelrin\\Division.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Spelrin\\SpelrinConf.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Spelrin\\config.xml"});
+  b.File("C:\\PLM\\Client\\Integrator\\BrakwellIntegrator.ini",
+         "[CommonOptions]\r\nLogFileName=integrator.log\r\n");
+}
+
+// What the PLM collector writes only with its setting on and the install
+// folder known: the plug-in store, the two branches, the install folder.
+const std::vector<std::string> kBrakwellInstallOutputs = {"(BrakwellPluginStore)Files.csv",
+                                                          "(REG)Brakwell.txt", "(REG)Spelrin.txt",
+                                                          "(Brakwell)Files.csv"};
+
+// What it copies whatever the setting, except the notification listener's
+// log, which the logs setting (switched off with the PLM setting) gates.
+std::vector<std::string> BrakwellCopies(bool with_listener_log) {
+  std::vector<std::string> names = {"(Brakwell)changes.Ini",
+                                    "BlankStyles.ini",
+                                    "BT.ini",
+                                    "BT.mdb",
+                                    "(cmd)(BT.mdb)cacls.txt",
+                                    "(cmd)(BT)cacls.txt",
+                                    "(Brakwell_BT_Settings)Files.csv",
+                                    "(Brakwell)ExportTPService.ini",
+                                    "(Brakwell)Settings.xml",
+                                    "(COD)Archive.ini",
+                                    "(AU)Archive.ini",
+                                    "Changes.xml",
+                                    "BrakwellIntegrator.ini",
+                                    "BrakwellIntegrator.log",
+                                    "(Brakwell)TL_PropTab.ini",
+                                    "(Brakwell)OstrandPropTab.ini",
+                                    "(Brakwell)V3DSPDS_proxy.ini",
+                                    "(Brakwell)V3DPropTab.ini",
+                                    "(Brakwell)WPCalcPropTab.ini",
+                                    "(Brakwell)SWPropTab.ini",
+                                    "(Brakwell)CAM_proxy.ini",
+                                    "(Brakwell)AutoCADPropTab.ini",
+                                    "(Brakwell)eCADPropTab.ini",
+                                    "(Brakwell)Effectivity.ini",
+                                    "(Brakwell)ARMTech.ini",
+                                    "(Brakwell)mrCSV.ini",
+                                    "(Brakwell)RequestPlugin.ini",
+                                    "(Brakwell)RequestPlanPlugin.ini",
+                                    "Brakwell.ini",
+                                    "ClassifierESKD.ini",
+                                    "(Brakwell)PrintIT.log",
+                                    "(Brakwell)CMCBrakwellMailService.log",
+                                    "(Brakwell)Audit.log",
+                                    "(Brakwell)Monitoring.log",
+                                    "(Brakwell)SettingUpCOMPlus.log",
+                                    "(Brakwell)WFScriptLog.txt",
+                                    "(Brakwell)Archive.ini",
+                                    "(Brakwell)TechARM.ini",
+                                    "(Brakwell)BrakwellAppServerMain.ini",
+                                    "(Brakwell)BrakwellAppServerMain.log",
+                                    "(Brakwell)Brakwell.ini",
+                                    "(Spelrin)Division.ini",
+                                    "(Spelrin)SpelrinConf.ini",
+                                    "(Spelrin)config.xml"};
+  if (with_listener_log) names.push_back("(Brakwell)AutoNotificationListner.log");
+  return names;
+}
+
+// The knowledge base's five installer packages, each with its folder.
+void InstallBrakwellKb(MachineBuilder& b, bool is64) {
+  std::string reg = std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Karmel") +
+                    "\"Server\"=\"KB01\"\r\n\r\n" +
+                    "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\bridged]\r\n"
+                    "\"Start\"=dword:00000002\r\n\r\n";
+  for (const char* package : {"BrakwellKB.msi", "DeploymentService.msi", "BPMAppServer.msi",
+                              "BridgeClientSetup.msi", "BridgeServiceSetup.msi"}) {
+    const std::string folder = std::string("C:\\KB\\") + package + "\\";
+    reg += Software32(is64, std::string("Zelvant\\Setup\\") + package) + "\"path\"=\"C:\\\\KB\\\\" +
+           package + "\\\\\"\r\n\r\n";
+    b.File(folder + "setup.log", "done");
+  }
+  b.Registry(reg);
+}
+
+void InstallBrakwellPgsOrd(MachineBuilder& b, bool) {
+  Files(b, {"C:\\Users\\user\\AppData\\Roaming\\Zelvant\\BrakwellPGS\\BrakwellPGS.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\BrakwellORD\\BrakwellORD.ini"});
+}
+
+void InstallCod(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Brakwell") +
+             "\"CommonPath\"=\"C:\\\\COD\"\r\n\r\n" + Software32(is64, "Zelvant\\Complex") +
+             "\"CODPath\"=\"C:\\\\COD\\\\Cache\"\r\n");
+  Files(b, {"C:\\COD\\Crypt\\QCrypt.ini", "C:\\COD\\BrakwellCommon.ini",
+            "C:\\COD\\Cache\\MasterCache.ini"});
+}
+
+void InstallZelvantShared(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) +
+             Software32(is64, "Microsoft\\Windows\\CurrentVersion") +
+             "\"CommonFilesDir\"=\"C:\\\\Common Files\"\r\n");
+  Files(b, {"C:\\Common Files\\Zelvant Shared\\CMC\\CMC.ini"});
+}
+
 // ---- The table -----------------------------------------------------------
 
 std::vector<ProductCase> ProductCases() {
@@ -179,6 +336,59 @@ std::vector<ProductCase> ProductCases() {
        {"(REG)VELMAR_Viewer.txt", "(VELMAR_Viewer)vViewer.ini", "(VELMAR_Viewer_Bin)Files.csv",
         "(VELMAR_Viewer_sys)Files.csv", "(VELMAR_Viewer_Libs)Files.csv",
         "(cmd)(VELMAR_Viewer)cacls.txt"},
+       {},
+       {},
+       {}},
+      {"Brakwell",
+       CollectorId::kBrakwell,
+       Option::kBrakwell,
+       InstallBrakwell,
+       "Не могу получить список файлов Brakwell, нет параметра реестра",
+       Joined({BrakwellCopies(true), kBrakwellInstallOutputs}),
+       {},
+       // The access lists of the technologist module are dumped whatever
+       // is there.
+       {"(cmd)(BT.mdb)cacls.txt", "(cmd)(BT)cacls.txt"},
+       // The run never calls it so; the collector itself gates only what
+       // needs the install folder.
+       BrakwellCopies(false)},
+      {"BrakwellKb",
+       CollectorId::kBrakwellKb,
+       Option::kBrakwellKb,
+       InstallBrakwellKb,
+       nullptr,
+       {"(BrakwellKB)Files.csv", "(DeploymentService)Files.csv", "(BPMAppServer)Files.csv",
+        "(BridgeClient)Files.csv", "(BridgeService)Files.csv", "(REG)BrakwellKB_Karmel.txt",
+        "(REG)BrakwellKB_Setup.txt", "(REG)ZBS.txt"},
+       {},
+       {"(REG)BrakwellKB_Karmel.txt", "(REG)BrakwellKB_Setup.txt", "(REG)ZBS.txt"},
+       {}},
+      // The run checks the module setting; the collector does not.
+      {"BrakwellPgsOrd",
+       CollectorId::kBrakwellPgsOrd,
+       Option::kPgsOrd,
+       InstallBrakwellPgsOrd,
+       nullptr,
+       {"BrakwellPGS.ini", "BrakwellORD.ini", "(BrakwellPGS)Files.csv", "(BrakwellORD)Files.csv"},
+       {},
+       {"(cmd)(BrakwellPGS)cacls.txt", "(cmd)(BrakwellORD)cacls.txt"},
+       {"BrakwellPGS.ini", "BrakwellORD.ini", "(BrakwellPGS)Files.csv", "(BrakwellORD)Files.csv"}},
+      {"Cod",
+       CollectorId::kCod,
+       Option::kCod,
+       InstallCod,
+       "[-] Не могу получить список файлов COD. Не найден параметр реестра \"CommonPath\" в "
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Brakwell].",
+       {"(COD)Files.csv", "QCrypt.ini", "BrakwellCommon.ini", "MasterCache.ini"},
+       {},
+       {},
+       {}},
+      {"ZelvantShared",
+       CollectorId::kZelvantShared,
+       Option::kZelvantShared,
+       InstallZelvantShared,
+       "Не могу получить список файлов Zelvant Shared, нет параметра реестра",
+       {"(Zelvant_Shared)Files.csv"},
        {},
        {},
        {}},
@@ -218,6 +428,13 @@ TEST_P(ProductCollectorTest, EveryOutputIsACatalogueResult) {
   const ProductCase& c = GetParam();
   std::set<std::string> catalogue;
   for (const CatalogueNode& node : CatalogueNodes()) catalogue.insert(Lower(node.file));
+  // Results the catalogue has no node for, though they are written into
+  // every result and packed with it: the technologist module's database
+  // (for the engineer to open in the module itself), the PLM's SPDS proxy
+  // table and its per-user settings file.
+  for (const char* unshown : {"BT.mdb", "(Brakwell)V3DSPDS_proxy.ini", "(Brakwell)Brakwell.ini"}) {
+    catalogue.insert(Lower(unshown));
+  }
   for (const auto* list : {&c.outputs, &c.outputs_64, &c.without_product, &c.setting_off}) {
     for (const std::string& name : *list) EXPECT_THAT(catalogue, Contains(Lower(name))) << name;
   }
