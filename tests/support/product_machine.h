@@ -31,7 +31,8 @@ inline std::string Software32(bool is64, const std::string& path) {
 
 class ProductMachine {
  public:
-  // Opens the machine the builder describes and creates the workspace.
+  // Opens the machine the builder describes, creates the workspace and
+  // sets the running flag.
   // With run_commands the console commands run to their end.
   void Open(bool run_commands = true) {
     machine_ = builder.Open();
@@ -42,6 +43,8 @@ class ProductMachine {
                                                             p.system, p.codepages, p.text,
                                                             p.profile, p.network, p.complus});
     context_ = std::make_unique<TestContext>(*platform_);
+    // Collectors run inside a run; the file walks end early once it stops.
+    context_->run.SetRunning(true);
     const kv::Status made = p.files.CreateDirectory(ctx().Workspace());
     ASSERT_TRUE(made.ok() || made.code() == kv::Status::Code::kAlreadyExists) << made.ToString();
   }
