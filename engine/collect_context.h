@@ -18,10 +18,13 @@
 
 namespace kv {
 
-// Called for every file a file inventory lists (name without folder, folder
-// ending in a backslash); the standard-parts library's release recognition
-// plugs in here.
-using FileListedHook = std::function<void(const std::string& name, const std::string& folder)>;
+struct CollectContext;
+
+// Called for every file a file inventory lists, with the context of the
+// listing (name without folder, folder ending in a backslash); the
+// standard-parts library's release recognition plugs in here.
+using FileListedHook =
+    std::function<void(CollectContext& ctx, const std::string& name, const std::string& folder)>;
 
 struct CollectContext {
   Platform& platform;

@@ -32,6 +32,18 @@ std::string Framed(const std::string& text) {
   return std::string(kStars) + " " + text + " " + kStars;
 }
 
+// The hook of a run's inventories: the context's own, then the collector
+// set's; either may be empty.
+FileListedHook ListedFileHooks(FileListedHook first, FileListedHook second) {
+  if (!first) return second;
+  if (!second) return first;
+  return [first = std::move(first), second = std::move(second)](
+             CollectContext& ctx, const std::string& name, const std::string& folder) {
+    first(ctx, name, folder);
+    second(ctx, name, folder);
+  };
+}
+
 }  // namespace
 
 // The user interface the collectors of a run see: the window's own, whose
@@ -84,9 +96,15 @@ RunOutcome CollectionRun::Start() {
   ctx_.run.SetRunning(true);
 
   PumpingUi ui(ctx_.ui, *this);
-  CollectContext run_ctx{ctx_.platform,    ctx_.settings,       ctx_.log, ctx_.summary,
-                         ctx_.copy_buffer, ctx_.scratch_buffer, ctx_.run, ui,
-                         ctx_.file_listed};
+  CollectContext run_ctx{ctx_.platform,
+                         ctx_.settings,
+                         ctx_.log,
+                         ctx_.summary,
+                         ctx_.copy_buffer,
+                         ctx_.scratch_buffer,
+                         ctx_.run,
+                         ui,
+                         ListedFileHooks(ctx_.file_listed, collectors_.file_listed())};
   // A stage runs only while the run is running and the cursor names it, so
   // a stopped run walks none and a fresh one walks all.
   auto matches = [&](int cursor) {

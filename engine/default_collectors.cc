@@ -4,6 +4,7 @@
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
 #include "collect/products/pelgrin.h"
+#include "collect/products/release_recognition.h"
 #include "collect/products/shared_folders.h"
 #include "collect/products/velmar.h"
 #include "collect/system/system_info.h"
@@ -24,7 +25,8 @@ CollectorSet DefaultCollectors() {
       .Bind(CollectorId::kVelmarViewer, CollectVelmarViewer)
       .Bind(CollectorId::kPelgrin, CollectPelgrin)
       .Bind(CollectorId::kBrakwellKb, CollectBrakwellKb)
-      .Bind(CollectorId::kBrakwellPgsOrd, CollectBrakwellPgsOrd);
+      .Bind(CollectorId::kBrakwellPgsOrd, CollectBrakwellPgsOrd)
+      .OnFileListed(RecogniseRelease);
   return set;
 }
 

@@ -70,9 +70,18 @@ class CollectorSet {
   }
   bool bound(CollectorId id) const { return static_cast<bool>(collectors_[Index(id)]); }
 
+  // Called during a run for every file an inventory lists, after the
+  // context's own hook.
+  CollectorSet& OnFileListed(FileListedHook hook) {
+    file_listed_ = std::move(hook);
+    return *this;
+  }
+  const FileListedHook& file_listed() const { return file_listed_; }
+
  private:
   static size_t Index(CollectorId id) { return static_cast<size_t>(id); }
   std::array<Collector, static_cast<size_t>(CollectorId::kCount)> collectors_;
+  FileListedHook file_listed_;
 };
 
 // The collectors of this build bound to their ids (engine/default_collectors.cc).

@@ -115,7 +115,7 @@ void ListFile(CollectContext& ctx, const DirEntry& entry, const std::string& fol
   const std::string date =
       DateTimeText(ctx.platform.system, DosLocalTime(ctx.platform.system, entry.last_write));
   ctx.copy_buffer.Add(InventoryRow(ctx, entry.name, folder, &date));
-  if (ctx.file_listed) ctx.file_listed(entry.name, folder);
+  if (ctx.file_listed) ctx.file_listed(ctx, entry.name, folder);
 }
 
 // The walk shared by the recursive and the flat listing.

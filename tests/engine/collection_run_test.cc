@@ -391,7 +391,7 @@ TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
     }
   }
   std::thread stopper;
-  tc_->ctx().file_listed = [&](const std::string&, const std::string&) {
+  tc_->ctx().file_listed = [&](CollectContext&, const std::string&, const std::string&) {
     // On the first listed file, another thread asks to stop and is done
     // before the walk goes on; the walk notices at its next pump point.
     if (!stopper.joinable()) {
@@ -420,6 +420,26 @@ TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
   ASSERT_NE(stop_line, log.end());
   EXPECT_LT(stop_line, returned);  // the Stop steps ran inside the walk
   EXPECT_THAT(Summary(), Not(Contains(HasSubstr("ПЕЛГРИН - "))));
+}
+
+// The run's inventories hand every listed file to the context's hook and
+// then to the collector set's (the release recognition of this build).
+TEST_F(CollectionRunTest, InventoriesOfARunCallBothFileHooks) {
+  builder_.File("C:\\Data\\a.txt", "a");
+  std::vector<std::string> seen;
+  tc_->ctx().file_listed = [&](CollectContext&, const std::string& name, const std::string&) {
+    seen.push_back("context " + name);
+  };
+  collectors_.OnFileListed(
+      [&](CollectContext& ctx, const std::string& name, const std::string& folder) {
+        seen.push_back("set " + name);
+        EXPECT_EQ(folder, "C:\\Data\\");
+        EXPECT_TRUE(ctx.run.running());
+      });
+  actions_["pelgrin"] = [](CollectContext& ctx) { (void)AppendFolderListing(ctx, "C:\\Data"); };
+  run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, hooks_);
+  EXPECT_EQ(run_->Start(), RunOutcome::kFinished);
+  EXPECT_THAT(seen, ElementsAre("context a.txt", "set a.txt"));
 }
 
 TEST_F(CollectionRunTest, CollectorErrorEndsTheCommandUntilStop) {

@@ -90,11 +90,11 @@ class FileInventoryTest : public ::testing::Test {
     log_ = std::make_unique<EventLog>(*files_, machine_->codepages());
     settings_.Set(Option::kMd5, true);
     run_.SetRunning(true);
-    ctx_ = std::make_unique<CollectContext>(
-        CollectContext{*platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_,
-                       ui_, [this](const std::string& name, const std::string& folder) {
-                         listed_.push_back(folder + name);
-                       }});
+    ctx_ = std::make_unique<CollectContext>(CollectContext{
+        *platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_, ui_,
+        [this](CollectContext&, const std::string& name, const std::string& folder) {
+          listed_.push_back(folder + name);
+        }});
   }
 
   // The workspace file's lines (ANSI decoded); checks every line ends in CR LF.
