@@ -48,7 +48,7 @@ TEST(ProductStopTest, StopDuringAnInventoryKeepsWhatWasWrittenAndEndsTheRun) {
   const CollectorSet collectors = DefaultCollectors();
   CollectionRun run(ctx, collectors, {});
   // Stop is pressed while the first file of the Bin folder is listed.
-  ctx.file_listed = [&](const std::string& name, const std::string&) {
+  ctx.file_listed = [&](CollectContext&, const std::string& name, const std::string&) {
     if (name == "a.dll" || name == "VELMAR.Exe") run.RequestStop();
   };
   EXPECT_EQ(run.Start(), RunOutcome::kStopped);
