@@ -32,14 +32,15 @@
 //       .copies = kCopies, .exports = kExports, .inventories = kInventories};
 //   void CollectPelgrin(CollectContext& ctx) { RunProductPattern(ctx, kPelgrin); }
 //
-// Folders are named as the products' descriptions name them: "P" the install
-// path, "A" the user's roaming application data folder (CSIDL_APPDATA), "D"
-// the all-users one (CSIDL_COMMON_APPDATA), "T" the temporary folder with its
-// final backslash, "F" the value CommonFilesDir of the key
-// HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion, "W" the environment variable windir, and every
-// value named in version_values under its own name. A hook may add more (run.folders["C"] = ...). A
-// row's folder text is appended to its root as written: paths are built by plain concatenation, no
-// separator added or removed.
+// Folders are named as the products' descriptions name them: "P" the
+// install path, "A" the user's roaming application data folder
+// (CSIDL_APPDATA), "D" the all-users one (CSIDL_COMMON_APPDATA), "T" the
+// temporary folder with its final backslash, "F" the value CommonFilesDir
+// of HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion, "W" the environment
+// variable windir, and every value named in version_values under its own
+// name. A hook may add more (run.folders["C"] = ...). A row's folder text is
+// appended to its root as written: paths are built by plain concatenation,
+// no separator added or removed.
 //
 // Collectors that leave steps out, reorder them or repeat them for several
 // folders call the step functions below directly (ProductRun gives them the

@@ -381,8 +381,7 @@ TEST_F(VelmarTest, BothSettingsFilesResolveFromTheMainOneOnly) {
 }
 
 // The library setting off: no collector of the family lists a library
-// folder, and the settings dialog's interlock cannot turn it on while the
-// product setting is off.
+// folder; the other folders are still listed.
 TEST_F(VelmarTest, LibrarySettingOffListsNoLibraryFolder) {
   RegisterVelmar32();
   Reg("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Zelvant\\VELMAR-3D HOME]\r\n"
