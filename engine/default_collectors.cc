@@ -3,9 +3,13 @@
 
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
+#include "collect/products/complex_install_logs.h"
+#include "collect/products/mendrel.h"
 #include "collect/products/pelgrin.h"
+#include "collect/products/quandor.h"
 #include "collect/products/release_recognition.h"
 #include "collect/products/shared_folders.h"
+#include "collect/products/tarnel_quill.h"
 #include "collect/products/velmar.h"
 #include "collect/system/system_info.h"
 #include "engine/run_stages.h"
@@ -26,6 +30,10 @@ CollectorSet DefaultCollectors() {
       .Bind(CollectorId::kPelgrin, CollectPelgrin)
       .Bind(CollectorId::kBrakwellKb, CollectBrakwellKb)
       .Bind(CollectorId::kBrakwellPgsOrd, CollectBrakwellPgsOrd)
+      .Bind(CollectorId::kInstallLogs, CollectComplexInstallLogs)
+      .Bind(CollectorId::kStandardParts, ToolButton21Click)
+      .Bind(CollectorId::kTarnelQuill, CollectTarnelQuill)
+      .Bind(CollectorId::kQuandor, CollectQuandor)
       .OnFileListed(RecogniseRelease);
   return set;
 }

@@ -97,16 +97,22 @@ void LoadList(CollectContext& ctx, TextList& list, const std::string& path) {
   if (!status.ok()) throw Error(error_kind::kFileOpen, status);
 }
 
-// Starts "cmd /c cacls" for folder without waiting; its outcome is not
-// checked. The redirection target is quoted only when it holds a space,
-// where cmd would otherwise cut the file name at the space and lose the
-// dump. A folder holding a double quote cannot exist on Windows and would
-// end the quoted argument early, so no command is started for it.
-void StartAccessListDump(CollectContext& ctx, const std::string& folder, const std::string& name) {
+// Starts "cmd /c cacls" for folder into the workspace file output_name
+// without waiting; its outcome is not checked. The redirection target is
+// quoted only when it holds a space, where cmd would otherwise cut the file
+// name at the space and lose the dump. A folder holding a double quote
+// cannot exist on Windows and would end the quoted argument early, so no
+// command is started for it.
+void StartAccessListDumpInto(CollectContext& ctx, const std::string& folder,
+                             const std::string& output_name) {
   if (folder.find('"') != std::string::npos) return;
-  std::string target = ctx.WorkspaceFile("(cmd)(" + name + ")cacls.txt");
+  std::string target = ctx.WorkspaceFile(output_name);
   if (target.find(' ') != std::string::npos) target = "\"" + target + "\"";
-  (void)ctx.platform.processes.StartHidden(Fill(kAccessListCommand, Fields{name, folder, target}));
+  (void)ctx.platform.processes.StartHidden(Fill(kAccessListCommand, Fields{"", folder, target}));
+}
+
+void StartAccessListDump(CollectContext& ctx, const std::string& folder, const std::string& name) {
+  StartAccessListDumpInto(ctx, folder, "(cmd)(" + name + ")cacls.txt");
 }
 
 void ListFile(CollectContext& ctx, const DirEntry& entry, const std::string& folder) {
@@ -149,6 +155,12 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
 void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name) {
   Log(ctx, kAccessListStarted, folder, name);
   StartAccessListDump(ctx, folder, name);
+}
+
+void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
+                        const std::string& output_name) {
+  ctx.log.LogLine("Список безопасности: \"" + folder + "\" > " + output_name);
+  StartAccessListDumpInto(ctx, folder, output_name);
 }
 
 std::string InventoryFileName(const std::string& name) { return "(" + name + ")Files.csv"; }

@@ -54,6 +54,10 @@ bool ListFolderFilesFlat(CollectContext& ctx, std::string folder);
 // "cmd /c cacls \"" folder "\" > " the workspace file "(cmd)(" name ")cacls.txt"
 // hidden, without waiting for it.
 void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name);
+// The same into the workspace file output_name, logged as
+// "Список безопасности: \"" folder "\" > " output_name.
+void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
+                        const std::string& output_name);
 
 // The full listing: logs that folder is missing and stops, or writes
 // "(" name ")Files.csv" (header and AppendFolderListing of folder) into the

@@ -78,7 +78,8 @@ const std::vector<std::string> kSyncReport = {
     "Zelvant.Sync.Server",
     "    [+] Установлена принудительная проверка доступа на уровне компонента Zelvant.Sync.Server",
     "Zelvant.Sync.Agent",
-    "    [-] Принудительная проверка доступа на уровне компонента Zelvant.Sync.Agent не установлена",
+    "    [-] Принудительная проверка доступа на уровне компонента Zelvant.Sync.Agent не "
+    "установлена",
 };
 
 const std::vector<std::string> kMeasurementReport = {
@@ -113,9 +114,9 @@ class ComPlusTest : public ::testing::Test {
     ASSERT_NE(machine_, nullptr);
     Platform& p = machine_->platform();
     complus_ = std::make_unique<CountingComPlus>(p.complus);
-    platform_ = std::make_unique<Platform>(Platform{p.files, p.registry, p.processes, p.system,
-                                                    p.codepages, p.text, p.profile, p.network,
-                                                    *complus_});
+    platform_ =
+        std::make_unique<Platform>(Platform{p.files, p.registry, p.processes, p.system, p.codepages,
+                                            p.text, p.profile, p.network, *complus_});
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
     const Status made = p.files.CreateDirectory(tc_->ctx().Workspace());
     ASSERT_TRUE(made.ok() || made.code() == Status::Code::kAlreadyExists) << made.ToString();
@@ -149,11 +150,10 @@ TEST_F(ComPlusTest, ReportsTheListedApplicationsTheCatalogueHolds) {
 
   CollectComPlusApplications(tc_->ctx());
 
-  EXPECT_THAT(tc_->LogLines(),
-              ElementsAre("", "Мой компьютер / Приложения COM+ :",
-                          "Данные по \"Zelvant Sync\" ---> \"Zelvant Sync.rtf\"",
-                          "Данные по \"Measurement\" ---> \"Measurement.rtf\"", "",
-                          "... + COM+ ..."));
+  EXPECT_THAT(tc_->LogLines(), ElementsAre("", "Мой компьютер / Приложения COM+ :",
+                                           "Данные по \"Zelvant Sync\" ---> \"Zelvant Sync.rtf\"",
+                                           "Данные по \"Measurement\" ---> \"Measurement.rtf\"", "",
+                                           "... + COM+ ..."));
   EXPECT_EQ(tc_->log.paragraphs()[1].color, LogColor::kBlue);
   EXPECT_EQ(WorkspaceBytes("Zelvant_Sync.rtf"), ExpectedRtf(kSyncReport));
   EXPECT_EQ(WorkspaceBytes("Measurement.rtf"), ExpectedRtf(kMeasurementReport));
@@ -179,8 +179,9 @@ TEST_F(ComPlusTest, OptionOffWritesTheXLineAndNeverOpensTheCatalogue) {
   tc_->log.SetDebugMode(true);
   CollectComPlusApplications(tc_->ctx());
   EXPECT_THAT(tc_->LogLines(),
-              ElementsAre("", "[X] Не могу собрать \"Мой компьютер / Приложения COM+\", не "
-                              "активна настройка",
+              ElementsAre("",
+                          "[X] Не могу собрать \"Мой компьютер / Приложения COM+\", не "
+                          "активна настройка",
                           "", "... + COM+ ..."));
   EXPECT_EQ(complus_->created, 0);
 }

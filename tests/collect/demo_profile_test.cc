@@ -48,7 +48,8 @@ class DemoProfileTest : public ::testing::Test {
     }
     kv::RegValue value;
     if (!key->QueryValue(name, &value).ok()) return "<missing>";
-    if (value.type != kv::reg_type::kSz && value.type != kv::reg_type::kExpandSz) return "<not a string>";
+    if (value.type != kv::reg_type::kSz && value.type != kv::reg_type::kExpandSz)
+      return "<not a string>";
     return value.data.substr(0, value.data.find('\0'));
   }
 
@@ -81,34 +82,48 @@ TEST_F(DemoProfileTest, RegistryAnswersTheReportsInBothViews) {
     const char* expected;
   };
   const Case cases[] = {
-      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegView::kDefault, "ProductName", "Windows 10 Pro"},
-      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegView::k64, "ProductName", "Windows 10 Pro"},
-      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", RegView::kDefault, "DefaultDomainName", "ZELVANT-DEMO"},
+      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegView::kDefault, "ProductName",
+       "Windows 10 Pro"},
+      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", RegView::k64, "ProductName",
+       "Windows 10 Pro"},
+      {hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", RegView::kDefault,
+       "DefaultDomainName", "ZELVANT-DEMO"},
       {hklm, "SOFTWARE\\Microsoft\\Ole", RegView::kDefault, "EnableDCOM", "Y"},
-      {hklm, "SOFTWARE\\Microsoft\\Internet Explorer", RegView::kDefault, "Version", "9.11.19041.0"},
-      {hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", RegView::kDefault, "",
-       "C:\\Program Files (x86)\\Internet Explorer\\IEXPLORE.EXE"},
-      {hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", RegView::k64, "",
-       "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE"},
-      {hklm, "SOFTWARE\\Microsoft\\DataAccess", RegView::kDefault, "FullInstallVer", "6.3.9600.16384"},
+      {hklm, "SOFTWARE\\Microsoft\\Internet Explorer", RegView::kDefault, "Version",
+       "9.11.19041.0"},
+      {hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+       RegView::kDefault, "", "C:\\Program Files (x86)\\Internet Explorer\\IEXPLORE.EXE"},
+      {hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", RegView::k64,
+       "", "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE"},
+      {hklm, "SOFTWARE\\Microsoft\\DataAccess", RegView::kDefault, "FullInstallVer",
+       "6.3.9600.16384"},
       // The Jet driver is 32-bit only.
-      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", RegView::kDefault, "DriverODBCVer", "02.50"},
-      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", RegView::k64, "DriverODBCVer", "<missing>"},
-      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\SQL Server", RegView::kDefault, "DriverODBCVer", "03.50"},
-      {hklm, "SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion", RegView::kDefault, "CurrentVersion", "15.0.2000.5"},
-      {hklm, "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL", RegView::kDefault, "MSSQLSERVER", "MSSQL15.MSSQLSERVER"},
-      {hklm, "SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL15.MSSQLSERVER\\Setup", RegView::kDefault, "PatchLevel", "15.0.4153.1"},
+      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", RegView::kDefault,
+       "DriverODBCVer", "02.50"},
+      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", RegView::k64,
+       "DriverODBCVer", "<missing>"},
+      {hklm, "SOFTWARE\\ODBC\\ODBCINST.INI\\SQL Server", RegView::kDefault, "DriverODBCVer",
+       "03.50"},
+      {hklm, "SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion", RegView::kDefault,
+       "CurrentVersion", "15.0.2000.5"},
+      {hklm, "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL", RegView::kDefault,
+       "MSSQLSERVER", "MSSQL15.MSSQLSERVER"},
+      {hklm, "SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL15.MSSQLSERVER\\Setup",
+       RegView::kDefault, "PatchLevel", "15.0.4153.1"},
       {hklm, "SOFTWARE\\Microsoft\\MSSQLServer\\Client\\ConnectTo", RegView::kDefault, "PLMSRV",
        "DBMSSOCN,srv-plm01.zelvant-demo.local,1433"},
-      {hklm, "SYSTEM\\CurrentControlSet\\Control", RegView::kDefault, "SystemStartOptions", " NOEXECUTE=OPTIN  FVEBOOT=2637824  NOVGA"},
-      {hklm, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", RegView::kDefault, "ProcessorNameString",
-       "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
-      {hklm, "HARDWARE\\DESCRIPTION\\System\\BIOS", RegView::kDefault, "BaseBoardProduct", "0KWVT8"},
+      {hklm, "SYSTEM\\CurrentControlSet\\Control", RegView::kDefault, "SystemStartOptions",
+       " NOEXECUTE=OPTIN  FVEBOOT=2637824  NOVGA"},
+      {hklm, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", RegView::kDefault,
+       "ProcessorNameString", "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
+      {hklm, "HARDWARE\\DESCRIPTION\\System\\BIOS", RegView::kDefault, "BaseBoardProduct",
+       "0KWVT8"},
       {hklm, "HARDWARE\\DEVICEMAP\\SERIALCOMM", RegView::kDefault, "\\Device\\Serial0", "COM1"},
       // SystemBiosVersion is a multi-string, as on most machines.
-      {hklm, "HARDWARE\\DESCRIPTION\\System", RegView::kDefault, "SystemBiosVersion", "<not a string>"},
-      {hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", RegView::kDefault, "Personal",
-       "C:\\Users\\kolesov\\Documents"},
+      {hklm, "HARDWARE\\DESCRIPTION\\System", RegView::kDefault, "SystemBiosVersion",
+       "<not a string>"},
+      {hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+       RegView::kDefault, "Personal", "C:\\Users\\kolesov\\Documents"},
       {hkcu, "Control Panel\\International", RegView::kDefault, "sShortDate", "dd.MM.yyyy"},
       {hkcu, "Network\\P", RegView::kDefault, "RemotePath", "\\\\srv-files01\\Projects"},
   };
@@ -125,20 +140,25 @@ TEST_F(DemoProfileTest, SqlServerMultiStringsAndDwordsReadAsTheReportsExpect) {
     uint32_t type;
   };
   const Case cases[] = {
-      {"SOFTWARE\\Microsoft\\MSSQLServer\\Client\\SNI15.0", "ProtocolOrder", kv::reg_type::kMultiSz},
+      {"SOFTWARE\\Microsoft\\MSSQLServer\\Client\\SNI15.0", "ProtocolOrder",
+       kv::reg_type::kMultiSz},
       {"SOFTWARE\\Microsoft\\Microsoft SQL Server", "InstalledInstances", kv::reg_type::kMultiSz},
-      {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA", kv::reg_type::kDword},
+      {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System", "EnableLUA",
+       kv::reg_type::kDword},
       {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\NoExecuteState",
        "LastNoExecuteRadioButtonState", kv::reg_type::kDword},
-      {"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile",
+      {"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProf"
+       "ile",
        "EnableFirewall", kv::reg_type::kDword},
   };
   for (const Case& c : cases) {
     for (kv::RegView view : {kv::RegView::kDefault, kv::RegView::k64}) {
       std::unique_ptr<kv::RegistryKey> key;
-      ASSERT_TRUE(platform()
-                      .registry.OpenKey(kv::RegRoot::kLocalMachine, c.path, view, kv::RegAccess::kAllAccess, &key)
-                      .ok())
+      ASSERT_TRUE(
+          platform()
+              .registry
+              .OpenKey(kv::RegRoot::kLocalMachine, c.path, view, kv::RegAccess::kAllAccess, &key)
+              .ok())
           << c.path;
       kv::RegValue value;
       ASSERT_TRUE(key->QueryValue(c.name, &value).ok()) << c.path << " " << c.name;
@@ -147,8 +167,9 @@ TEST_F(DemoProfileTest, SqlServerMultiStringsAndDwordsReadAsTheReportsExpect) {
   }
   std::unique_ptr<kv::RegistryKey> key;
   ASSERT_TRUE(platform()
-                  .registry.OpenKey(kv::RegRoot::kLocalMachine, "SOFTWARE\\Microsoft\\Microsoft SQL Server",
-                                    kv::RegView::kDefault, kv::RegAccess::kRead, &key)
+                  .registry
+                  .OpenKey(kv::RegRoot::kLocalMachine, "SOFTWARE\\Microsoft\\Microsoft SQL Server",
+                           kv::RegView::kDefault, kv::RegAccess::kRead, &key)
                   .ok());
   kv::RegValue instances;
   ASSERT_TRUE(key->QueryValue("InstalledInstances", &instances).ok());
@@ -159,14 +180,19 @@ TEST_F(DemoProfileTest, EachViewListsAtLeastThirtyInstalledPrograms) {
   const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   for (kv::RegView view : {kv::RegView::kDefault, kv::RegView::k64}) {
     std::unique_ptr<kv::RegistryKey> key;
-    ASSERT_TRUE(platform().registry.OpenKey(kv::RegRoot::kLocalMachine, uninstall, view, kv::RegAccess::kRead, &key).ok());
+    ASSERT_TRUE(
+        platform()
+            .registry
+            .OpenKey(kv::RegRoot::kLocalMachine, uninstall, view, kv::RegAccess::kRead, &key)
+            .ok());
     int named = 0;
     std::vector<std::string> names;
     for (const std::string& sub : key->SubkeyNames()) {
       std::unique_ptr<kv::RegistryKey> entry;
       ASSERT_TRUE(platform()
-                      .registry.OpenKey(kv::RegRoot::kLocalMachine, uninstall + "\\" + sub, view, kv::RegAccess::kRead,
-                                        &entry)
+                      .registry
+                      .OpenKey(kv::RegRoot::kLocalMachine, uninstall + "\\" + sub, view,
+                               kv::RegAccess::kRead, &entry)
                       .ok());
       kv::RegValue name;
       if (entry->QueryValue("DisplayName", &name).ok() && name.type == kv::reg_type::kSz) {
@@ -177,9 +203,11 @@ TEST_F(DemoProfileTest, EachViewListsAtLeastThirtyInstalledPrograms) {
     EXPECT_GE(named, 30) << "view " << (view == kv::RegView::k64 ? 64 : 32);
     // The views hold different programs, not one list seen twice.
     if (view == kv::RegView::kDefault) {
-      EXPECT_NE(std::find(names.begin(), names.end(), std::string("Java 8 Update 281\0", 18)), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), std::string("Java 8 Update 281\0", 18)),
+                names.end());
     } else {
-      EXPECT_NE(std::find(names.begin(), names.end(), std::string("7-Zip 19.00 (x64)\0", 18)), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), std::string("7-Zip 19.00 (x64)\0", 18)),
+                names.end());
     }
   }
 }
@@ -188,7 +216,8 @@ TEST_F(DemoProfileTest, EveryConsoleCommandOfTheRunFindsItsTool) {
   // Outputs that are empty on the real machine: the English group name does
   // not exist on Russian Windows, and the user is a domain account; both
   // commands print their error on the error stream only.
-  const std::vector<std::string> empty_on_purpose = {"(cmd)net_localgroup_as.txt", "(cmd)Net_User_.txt"};
+  const std::vector<std::string> empty_on_purpose = {"(cmd)net_localgroup_as.txt",
+                                                     "(cmd)Net_User_.txt"};
   kv::ShellEnvironment env{platform(), kProfile, "C:\\Users\\kolesov"};
   for (const kv::ConsoleCommand& c : kv::ConsoleCommands()) {
     SCOPED_TRACE(c.command);
@@ -206,8 +235,8 @@ TEST_F(DemoProfileTest, EveryConsoleCommandOfTheRunFindsItsTool) {
     for (const kv::ShellTool& tool : kv::BuiltInShellTools()) {
       built_in = built_in || tool.name == platform().text.ToLower(first.words.front());
     }
-    const bool expect_empty =
-        std::find(empty_on_purpose.begin(), empty_on_purpose.end(), c.output_name) != empty_on_purpose.end();
+    const bool expect_empty = std::find(empty_on_purpose.begin(), empty_on_purpose.end(),
+                                        c.output_name) != empty_on_purpose.end();
     if (!built_in) {
       EXPECT_EQ(out.data().empty(), expect_empty) << c.output_name;
     }
@@ -250,7 +279,8 @@ TEST_F(DemoProfileTest, ComPlusCatalogueHoldsTheVendorApplications) {
     ASSERT_NE(app, nullptr);
     names.push_back(platform().text.ToLower(app->Name()));
   }
-  for (const char* wanted : {"zelvant applications", "brakwell server applications", "zelvant sync"}) {
+  for (const char* wanted :
+       {"zelvant applications", "brakwell server applications", "zelvant sync"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
   }
 }

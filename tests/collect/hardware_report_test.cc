@@ -54,9 +54,9 @@ class HardwareReportTest : public ::testing::Test {
   void Wire(System* system) {
     Platform& p = machine_->platform();
     processes_ = std::make_unique<RecordingProcesses>(p.processes);
-    platform_ = std::make_unique<Platform>(Platform{
-        p.files, p.registry, *processes_, system != nullptr ? *system : p.system, p.codepages,
-        p.text, p.profile, p.network, p.complus});
+    platform_ = std::make_unique<Platform>(
+        Platform{p.files, p.registry, *processes_, system != nullptr ? *system : p.system,
+                 p.codepages, p.text, p.profile, p.network, p.complus});
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
     ASSERT_TRUE(p.files.CreateDirectory(tc_->ctx().Workspace()).ok());
   }
@@ -133,24 +133,26 @@ TEST_F(HardwareReportTest, WritesEverySectionOfAFullMachine) {
             " \r\n"
             "Логические разделы: \r\n"
             "    A:\\ Removable\t - DiskSize: 0 Gb\t - DiskFree: 0 Gb []\r\n"
-            "    C:\\ Fixed\t - DiskSize: 1" + nbsp + "000 Gb\t - DiskFree: 500 Gb [NTFS]\r\n"
-            "    D:\\ CD-ROM\t - DiskSize: 0 Gb\t - DiskFree: 0 Gb []\r\n"
-            "    E:\\ Remote\t - DiskSize: 2 Gb\t - DiskFree: 0 Gb [FAT32]\r\n"
-            "\rВ системе используется стандартный шрифт = 96\r\n"
-            " \r\n"
-            "Видеокарта: \r\n"
-            "    NVIDIA GeForce GTX 1060\r\n"
-            "    NVIDIA GeForce GTX 1060\r\n"
-            "\rРазрешение экрана: 1920 x 1080\r\n"
-            "Рабочая область: 0 x 0 x 1040 x 1920\r\n"
-            " \r\n"
-            "Компьютер подключен к сети (+)\r\n"
-            "IP: 192.168.1.20\r\n"
-            "MAC: 00-1A-2B-3C-4D-5E\r\n"
-            " \r\n"
-            "COM: \r\n"
-            "    COM1\r\n"
-            "    COM3\r\n");
+            "    C:\\ Fixed\t - DiskSize: 1" +
+                nbsp +
+                "000 Gb\t - DiskFree: 500 Gb [NTFS]\r\n"
+                "    D:\\ CD-ROM\t - DiskSize: 0 Gb\t - DiskFree: 0 Gb []\r\n"
+                "    E:\\ Remote\t - DiskSize: 2 Gb\t - DiskFree: 0 Gb [FAT32]\r\n"
+                "\rВ системе используется стандартный шрифт = 96\r\n"
+                " \r\n"
+                "Видеокарта: \r\n"
+                "    NVIDIA GeForce GTX 1060\r\n"
+                "    NVIDIA GeForce GTX 1060\r\n"
+                "\rРазрешение экрана: 1920 x 1080\r\n"
+                "Рабочая область: 0 x 0 x 1040 x 1920\r\n"
+                " \r\n"
+                "Компьютер подключен к сети (+)\r\n"
+                "IP: 192.168.1.20\r\n"
+                "MAC: 00-1A-2B-3C-4D-5E\r\n"
+                " \r\n"
+                "COM: \r\n"
+                "    COM1\r\n"
+                "    COM3\r\n");
   EXPECT_TRUE(tc_->scratch_buffer.empty());
   // The multi-string BIOS version is reported as unreadable, the DxDiag
   // report is started, and each section is traced in order.
@@ -190,18 +192,17 @@ TEST_F(HardwareReportTest, BareMachineWithoutRightsGivesTheFallbackLines) {
   WriteHardwareSections(tc_->ctx());
 
   const std::vector<std::string> lines = ReportLines();
-  EXPECT_THAT(lines, ElementsAre("Процессор:", "", "", "Количество ядер процессора: 4",
-                                 "\rМатеринская плата:", "версия БИОС: ", "дата БИОС: ",
-                                 "производитель: ", "модель: ", " ", "Память:",
-                                 "8193 Мб -- Всего физической памяти (в байтах): 8589934592",
-                                 "4097 Мб -- Доступно физической памяти (в байтах): 4294967296",
-                                 "Память загружена на 50%", " ", "Логические разделы: ",
-                                 "    C:\\ Fixed\t - DiskSize: 0 Gb\t - DiskFree: 0 Gb [NTFS]",
-                                 "\rВ системе используется КРУПНЫЙ шрифт > 120", " ",
-                                 "Видеокарта: ", "\rРазрешение экрана: 1920 x 1080",
-                                 "Рабочая область: 0 x 0 x 1040 x 1920", " ",
-                                 "Компьютер не подключен к сети (-)", "IP: ",
-                                 "MAC: mac not found", " ", "COM: "));
+  EXPECT_THAT(
+      lines,
+      ElementsAre("Процессор:", "", "", "Количество ядер процессора: 4", "\rМатеринская плата:",
+                  "версия БИОС: ", "дата БИОС: ", "производитель: ", "модель: ", " ",
+                  "Память:", "8193 Мб -- Всего физической памяти (в байтах): 8589934592",
+                  "4097 Мб -- Доступно физической памяти (в байтах): 4294967296",
+                  "Память загружена на 50%", " ", "Логические разделы: ",
+                  "    C:\\ Fixed\t - DiskSize: 0 Gb\t - DiskFree: 0 Gb [NTFS]",
+                  "\rВ системе используется КРУПНЫЙ шрифт > 120", " ", "Видеокарта: ",
+                  "\rРазрешение экрана: 1920 x 1080", "Рабочая область: 0 x 0 x 1040 x 1920", " ",
+                  "Компьютер не подключен к сети (-)", "IP: ", "MAC: mac not found", " ", "COM: "));
   EXPECT_THAT(tc_->LogLines(), ::testing::Not(Contains(HasSubstr("[COM]"))));
 }
 
@@ -267,11 +268,11 @@ TEST(HardwareFiguresTest, MegabytesRoundTiesToEvenThenAddOne) {
   };
   const Case cases[] = {
       {0, "1"},
-      {1048575, "2"},             // just under 1 MiB rounds up
-      {1572864, "3"},             // 1.5 MiB: tie to even 2
-      {2621440, "3"},             // 2.5 MiB: tie to even 2
-      {2621441, "4"},             // just over the tie
-      {8589934592ull, "8193"},    // 8 GiB
+      {1048575, "2"},           // just under 1 MiB rounds up
+      {1572864, "3"},           // 1.5 MiB: tie to even 2
+      {2621440, "3"},           // 2.5 MiB: tie to even 2
+      {2621441, "4"},           // just over the tie
+      {8589934592ull, "8193"},  // 8 GiB
       {UINT64_MAX, "17592186044417"},
   };
   for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes;
@@ -340,12 +341,9 @@ TEST(HardwareAddressesTest, EachFailingStepGivesTheFallback) {
     const char* mac;
   };
   const Case cases[] = {
-      {0, "10.1.2.3", "00-0A-BC-DE-F0-01"},
-      {1, "", "00-0A-BC-DE-F0-01"},
-      {2, "", "00-0A-BC-DE-F0-01"},
-      {3, "10.1.2.3", "mac not found"},
-      {4, "10.1.2.3", "mac not found"},
-      {5, "10.1.2.3", "mac not found"},
+      {0, "10.1.2.3", "00-0A-BC-DE-F0-01"}, {1, "", "00-0A-BC-DE-F0-01"},
+      {2, "", "00-0A-BC-DE-F0-01"},         {3, "10.1.2.3", "mac not found"},
+      {4, "10.1.2.3", "mac not found"},     {5, "10.1.2.3", "mac not found"},
   };
   for (const Case& c : cases) {
     ScriptedNetwork network;

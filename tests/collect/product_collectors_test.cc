@@ -303,6 +303,75 @@ void InstallZelvantShared(MachineBuilder& b, bool is64) {
   Files(b, {"C:\\Common Files\\Zelvant Shared\\CMC\\CMC.ini"});
 }
 
+// ---- Mendrel, Quandor, Tarnel-Quill, the complex's installation logs -------
+
+// The library at C:\Mendrel\ (its location in the 32-bit view), its vault
+// C:\Vault with DataSets, every log of its table, the shared settings file
+// and the add-in branch of the CAD product.
+void InstallMendrel(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Mendrel") +
+             "\"Path\"=\"C:\\\\Mendrel\\\\\"\r\n\r\n" +
+             Software32(is64, "Zelvant\\Mendrel\\Server\\Options") +
+             "\"DATALINK\"=\"C:\\\\Vault\"\r\n\r\n" +
+             Software32(is64, "Zelvant\\VELMAR-3D\\AddIns\\Mendrel") +
+             "\"Load\"=dword:00000001\r\n\r\n" +
+             "[HKEY_CURRENT_USER\\SOFTWARE\\Zelvant\\Mendrel]\r\n\"Language\"=\"RU\"\r\n");
+  const std::string common =
+      is64 ? "C:\\Program Files (x86)\\Common Files" : "C:\\Program Files\\Common Files";
+  Files(b, {"C:\\Mendrel\\Clients\\mrClient.ini", "C:\\Mendrel\\Server\\MendrelServer.log",
+            "C:\\Mendrel\\Server\\conv.log", "C:\\ProgramData\\Zelvant\\MENDREL\\MendrelServer.log",
+            "C:\\ProgramData\\Zelvant\\MENDREL\\conv.log", "C:\\Vault\\DataSets\\MendrelBase.ini"});
+  for (const char* log : {"MendrelClient.log", "MendrelServer.log", "CMCMendrel.log",
+                          "mrIndexation.log", "mrclient_acad.log", "Import.log", "Files.log",
+                          "Export.log", "mrclient_velmar.log", "conv.log"}) {
+    b.File(std::string("C:\\Users\\user\\AppData\\Roaming\\Zelvant\\MENDREL\\") + log, "log\r\n");
+  }
+  b.File(common + "\\Zelvant Shared\\MENDREL\\MendrelCMC.ini", "[CMC]\r\nServer=PDM01\r\n");
+}
+
+const std::vector<std::string> kMendrelLogs = {"(Mendrel)(PF)MendrelServer.log",
+                                               "(Mendrel)(PF)conv.log",
+                                               "(Mendrel)(AU)MendrelServer.log",
+                                               "(Mendrel)(AU)conv.log",
+                                               "(Mendrel)MendrelClient.log",
+                                               "(Mendrel)(AD)MendrelServer.log",
+                                               "(Mendrel)CMCMendrel.log",
+                                               "(Mendrel)mrIndexation.log",
+                                               "(Mendrel)mrclient_acad.log",
+                                               "(Mendrel)Import.log",
+                                               "(Mendrel)Files.log",
+                                               "(Mendrel)Export.log",
+                                               "(Mendrel)mrclient_velmar.log",
+                                               "(Mendrel)(AD)conv.log"};
+const std::vector<std::string> kMendrel64 = {"(REG)(64)Mendrel.txt", "(REG)(64)HKCU_Mendrel.txt",
+                                             "(REG)(64)V_Mendrel.txt"};
+
+void InstallQuandor(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Quandor") +
+             "\"InstallPath\"=\"C:\\\\Quandor\\\\Bin\\\\\"\r\n\r\n" +
+             Software32(is64, "Zelvant\\Complex") + "\"CODPath\"=\"C:\\\\COD\"\r\n");
+  Files(b, {"C:\\Quandor\\Bin\\Quandor.exe.config", "C:\\Quandor\\Templates\\FullBase\\base.xml",
+            "C:\\COD\\Quandor\\Configuration.xml",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Quandor\\QuandorClient.Log",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Quandor\\ClientConfiguration.xml",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Quandor\\Libs\\QuandorMatVelmar.cfg"});
+}
+
+void InstallTarnelQuill(MachineBuilder& b, bool) {
+  Files(b, {"C:\\Users\\user\\AppData\\Roaming\\Zelvant\\Tarnel-Quill\\Logs\\client.log",
+            "C:\\ProgramData\\Zelvant\\Tarnel Server\\Logs\\server.log",
+            "C:\\Windows\\Temp\\tarnel_setup.log"});
+}
+
+void InstallComplex(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) +
+             Software32(is64,
+                        "Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                        "КОМПЛЕКС РЕШЕНИЙ ЗЕЛВАНТ 2013") +
+             "\"InstallLocation\"=\"C:\\\\Complex\"\r\n");
+  Files(b, {"C:\\Complex\\Complex2013Install.log"});
+}
+
 // ---- The table -----------------------------------------------------------
 
 std::vector<ProductCase> ProductCases() {
@@ -392,6 +461,49 @@ std::vector<ProductCase> ProductCases() {
        {},
        {},
        {}},
+      // The 64-bit exports come first and whatever the setting; the vault's
+      // settings file is copied whatever the setting too.
+      {"Mendrel", CollectorId::kStandardParts, Option::kMr, InstallMendrel, nullptr,
+       Joined({kMendrelLogs,
+               {"(Mendrel_Clients)Files.csv", "(Mendrel_Server)Files.csv", "MendrelCMC.ini",
+                "(Mendrel)MendrelCMC.ini", "(REG)Mendrel.txt", "(REG)HKCU_Mendrel.txt",
+                "(REG)V_Mendrel.txt", "(cmd)(Mendrel)cacls.txt", "(Mendrel)DataSets_Files.csv",
+                "(cmd)(Mendrel)Vault_cacls.txt", "(Mendrel)MendrelBase.ini"}}),
+       kMendrel64, kMendrel64, Joined({kMendrel64, {"(Mendrel)MendrelBase.ini"}})},
+      // The run checks the setting; the collector does not.
+      {"Quandor",
+       CollectorId::kQuandor,
+       Option::kQuandor,
+       InstallQuandor,
+       "Не могу получить список файлов Quandor, нет параметра реестра",
+       {"(REG)Quandor.txt", "(Quandor)QuandorClient.Log", "(Quandor)ClientConfiguration.xml",
+        "(Quandor)Configuration.xml", "(Quandor)QuandorMatVelmar.cfg", "(Quandor)Files.csv"},
+       {},
+       {},
+       {"(REG)Quandor.txt", "(Quandor)QuandorClient.Log", "(Quandor)ClientConfiguration.xml",
+        "(Quandor)Configuration.xml", "(Quandor)QuandorMatVelmar.cfg", "(Quandor)Files.csv",
+        "(cmd)(Quandor)cacls.txt"}},
+      {"TarnelQuill",
+       CollectorId::kTarnelQuill,
+       Option::kTarnelQuill,
+       InstallTarnelQuill,
+       nullptr,
+       {"(Tarnel-Quill)(AppData_Tarnel-Quill)client.log", "(Tarnel-Quill)(PData_TServer)server.log",
+        "(Tarnel-Quill)(WTmp)tarnel_setup.log", "(Tarnel-Quill)_Log.csv"},
+       {},
+       {},
+       {}},
+      // The list is written whenever the setting is on, with its header
+      // alone when there is nothing to copy.
+      {"ComplexInstallLogs",
+       CollectorId::kInstallLogs,
+       Option::kLogs,
+       InstallComplex,
+       nullptr,
+       {"Complex2013Install.log", "Install_log.csv"},
+       {},
+       {"Install_log.csv"},
+       {}},
       {"Pelgrin",
        CollectorId::kPelgrin,
        Option::kPelgrin,
@@ -432,7 +544,13 @@ TEST_P(ProductCollectorTest, EveryOutputIsACatalogueResult) {
   // every result and packed with it: the technologist module's database
   // (for the engineer to open in the module itself), the PLM's SPDS proxy
   // table and its per-user settings file.
-  for (const char* unshown : {"BT.mdb", "(Brakwell)V3DSPDS_proxy.ini", "(Brakwell)Brakwell.ini"}) {
+  // The plain shell copy of the library's shared settings file, which
+  // stays beside its headed copy; log copies the catalogue reaches through
+  // their index (the collaboration product's and the complex's).
+  for (const char* unshown :
+       {"BT.mdb", "(Brakwell)V3DSPDS_proxy.ini", "(Brakwell)Brakwell.ini", "MendrelCMC.ini",
+        "(Tarnel-Quill)(AppData_Tarnel-Quill)client.log", "(Tarnel-Quill)(PData_TServer)server.log",
+        "(Tarnel-Quill)(WTmp)tarnel_setup.log", "Complex2013Install.log"}) {
     catalogue.insert(Lower(unshown));
   }
   for (const auto* list : {&c.outputs, &c.outputs_64, &c.without_product, &c.setting_off}) {
