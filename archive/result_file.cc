@@ -112,6 +112,12 @@ std::string DefaultResultFileName(Platform& platform) {
          Without(FormatTime(now, platform.system.LongTimeFormat()), ':');
 }
 
+std::string ExpandCommand(const std::string& file, const std::string& folder) {
+  if (file.find('"') != std::string::npos) return "";
+  return "cmd /c Expand " + Quoted(file) + " -f:* " + Quoted(folder) + " > " +
+         Quoted(folder + "\\Kvinta_ex.txt");
+}
+
 bool SaveResultFile(CollectContext& ctx,
                     const std::function<std::string(const std::string&)>& choose_path,
                     CommandWait wait, const ResultFileView& view) {
@@ -202,11 +208,8 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   ctx.log.LogLine("открываем файл - " + name);
   // A double quote cannot be part of a Windows file name; a path holding one
   // would break out of its quotes on the command line, so it is not run.
-  if (file.find('"') == std::string::npos) {
-    RunCommand(platform,
-               "cmd /c Expand " + Quoted(file) + " -f:* " + Quoted(slot_dir) + " > " +
-                   Quoted(slot_dir + "\\Kvinta_ex.txt"),
-               wait);
+  if (const std::string command = ExpandCommand(file, slot_dir); !command.empty()) {
+    RunCommand(platform, command, wait);
   } else {
     ctx.log.LogLine("[-] недопустимое имя файла: " + file);
   }

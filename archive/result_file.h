@@ -56,6 +56,12 @@ bool ListWorkspaceFiles(CollectContext& ctx, const std::string& folder,
 // without ".", "_", the long time without ":".
 std::string DefaultResultFileName(Platform& platform);
 
+// The console command that extracts every file of the cabinet file into
+// folder, writing the expander's listing into folder\Kvinta_ex.txt. Both
+// are full Windows paths; empty when file holds a double quote, which would
+// end its quoted argument early.
+std::string ExpandCommand(const std::string& file, const std::string& folder);
+
 // "Сохранить информацию...": writes Kvinta.DDF, starts the cabinet maker
 // in the workspace, asks choose_path (given the default name; an empty
 // answer cancels), waits for the cabinet and copies it to the chosen path,

@@ -22,12 +22,14 @@ using CommandDefiner = CommandRunner (*)(CLI::App& sub);
 struct CommandSpec {
   const char* name;
   const char* description;
+  const char* example;  // one typical command line, shown by --help
   CommandDefiner define;
 };
 
 // Exit statuses shared by every subcommand.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // the command ran into an error it reported
+inline constexpr int kExitFailure = 1;    // the command ran into an error it reported
+inline constexpr int kExitUsage = 2;      // the command line did not parse
 inline constexpr int kExitStopped = 130;  // the user stopped the command (Ctrl+C)
 
 // The subcommands, each defined in its own file.
@@ -39,6 +41,7 @@ CommandRunner DefineCollectCommand(CLI::App& sub);    // collect_command.cc
 CommandRunner DefineClearCommand(CLI::App& sub);      // clear_command.cc
 CommandRunner DefineShowCommand(CLI::App& sub);       // show_command.cc
 CommandRunner DefineDiffCommand(CLI::App& sub);       // diff_command.cc
+CommandRunner DefineNodesCommand(CLI::App& sub);      // nodes_command.cc
 
 }  // namespace kv::cli
 

@@ -12,10 +12,12 @@
 //   3. Add one row {name, description, Define<Name>Command} to kCommands
 //      below.
 // The build picks up every cli/*.cc. Subcommands print results on stdout and
-// messages (log lines, errors) on stderr. Usage errors exit with CLI11's
-// status; a run that reported an error exits with kExitFailure.
+// messages (log lines, errors) on stderr. A command line that does not parse
+// exits with kExitUsage after one line naming the problem and the --help to
+// read; a run that reported an error exits with kExitFailure.
 
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -26,29 +28,62 @@ namespace kv::cli {
 namespace {
 
 const CommandSpec kCommands[] = {
-    {"md5", "Print the MD5 digest of host files (upper case, like md5sum)", DefineMd5Command},
+    {"md5", "Print the MD5 digest of host files (upper case, like md5sum)",
+     "kvinta-cli md5 /opt/velmar/bin/velmar.dll", DefineMd5Command},
     {"inventory", "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
-     DefineInventoryCommand},
+     "kvinta-cli inventory /opt/velmar VELMAR", DefineInventoryCommand},
     {"collect", "Start up as the program does and run one collection into the workspace",
+     "kvinta-cli collect --machine examples/machines/demo-workstation --variant main "
+     "--out ws.kv",
      DefineCollectCommand},
-    {"pack", "Pack the machine's workspace into a .kv result file", DefinePackCommand},
-    {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2", DefineOpenCommand},
-    {"clear", "End the program: write Kvinta.ini and delete both slots", DefineClearCommand},
-    {"show", "Open a .kv result into a slot and print what a catalogue node shows",
-     DefineShowCommand},
-    {"diff", "Compare two .kv results: one node's remaining lines, or a report of every node",
-     DefineDiffCommand},
+    {"pack", "Pack the machine's workspace into a .kv result file",
+     "kvinta-cli pack results/    (writes results/<computer>_<date>_<time>.kv)", DefinePackCommand},
+    {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2",
+     "kvinta-cli open --slot 2 customer.kv", DefineOpenCommand},
+    {"clear", "End the program: write Kvinta.ini and delete both slots", "kvinta-cli clear",
+     DefineClearCommand},
+    {"nodes", "List the catalogue tree; with FILE.kv, mark the nodes that have content",
+     "kvinta-cli nodes customer.kv", DefineNodesCommand},
+    {"show", "Print what a catalogue node shows for a .kv result",
+     "kvinta-cli show customer.kv \"Установленные программы\"", DefineShowCommand},
+    {"diff", "Compare two .kv results: a report of every differing node, or one node's lines",
+     "kvinta-cli diff before.kv after.kv --html report.html", DefineDiffCommand},
 };
+
+// The subcommand the command line names, or nullptr.
+const CLI::App* ParsedSubcommand(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) return sub;
+  return nullptr;
+}
 
 int Main(int argc, char** argv) {
   CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
+  app.footer(
+      "Reading results:\n"
+      "  kvinta-cli nodes customer.kv                      the catalogue, nodes with content "
+      "marked\n"
+      "  kvinta-cli show customer.kv \"Установленные программы\"\n"
+      "  kvinta-cli diff before.kv after.kv --html report.html\n"
+      "Run kvinta-cli COMMAND --help for a command's options.");
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
   for (const CommandSpec& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
+    sub->footer(std::string("Example:\n  ") + command.example);
     runners.emplace_back(sub, command.define(*sub));
   }
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+    const CLI::App* sub = ParsedSubcommand(app);
+    const std::string name = sub == nullptr ? "kvinta-cli" : "kvinta-cli " + sub->get_name();
+    std::string what = e.what();
+    while (!what.empty() && what.back() == '\n') what.pop_back();
+    for (char& c : what) c = c == '\n' ? ' ' : c;
+    std::cerr << name << ": " << what << " (see " << name << " --help)\n";
+    return kExitUsage;
+  }
   for (auto& [sub, run] : runners) {
     if (sub->parsed()) return run();
   }

@@ -58,8 +58,8 @@ int OpenIntoSlot(Session& session, const std::string& host_file, int slot) {
     std::string listing;
     (void)files.ReadFileBytes(slot_dir + "\\Kvinta_ex.txt", &listing);
     std::cerr << "kvinta-cli: nothing could be opened from " << host_file << '\n'
-              << session.platform().codepages.ToUtf8(
-                     listing, session.platform().codepages.OemCodePage());
+              << session.platform().codepages.ToUtf8(listing,
+                                                     session.platform().codepages.OemCodePage());
     return kExitFailure;
   }
   return kExitOk;

@@ -30,8 +30,7 @@ class CharacterMeasure : public TextMeasure {
 
 class ViewerSession {
  public:
-  explicit ViewerSession(Session& session)
-      : model_(session.platform(), prompts_, measure_) {}
+  explicit ViewerSession(Session& session) : model_(session.platform(), prompts_, measure_) {}
 
   ViewerModel& model() { return model_; }
 

@@ -1,0 +1,54 @@
+#include "cli/result_contents.h"
+
+#include "archive/result_file.h"
+#include "viewer/catalogue.h"
+
+namespace kv::cli {
+namespace {
+
+constexpr char kExpanderListing[] = "Kvinta_ex.txt";
+
+}  // namespace
+
+ResultContents::ResultContents(Platform& platform, const std::string& folder)
+    : platform_(platform) {
+  std::vector<DirEntry> entries;
+  (void)platform.files.ListDirectory(folder, &entries);
+  for (const DirEntry& entry : entries) {
+    if (entry.is_directory()) continue;
+    names_.push_back(entry.name);
+    if (entry.size > 0) non_empty_.insert(platform.text.ToLower(entry.name));
+  }
+}
+
+bool ResultContents::Has(const std::string& file) const {
+  return !file.empty() && non_empty_.contains(platform_.text.ToLower(file));
+}
+
+std::vector<bool> ResultContents::NodesWithContent() const {
+  const auto nodes = CatalogueNodes();
+  std::vector<bool> flags(nodes.size(), false);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!Has(nodes[i].file)) continue;
+    flags[i] = true;
+    for (auto parent = CatalogueParent(i); parent; parent = CatalogueParent(*parent))
+      flags[*parent] = true;
+  }
+  return flags;
+}
+
+std::vector<std::string> ResultContents::FilesOutsideCatalogue() const {
+  std::set<std::string> shown;
+  for (const CatalogueNode& node : CatalogueNodes()) {
+    if (node.file[0] != '\0') shown.insert(platform_.text.ToLower(node.file));
+  }
+  shown.insert(platform_.text.ToLower(kExpanderListing));
+  for (const std::string& name : kNotPackedNames) shown.insert(platform_.text.ToLower(name));
+  std::vector<std::string> others;
+  for (const std::string& name : names_) {
+    if (!shown.contains(platform_.text.ToLower(name))) others.push_back(name);
+  }
+  return others;
+}
+
+}  // namespace kv::cli

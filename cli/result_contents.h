@@ -1,0 +1,40 @@
+// What one opened result holds, as the catalogue sees it: which nodes have
+// content and which files no node shows.
+
+#ifndef KVINTA_CLI_RESULT_CONTENTS_H_
+#define KVINTA_CLI_RESULT_CONTENTS_H_
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kv::cli {
+
+class ResultContents {
+ public:
+  // folder: the Windows path of a folder holding a result's files.
+  ResultContents(Platform& platform, const std::string& folder);
+
+  // Whether the result holds a non-empty file of this name (letter case
+  // ignored, as Windows compares names).
+  bool Has(const std::string& file) const;
+
+  // One flag per catalogue node: its file is there; for a group, a node
+  // below it has content.
+  std::vector<bool> NodesWithContent() const;
+
+  // The files no catalogue node shows, in listing order, leaving out the
+  // expander's listing and the packing's own files.
+  std::vector<std::string> FilesOutsideCatalogue() const;
+
+ private:
+  Platform& platform_;
+  std::vector<std::string> names_;   // as stored
+  std::set<std::string> non_empty_;  // lower case
+};
+
+}  // namespace kv::cli
+
+#endif  // KVINTA_CLI_RESULT_CONTENTS_H_
