@@ -1,11 +1,18 @@
 // kvinta-cli diff [--temp DIR] [--slot 1|2] [--md5 all|only|none] [--date]
 //                 [--html FILE] A.kv B.kv [NODE]
-// Opens A into slot 1 and B into slot 2 and compares them as "Построчное
-// сравнение" does. With NODE: prints what remains of that node's panes
-// (slot 1, a line "-----", slot 2; or one slot's pane with --slot). Without
-// NODE: a report of every catalogue node whose results differ, with how
-// many lines or rows remain on each side; --html writes it as a page too.
+// Compares result A (slot 1) with result B (slot 2) as "Построчное
+// сравнение" does, node by node. Without NODE, or with a group node: a
+// report of every node (below that group) whose results differ, with how
+// many lines or rows remain on each side or that a side has no file, and of
+// the files no node shows. With a node that shows a file: what remains of
+// its panes (slot 1, a line "-----", slot 2; or one slot's pane with
+// --slot). --html FILE writes the same as a page.
+//
+// Exit status, as diff(1) has it: 0 the results are the same, 1 they
+// differ, 2 the comparison could not be made.
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,16 +20,25 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/comparison_page.h"
+#include "cli/machine_args.h"
+#include "cli/node_argument.h"
+#include "cli/result_cache.h"
+#include "cli/result_comparison.h"
+#include "cli/result_contents.h"
 #include "cli/viewer_session.h"
 #include "viewer/catalogue.h"
-#include "viewer/comparison.h"
 
 namespace kv::cli {
 namespace {
 
+constexpr int kExitSame = 0;
+constexpr int kExitDifferent = 1;
+constexpr int kExitTrouble = 2;
+
 struct DiffArgs {
   MachineArgs machine;
-  int slot = 0;  // 0: both panes
+  int slot = 0;  // 0: both sides
   std::string md5 = "only";
   bool date = false;
   std::string html;
@@ -31,138 +47,132 @@ struct DiffArgs {
   std::string node;
 };
 
-struct NodeDifference {
-  std::string path;  // captions from the top, joined by " / "
-  size_t remaining1 = 0;
-  size_t remaining2 = 0;
+// The --md5 values, the comparison each stands for and the settings' words.
+struct DigestChoice {
+  const char* value;
+  DigestMode mode;
+  const char* words;
 };
+const DigestChoice kDigestChoices[] = {
+    {"all", DigestMode::kAll, "Учитывать md5"},
+    {"only", DigestMode::kDigestOnly, "Только по md5"},
+    {"none", DigestMode::kNoDigest, "Не учитывать md5"},
+};
+
+const DigestChoice& ChoiceOf(const DiffArgs& args) {
+  for (const DigestChoice& choice : kDigestChoices) {
+    if (args.md5 == choice.value) return choice;
+  }
+  return kDigestChoices[1];
+}
 
 ComparisonOptions OptionsOf(const DiffArgs& args) {
   ComparisonOptions options;
   options.ignore_date = !args.date;
-  options.mode = args.md5 == "all"    ? DigestMode::kAll
-                 : args.md5 == "none" ? DigestMode::kNoDigest
-                                      : DigestMode::kDigestOnly;
+  options.mode = ChoiceOf(args).mode;
   return options;
 }
 
-// Lines or rows a pane still holds after the comparison (a table's header
-// does not count).
-size_t Remaining(ViewerSession& viewer, int slot) {
-  SlotPane& pane = viewer.model().slot(slot);
-  if (pane.table_visible()) return static_cast<size_t>(std::max(0, pane.table().RowCount() - 1));
-  size_t count = 0;
-  for (const std::string& line : pane.text_pane().Lines()) count += line.empty() ? 0 : 1;
-  return count;
+ComparisonHeading HeadingOf(const DiffArgs& args) {
+  return {args.file_a, args.file_b,
+          std::string(ChoiceOf(args).words) + "; " +
+              (args.date ? "Учитывать дату" : "Не учитывать дату")};
 }
 
-std::string NodePath(size_t index) {
-  std::string path = CatalogueNodes()[index].caption;
-  for (auto parent = CatalogueParent(index); parent; parent = CatalogueParent(*parent)) {
-    path = std::string(CatalogueNodes()[*parent].caption) + " / " + path;
+bool WritePage(const std::string& path, const std::string& page) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const int error = errno;
+  if (out) out << page;
+  if (!out) {
+    std::cerr << "kvinta-cli: cannot write " << path << ": "
+              << std::strerror(out.is_open() ? errno : error) << '\n';
+    return false;
   }
-  return path;
+  return true;
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+// One line of the report: the name and the count of each side asked for.
+void PrintItem(const ComparedItem& item, int slot) {
+  std::cout << item.name;
+  if (slot != 2) std::cout << '\t' << RemainingText(item.present1, item.rest1.size());
+  if (slot != 1) std::cout << '\t' << RemainingText(item.present2, item.rest2.size());
+  std::cout << '\n';
+}
+
+void PrintReport(const DiffArgs& args, const ComparisonHeading& heading,
+                 const ResultComparison& report) {
+  std::cout << "Сравнение результатов\n(1) " << heading.file1 << "\n(2) " << heading.file2
+            << "\nСравнение таблиц: " << heading.settings
+            << "\nСравнено разделов: " << report.nodes_compared
+            << ", файлов вне каталога: " << report.files_compared << "\n";
+  size_t nodes = 0, files = 0;
+  for (const ComparedItem& item : report.differing) (item.outside ? files : nodes) += 1;
+  struct Part {
+    bool outside;
+    size_t count;
+    const char* title;
+  };
+  const Part parts[] = {{false, nodes, "Раздел"}, {true, files, "Файл вне каталога"}};
+  for (const Part& part : parts) {
+    if (part.count == 0) continue;
+    std::cout << '\n' << part.title;
+    if (args.slot != 2) std::cout << "\t(1) осталось";
+    if (args.slot != 1) std::cout << "\t(2) осталось";
+    std::cout << '\n';
+    for (const ComparedItem& item : report.differing) {
+      if (item.outside == part.outside) PrintItem(item, args.slot);
     }
   }
-  return out;
-}
-
-bool WriteHtml(const std::string& path, const DiffArgs& args,
-               const std::vector<NodeDifference>& differences) {
-  std::ofstream out(path, std::ios::binary);
-  out << "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-      << "<title>Kvinta! — сравнение результатов</title>"
-      << "<style>body{font-family:sans-serif}table{border-collapse:collapse}"
-      << "td,th{border:1px solid #999;padding:2px 8px}td.n{text-align:right}</style>"
-      << "</head><body>\n<h1>Сравнение результатов</h1>\n<p>(1) " << HtmlEscape(args.file_a)
-      << "<br>(2) " << HtmlEscape(args.file_b) << "</p>\n";
-  if (differences.empty()) {
-    out << "<p>Различий нет.</p>\n";
+  if (report.differing.empty()) {
+    std::cout << "\nРазличий нет.\n";
   } else {
-    out << "<table><tr><th>Раздел</th><th>(1) осталось</th><th>(2) осталось</th></tr>\n";
-    for (const NodeDifference& d : differences) {
-      out << "<tr><td>" << HtmlEscape(d.path) << "</td><td class=\"n\">" << d.remaining1
-          << "</td><td class=\"n\">" << d.remaining2 << "</td></tr>\n";
-    }
-    out << "</table>\n";
+    std::cout << "\nРазличаются разделов: " << nodes << ", файлов вне каталога: " << files << ".\n";
   }
-  out << "</body></html>\n";
-  return static_cast<bool>(out);
 }
 
 int RunDiff(const DiffArgs& args) {
-  auto session = Session::Open(args.machine, std::cerr);
-  if (session == nullptr) return kExitFailure;
-  if (OpenIntoSlot(*session, args.file_a, 1) != kExitOk) return kExitFailure;
-  if (OpenIntoSlot(*session, args.file_b, 2) != kExitOk) return kExitFailure;
-  ViewerSession viewer(*session);
-  viewer.model().SetSlot2Visible(true);
-  Text& text = session->platform().text;
-  const ComparisonOptions options = OptionsOf(args);
-
+  std::unique_ptr<Machine> machine;
+  if (!OpenMachineOrReport(args.machine, std::cerr, &machine)) return kExitTrouble;
+  Platform& platform = machine->platform();
+  std::optional<size_t> node;
   if (!args.node.empty()) {
-    if (!viewer.ShowNode(args.node)) {
-      std::cerr << "kvinta-cli: no catalogue node is captioned \"" << args.node << "\"\n";
-      return kExitFailure;
-    }
-    CompareSlots(viewer.model().slot(1), viewer.model().slot(2), text, options);
+    node = ResolveNodeArgument(args.node, std::cerr);
+    if (!node) return kExitTrouble;
+  }
+  ResultCache cache(platform);
+  std::string folder1, folder2, why;
+  if (!cache.Open(args.file_a, &folder1, &why) || !cache.Open(args.file_b, &folder2, &why)) {
+    std::cerr << "kvinta-cli: " << why << '\n';
+    return kExitTrouble;
+  }
+
+  ConsolePrompts prompts;
+  CharacterMeasure measure;
+  ViewerModel model(platform, prompts, measure);
+  model.SetSlot2Visible(true);
+  model.slot(1).SetFolder(folder1);
+  model.slot(2).SetFolder(folder2);
+  const ResultContents one(platform, folder1);
+  const ResultContents two(platform, folder2);
+  const ComparisonOptions options = OptionsOf(args);
+  ResultComparer comparer(model, platform, options, one, two);
+  const ComparisonHeading heading = HeadingOf(args);
+
+  if (node && CatalogueNodes()[*node].kind != NodeKind::kGroup) {
+    const SideBySide side = comparer.CompareNode(*node);
     for (int slot : {1, 2}) {
       if (args.slot != 0 && args.slot != slot) continue;
       if (args.slot == 0 && slot == 2) std::cout << "-----\n";
-      for (const std::string& line : viewer.PaneLines(slot)) std::cout << line << '\n';
+      for (const std::string& line : model.slot(slot).ShownLines()) std::cout << line << '\n';
     }
-    return kExitOk;
+    if (!args.html.empty() && !WritePage(args.html, NodePage(heading, side))) return kExitTrouble;
+    return side.item.differs() ? kExitDifferent : kExitSame;
   }
 
-  std::vector<NodeDifference> differences;
-  const auto nodes = CatalogueNodes();
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].kind == NodeKind::kGroup) continue;
-    SlotPane& one = viewer.model().slot(1);
-    SlotPane& two = viewer.model().slot(2);
-    // Nodes whose file neither result holds say nothing about a difference.
-    if (!one.FindFile(nodes[i].file) && !two.FindFile(nodes[i].file)) continue;
-    viewer.model().catalogue().Select(i);
-    CompareSlots(one, two, text, options);
-    const NodeDifference d{NodePath(i), Remaining(viewer, 1), Remaining(viewer, 2)};
-    if (d.remaining1 == 0 && d.remaining2 == 0) continue;
-    differences.push_back(d);
-  }
-  if (differences.empty()) std::cout << "No differences.\n";
-  for (const NodeDifference& d : differences) {
-    if (args.slot == 2) {
-      std::cout << d.path << '\t' << d.remaining2 << '\n';
-    } else if (args.slot == 1) {
-      std::cout << d.path << '\t' << d.remaining1 << '\n';
-    } else {
-      std::cout << d.path << '\t' << d.remaining1 << '\t' << d.remaining2 << '\n';
-    }
-  }
-  if (!args.html.empty() && !WriteHtml(args.html, args, differences)) {
-    std::cerr << "kvinta-cli: cannot write " << args.html << '\n';
-    return kExitFailure;
-  }
-  return kExitOk;
+  const ResultComparison report = comparer.CompareAll(node);
+  PrintReport(args, heading, report);
+  if (!args.html.empty() && !WritePage(args.html, ReportPage(heading, report))) return kExitTrouble;
+  return report.differing.empty() ? kExitSame : kExitDifferent;
 }
 
 }  // namespace
@@ -170,16 +180,24 @@ int RunDiff(const DiffArgs& args) {
 CommandRunner DefineDiffCommand(CLI::App& sub) {
   auto args = std::make_shared<DiffArgs>();
   sub.add_option("--temp", args->machine.temp,
-                 "Host folder used as the temporary folder (holds the slots)");
-  sub.add_option("--slot", args->slot, "Print only this slot's pane: 1 or 2")
+                 "Host folder used as the temporary folder (holds the cache of opened results)");
+  sub.add_option("--slot", args->slot, "Print only this slot's side: 1 or 2")
       ->check(CLI::IsMember({1, 2}));
   sub.add_option("--md5", args->md5, "Digests in table comparisons: all, only (default) or none")
       ->check(CLI::IsMember({"all", "only", "none"}));
   sub.add_flag("--date", args->date, "Take file dates into account (ignored by default)");
-  sub.add_option("--html", args->html, "Also write the report of differing nodes as a page");
+  sub.add_option(
+      "--html", args->html,
+      "Also write the comparison as a self-contained page: the report, or the node's two "
+      "sides with the differing lines marked");
   sub.add_option("A", args->file_a, "The first .kv file (slot 1)")->required();
   sub.add_option("B", args->file_b, "The second .kv file (slot 2)")->required();
-  sub.add_option("NODE", args->node, "A catalogue node's caption, exactly");
+  sub.add_option("NODE", args->node,
+                 "A catalogue node: its caption or a path of captions joined by \"|\", as diff and "
+                 "nodes print them; a group limits the report to the nodes below it");
+  sub.footer(
+      "Exit status: 0 the results are the same, 1 they differ, 2 the comparison could not be "
+      "made.");
   return [args] { return RunDiff(*args); };
 }
 

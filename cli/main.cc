@@ -59,6 +59,15 @@ const CLI::App* ParsedSubcommand(const CLI::App& app) {
 int Main(int argc, char** argv) {
   CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
+  std::vector<std::pair<CLI::App*, CommandRunner>> runners;
+  for (const CommandSpec& command : kCommands) {
+    CLI::App* sub = app.add_subcommand(command.name, command.description);
+    runners.emplace_back(sub, command.define(*sub));
+    // A command's own footer (exit statuses) comes before the example.
+    const std::string own = sub->get_footer();
+    sub->footer(own + (own.empty() ? "" : "\n") + "Example:\n  " + command.example);
+  }
+  // Set after the subcommands, which would otherwise inherit it.
   app.footer(
       "Reading results:\n"
       "  kvinta-cli nodes customer.kv                      the catalogue, nodes with content "
@@ -66,12 +75,6 @@ int Main(int argc, char** argv) {
       "  kvinta-cli show customer.kv \"Установленные программы\"\n"
       "  kvinta-cli diff before.kv after.kv --html report.html\n"
       "Run kvinta-cli COMMAND --help for a command's options.");
-  std::vector<std::pair<CLI::App*, CommandRunner>> runners;
-  for (const CommandSpec& command : kCommands) {
-    CLI::App* sub = app.add_subcommand(command.name, command.description);
-    sub->footer(std::string("Example:\n  ") + command.example);
-    runners.emplace_back(sub, command.define(*sub));
-  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

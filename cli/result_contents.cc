@@ -17,8 +17,13 @@ ResultContents::ResultContents(Platform& platform, const std::string& folder)
   for (const DirEntry& entry : entries) {
     if (entry.is_directory()) continue;
     names_.push_back(entry.name);
+    all_.insert(platform.text.ToLower(entry.name));
     if (entry.size > 0) non_empty_.insert(platform.text.ToLower(entry.name));
   }
+}
+
+bool ResultContents::Contains(const std::string& file) const {
+  return !file.empty() && all_.contains(platform_.text.ToLower(file));
 }
 
 bool ResultContents::Has(const std::string& file) const {

@@ -17,6 +17,10 @@ class ResultContents {
   // folder: the Windows path of a folder holding a result's files.
   ResultContents(Platform& platform, const std::string& folder);
 
+  // Whether the result holds a file of this name, empty or not (letter
+  // case ignored).
+  bool Contains(const std::string& file) const;
+
   // Whether the result holds a non-empty file of this name (letter case
   // ignored, as Windows compares names).
   bool Has(const std::string& file) const;
@@ -32,6 +36,7 @@ class ResultContents {
  private:
   Platform& platform_;
   std::vector<std::string> names_;   // as stored
+  std::set<std::string> all_;        // lower case
   std::set<std::string> non_empty_;  // lower case
 };
 

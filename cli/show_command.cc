@@ -1,14 +1,20 @@
-// kvinta-cli show [--temp DIR] [--slot 1|2] [--no-oem] FILE.kv NODE: opens
-// FILE.kv into the slot and prints, in UTF-8, what that slot's pane shows
-// for the catalogue node captioned NODE: a document as its paragraphs, one
-// per line; a table as its rows, header first, cells joined by a tab.
+// kvinta-cli show [--temp DIR] [--no-oem] FILE.kv NODE: prints, in UTF-8,
+// what the viewer shows for the catalogue node NODE of the result FILE.kv:
+// a document as its paragraphs, one per line; a table as its rows, header
+// first, cells joined by a tab. The result is read through the cache of
+// opened results, never through the slots, so a collected workspace stays
+// as it is, and an unchanged file is not extracted again.
 
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
+#include "cli/machine_args.h"
+#include "cli/node_argument.h"
+#include "cli/result_cache.h"
 #include "cli/viewer_session.h"
+#include "viewer/viewer_model.h"
 
 namespace kv::cli {
 namespace {
@@ -22,16 +28,27 @@ struct ShowArgs {
 };
 
 int RunShow(const ShowArgs& args) {
-  auto session = Session::Open(args.machine, std::cerr);
-  if (session == nullptr) return kExitFailure;
-  if (OpenIntoSlot(*session, args.file, args.slot) != kExitOk) return kExitFailure;
-  ViewerSession viewer(*session);
-  viewer.model().SetOemToAnsi(!args.no_oem);
-  if (!viewer.ShowNode(args.node)) {
-    std::cerr << "kvinta-cli: no catalogue node is captioned \"" << args.node << "\"\n";
+  const std::optional<size_t> node = ResolveNodeArgument(args.node, std::cerr);
+  if (!node) return kExitUsage;
+  std::unique_ptr<Machine> machine;
+  if (!OpenMachineOrReport(args.machine, std::cerr, &machine)) return kExitFailure;
+  Platform& platform = machine->platform();
+  ResultCache cache(platform);
+  std::string folder, why;
+  if (!cache.Open(args.file, &folder, &why)) {
+    std::cerr << "kvinta-cli: " << why << '\n';
     return kExitFailure;
   }
-  for (const std::string& line : viewer.PaneLines(args.slot)) std::cout << line << '\n';
+  ConsolePrompts prompts;
+  CharacterMeasure measure;
+  ViewerModel model(platform, prompts, measure);
+  model.slot(args.slot).SetFolder(folder);
+  // The other slot reads no files: it is given a folder inside the result's
+  // that no extraction creates (extracted names are flat).
+  model.slot(3 - args.slot).SetFolder(folder + "\\no-slot\\");
+  model.SetOemToAnsi(!args.no_oem);
+  model.catalogue().Select(*node);
+  for (const std::string& line : model.slot(args.slot).ShownLines()) std::cout << line << '\n';
   return kExitOk;
 }
 
@@ -40,12 +57,16 @@ int RunShow(const ShowArgs& args) {
 CommandRunner DefineShowCommand(CLI::App& sub) {
   auto args = std::make_shared<ShowArgs>();
   sub.add_option("--temp", args->machine.temp,
-                 "Host folder used as the temporary folder (holds the slots)");
-  sub.add_option("--slot", args->slot, "Slot to open into and show: 1 or 2")
+                 "Host folder used as the temporary folder (holds the cache of opened results)");
+  sub.add_option("--slot", args->slot, "Show the file as slot 1 (default) or slot 2 would")
       ->check(CLI::IsMember({1, 2}));
   sub.add_flag("--no-oem", args->no_oem, "Show console outputs without the OEM conversion");
   sub.add_option("FILE", args->file, "The .kv file (a host path)")->required();
-  sub.add_option("NODE", args->node, "The catalogue node's caption, exactly")->required();
+  sub.add_option("NODE", args->node,
+                 "The catalogue node: its caption, or a path of captions joined by \"|\" as "
+                 "nodes and diff print them (blanks around, letter case and Latin or Cyrillic "
+                 "look-alike letters do not matter)")
+      ->required();
   return [args] { return RunShow(*args); };
 }
 

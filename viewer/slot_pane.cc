@@ -31,7 +31,27 @@ std::vector<Paragraph> DocumentParagraphs(std::string_view bytes, CodePages& cod
 SlotPane::SlotPane(Platform& platform, std::string slot_folder)
     : platform_(platform), slot_folder_(std::move(slot_folder)) {}
 
-std::string SlotPane::Folder() const { return platform_.files.TempPath() + slot_folder_; }
+std::string SlotPane::Folder() const {
+  return folder_.empty() ? platform_.files.TempPath() + slot_folder_ : folder_;
+}
+
+std::vector<std::string> SlotPane::ShownLines() const {
+  if (!table_visible_) return text_pane_.Lines();
+  std::vector<std::string> lines;
+  for (int row = 0; row < table_.RowCount(); ++row) {
+    auto cells = table_.RowCells(row);
+    size_t used = cells.size();
+    // The table shows an empty field as one blank; both count as empty.
+    while (used > 0 && cells[used - 1].find_first_not_of(' ') == std::string::npos) --used;
+    std::string line;
+    for (size_t i = 0; i < used; ++i) {
+      if (i > 0) line += '\t';
+      line += cells[i];
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 std::optional<SlotFile> SlotPane::FindFile(const std::string& file) const {
   std::vector<DirEntry> entries;

@@ -31,8 +31,12 @@ class SlotPane {
   // slot_folder is kSlot1Folder or kSlot2Folder.
   SlotPane(Platform& platform, std::string slot_folder);
 
-  // TempPath + slot folder, as the program builds it.
+  // TempPath + slot folder, as the program builds it, unless SetFolder
+  // chose another.
   std::string Folder() const;
+  // Reads the slot's files from folder (a Windows path) from now on: a
+  // front end that keeps opened results elsewhere than in the slots.
+  void SetFolder(std::string folder) { folder_ = std::move(folder); }
   // The slot's file named file (letter case ignored; an exact match wins);
   // nullopt when the folder holds no such file.
   std::optional<SlotFile> FindFile(const std::string& file) const;
@@ -52,6 +56,11 @@ class SlotPane {
     text_visible_ = true;
     table_visible_ = false;
   }
+
+  // What the pane shows as lines of text: the text pane's paragraphs, or,
+  // while the table view is visible, the table's rows (header first, cells
+  // joined by a tab, trailing empty or blank cells left out).
+  std::vector<std::string> ShownLines() const;
 
   // Caption strip above the pane; hidden until a result is opened.
   const std::string& caption() const { return caption_; }
@@ -85,6 +94,7 @@ class SlotPane {
 
   Platform& platform_;
   std::string slot_folder_;
+  std::string folder_;  // set by SetFolder; empty: TempPath + slot_folder_
   TextPane text_pane_;
   TableModel table_;
   bool text_visible_ = true;
