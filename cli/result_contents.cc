@@ -36,8 +36,9 @@ std::vector<bool> ResultContents::NodesWithContent() const {
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!Has(nodes[i].file)) continue;
     flags[i] = true;
-    for (auto parent = CatalogueParent(i); parent; parent = CatalogueParent(*parent))
-      flags[*parent] = true;
+    for (auto parent = CatalogueParent(i); parent; parent = CatalogueParent(*parent)) {
+      if (nodes[*parent].kind == NodeKind::kGroup) flags[*parent] = true;
+    }
   }
   return flags;
 }

@@ -25,8 +25,8 @@ class ResultContents {
   // ignored, as Windows compares names).
   bool Has(const std::string& file) const;
 
-  // One flag per catalogue node: its file is there; for a group, a node
-  // below it has content.
+  // One flag per catalogue node: its file is there and not empty; for a
+  // group, a node below it has content.
   std::vector<bool> NodesWithContent() const;
 
   // The files no catalogue node shows, in listing order, leaving out the
