@@ -97,5 +97,49 @@ TEST_F(TarnelQuillTest, CopiesMatchingLogsAndListsThem) {
                        "\\client.log] ---> \"(Tarnel-Quill)(AppData_Tarnel-Quill)client.log\""));
 }
 
+// The index of an earlier call (of this run or an earlier one in the same
+// workspace) is continued; a copy already in the workspace is not made
+// again and gets no row; the debug lines name the folder, mask and files.
+TEST_F(TarnelQuillTest, IndexGrowsAndExistingCopiesStay) {
+  m_.builder.File(std::string(kLogs) + "a.log", "new a")
+      .File(std::string(kLogs) + "b.log", "new b")
+      .Folder("C:\\Users\\user\\AppData\\Local\\Temp\\KV_Temp");
+  Open();
+  m_.test_context().log.SetDebugMode(true);
+  const std::string earlier =
+      std::string(kLogIndexHeader) + "\r\nearlier.log\t1\t01.01.2020\tC:\\\t \t \r\n";
+  m_.builder.File("C:\\Users\\user\\AppData\\Local\\Temp\\KV_Temp\\(Tarnel-Quill)_Log.csv",
+                  m_.machine().platform().codepages.FromUtf8(earlier, 1251));
+  m_.builder.File("C:\\Users\\user\\AppData\\Local\\Temp\\KV_Temp\\(Tarnel-Quill)(X)a.log",
+                  "old a");
+
+  CollectTarnelQuillLogs(m_.ctx(), kLogs, "(X)", "*.log");
+
+  EXPECT_EQ(m_.WorkspaceText("(Tarnel-Quill)(X)a.log"), "old a");
+  EXPECT_EQ(m_.WorkspaceText("(Tarnel-Quill)(X)b.log"), "new b");
+  EXPECT_THAT(IndexLines(), ElementsAre(kLogIndexHeader, "earlier.log\t1\t01.01.2020\tC:\\\t \t ",
+                                        Row("(Tarnel-Quill)(X)b.log", kLogs)));
+  const auto log = m_.LogLines();
+  EXPECT_THAT(log, Contains("Tarnel-Quill " + std::string(kLogs) + " | *.log"));
+  EXPECT_THAT(log, Contains("Tarnel-Quill " + std::string(kLogs) + " | a.log"));
+  EXPECT_THAT(log, Contains("[-] Лог файл Tarnel-Quill скопировать НЕ удалось: [" +
+                            std::string(kLogs) + "\\a.log] -> (Tarnel-Quill)(X)a.log"));
+}
+
+// With the setting off, or with no log folder, nothing is written or logged.
+TEST_F(TarnelQuillTest, NothingWithoutTheSettingOrTheFolders) {
+  m_.builder.File(std::string(kLogs) + "client.log", "one");
+  Open();
+  m_.settings().Set(Option::kTarnelQuill, false);
+  CollectTarnelQuill(m_.ctx());
+  EXPECT_TRUE(m_.LogLines().empty());
+  EXPECT_TRUE(m_.WorkspaceFiles().empty());
+
+  m_.settings().Set(Option::kTarnelQuill, true);
+  CollectTarnelQuillLogs(m_.ctx(), "C:\\Nowhere\\", "(X)", "*.log");
+  EXPECT_TRUE(m_.LogLines().empty());
+  EXPECT_FALSE(m_.InWorkspace(kIndex));
+}
+
 }  // namespace
 }  // namespace kv
