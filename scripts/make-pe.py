@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes a minimal PE file whose version resource carries a given file version.
 
-    scripts/make-pe.py OUT MAJOR.MINOR.RELEASE.BUILD [--pe32plus] [--name TEXT]
+    scripts/make-pe.py OUT MAJOR.MINOR.RELEASE.BUILD [--pe32plus] [--name TEXT] [--size N]
 
 The image is what GetFileVersionInfo needs and no more: a DOS header, the PE
 headers, one .rsrc section with one RT_VERSION resource (language 0x419)
 holding VS_VERSION_INFO with its VS_FIXEDFILEINFO. --name adds a
 StringFileInfo block with FileDescription, so the file says what it stands
-for. The demo machine profiles use these files so that the version columns
-of the file inventories are filled; each is well under a kilobyte or two.
+for. --size pads the file with zero bytes after its section to exactly N
+bytes, as a build of a known size (the standard-parts library's releases
+are told apart by version and size). The demo machine profiles use these
+files so that the version columns of the file inventories are filled; each
+is well under a kilobyte or two unless padded.
 """
 
 import argparse
@@ -91,12 +94,18 @@ def main():
     parser.add_argument("version")
     parser.add_argument("--pe32plus", action="store_true")
     parser.add_argument("--name", default="")
+    parser.add_argument("--size", type=int, default=0)
     args = parser.parse_args()
     version = tuple(int(part) for part in args.version.split("."))
     if len(version) != 4 or any(not 0 <= part <= 0xFFFF for part in version):
         parser.error("the version is four numbers 0..65535 separated by dots")
+    image = pe_image(version, args.pe32plus, args.name)
+    if args.size:
+        if args.size < len(image):
+            parser.error("the image takes %d bytes, more than --size" % len(image))
+        image += bytes(args.size - len(image))
     with open(args.out, "wb") as out:
-        out.write(pe_image(version, args.pe32plus, args.name))
+        out.write(image)
 
 
 if __name__ == "__main__":
