@@ -100,7 +100,9 @@ TEST(ComplexInstallLogsTest, Cases) {
       return text;
     }());
     EXPECT_THAT(m.LogLines(), ElementsAreArray(log));
-    if (c.copy_in_workspace) EXPECT_EQ(m.WorkspaceText("Complex2013Install.log"), "earlier");
+    if (c.copy_in_workspace) {
+      EXPECT_EQ(m.WorkspaceText("Complex2013Install.log"), "earlier");
+    }
   }
 }
 
