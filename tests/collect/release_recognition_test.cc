@@ -1,5 +1,7 @@
 #include "collect/products/release_recognition.h"
 
+#include "collect/products/mendrel.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -185,6 +187,45 @@ TEST_F(RecogniseReleaseTest, VendorTableRecognisesAnExportToolBySize) {
   EXPECT_THAT(HotFixLines(),
               ElementsAre(kHotFixHeader, Row("C:\\Lib\\Tools\\", "MREXPORT.exe",
                                              "Mendrel Enterprise 4.0 SP2", "4.0.0.0", "6144")));
+}
+
+// The demo workstation's library: the run's inventories recognise its
+// program files as its README says.
+TEST(DemoReleaseTest, TheDemoLibraryFilesGetTheirLabels) {
+  kvtest::TempDir temp;
+  MachineOptions options;
+  options.profile_dir = std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation";
+  options.temp_dir = temp.path();
+  options.shell_path = kvtest::ShellPath();
+  options.wait_scale = 0.01;
+  std::unique_ptr<PosixMachine> machine;
+  ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
+  kvtest::TestContext tc(machine->platform());
+  tc.run.SetRunning(true);
+  tc.settings.Set(Option::kMr, true);
+  tc.ctx().file_listed = RecogniseRelease;
+  ASSERT_TRUE(machine->files().CreateDirectory(tc.ctx().Workspace()).ok());
+  ToolButton21Click(tc.ctx());
+
+  std::map<std::string, std::string> labels;
+  std::string bytes;
+  ASSERT_TRUE(machine->files().ReadFileBytes(tc.ctx().WorkspaceFile(kHotFixListName), &bytes).ok());
+  const std::string text = machine->codepages().ToUtf8(bytes, 1251);
+  for (size_t at = text.find("\r\n") + 2; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    const std::string row = text.substr(at, end - at);
+    const size_t name = row.find('\t') + 1;
+    const size_t label = row.find('\t', name) + 1;
+    labels[row.substr(name, label - 1 - name)] = row.substr(label, row.find('\t', label) - label);
+    at = end + 2;
+  }
+  EXPECT_EQ(labels, (std::map<std::string, std::string>{
+                        {"mrIndexation.exe", "Mendrel Enterprise 4.0 SP2 HotFix 40106, 40118"},
+                        {"mrImport.exe", "Mendrel Enterprise 4.0 SP2"},
+                        {"mrExport.exe", "Mendrel Enterprise 4.0 SP2"},
+                        {"conv.dll", " "},
+                        {"MendrelServer.exe", " - "},
+                    }));
 }
 
 }  // namespace
