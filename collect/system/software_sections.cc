@@ -7,6 +7,7 @@
 #include "formats/file_facts.h"
 #include "formats/registry_read.h"
 #include "platform/files.h"
+#include "platform/utf.h"
 
 namespace kv {
 namespace {
@@ -18,16 +19,6 @@ constexpr char kTcpipParametersKey[] = "SYSTEM\\CurrentControlSet\\Services\\Tcp
 
 // GetComputerName's buffer, terminator included.
 constexpr size_t kComputerNameChars = 255;
-
-// Windows counts characters in UTF-16 code units.
-size_t Utf16Units(std::string_view utf8) {
-  size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) == 0x80) continue;
-    units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
 
 std::string ReadString(CollectContext& ctx, const std::string& key, const std::string& value) {
   return ReadRegistryString(ctx.platform, ctx.log, RegRoot::kLocalMachine, key, "", value);
@@ -71,7 +62,7 @@ std::string FileLine(Platform& platform, const std::string& label, const std::st
 
 std::string ReportComputerName(Platform& platform) {
   std::string name = platform.system.ComputerName();
-  return Utf16Units(name) + 1 > kComputerNameChars ? "" : name;
+  return Utf16Length(name) + 1 > kComputerNameChars ? "" : name;
 }
 
 std::unique_ptr<RegistryKey> OpenReportKey(Platform& platform, RegRoot root,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/utf.h"
 
 namespace kv {
 
@@ -84,9 +85,6 @@ class PosixSystem : public System {
  private:
   SystemFacts facts_;
 };
-
-// Number of UTF-16 code units of a UTF-8 string (a Windows character count).
-size_t Utf16Length(std::string_view utf8);
 
 }  // namespace kv
 
