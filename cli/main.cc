@@ -23,6 +23,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command.h"
+#include "platform/console.h"
 
 namespace kv::cli {
 namespace {
@@ -56,7 +57,7 @@ const CLI::App* ParsedSubcommand(const CLI::App& app) {
   return nullptr;
 }
 
-int Main(int argc, char** argv) {
+int Main(int argc, const char* const* argv) {
   CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
@@ -96,4 +97,12 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace kv::cli
 
-int main(int argc, char** argv) { return kv::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  kv::SetUpConsoleOutput();
+  // The arguments in UTF-8 (on Windows read as UTF-16 from the system).
+  const std::vector<std::string> args = kv::CommandLineArguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& arg : args) pointers.push_back(arg.c_str());
+  pointers.push_back(nullptr);
+  return kv::cli::Main(static_cast<int>(args.size()), pointers.data());
+}

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/posix/cabinet_writer.h"
-#include "platform/posix/makecab_directives.h"
+#include "platform/makecab_directives.h"
 #include "platform/posix/shell_tool.h"
 
 namespace kv {

@@ -2,8 +2,8 @@
 // comments after ';', and one line per file to pack (a name, quoted when it
 // holds spaces, optionally followed by the name to store it under).
 
-#ifndef KVINTA_PLATFORM_POSIX_MAKECAB_DIRECTIVES_H_
-#define KVINTA_PLATFORM_POSIX_MAKECAB_DIRECTIVES_H_
+#ifndef KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
+#define KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
 
 #include <map>
 #include <string>
@@ -38,4 +38,4 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out);
 
 }  // namespace kv
 
-#endif  // KVINTA_PLATFORM_POSIX_MAKECAB_DIRECTIVES_H_
+#endif  // KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_

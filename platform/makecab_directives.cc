@@ -1,4 +1,4 @@
-#include "platform/posix/makecab_directives.h"
+#include "platform/makecab_directives.h"
 
 #include <cctype>
 
