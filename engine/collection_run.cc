@@ -120,7 +120,7 @@ RunOutcome CollectionRun::Start() {
     }
     if (matches(kEndStageCursor)) RunEndStage();
     if (ctx_.run.cursor() == kFinishedCursor) {
-      const bool stopped = ctx_.run.label().find(kStopLabel) != std::string::npos;
+      const bool stopped = ctx_.run.stopped();
       Finish();
       outcome = stopped ? RunOutcome::kStopped : RunOutcome::kFinished;
     }
@@ -151,6 +151,7 @@ void CollectionRun::Stop() {
   const std::string path = ctx_.WorkspaceFile("Kvinta!.txt");
   const Status saved = ctx_.summary.Save(ctx_.platform.files, ctx_.platform.codepages, path);
   ctx_.run.SetLabel(kStopLabel);
+  ctx_.run.SetStopped(true);
   ctx_.run.SetRunning(false);
   // Stop may act inside a collector's file walk, so a failed save is shown
   // rather than raised: the steps above must all happen.
@@ -183,10 +184,10 @@ void CollectionRun::RunStartStage() {
 
 void CollectionRun::RunSystemStage(CollectContext& run_ctx) {
   ctx_.log.LogSection(Framed("Системная информация:"));
+  // A Stop pressed during the stage ends it only after its last step: the
+  // steps after the one that was running still run (or write their "[X]"
+  // lines); only their timing lines are left out.
   for (const SystemStep& step : SystemSteps()) {
-    // After a Stop the stage's remaining steps are skipped like the
-    // remaining stages, so the label keeps "СТОП" for the finish.
-    if (!ctx_.run.running()) return;
     if (!ctx_.settings.Get(step.gate)) {
       ctx_.log.LogLine(std::string("[X] Не могу собрать \"") + step.off_name +
                        "\", не активна настройка");
@@ -196,13 +197,12 @@ void CollectionRun::RunSystemStage(CollectContext& run_ctx) {
     ctx_.run.SetStatusText(step.name);
     for (CollectorId id : step.collectors) collectors_.Run(id, run_ctx);
     PollStop();
-    if (step.timed_after_stop || ctx_.run.running()) {
+    if (step.timed_after_stop || !ctx_.run.stopped()) {
       AddTimingLine(step.name);
     } else {
       last_timed_ = Now();
     }
   }
-  if (!ctx_.run.running()) return;
   // The installation logs check their own option.
   collectors_.Run(CollectorId::kInstallLogs, run_ctx);
   PollStop();
@@ -221,7 +221,7 @@ void CollectionRun::RunProductStage(CollectContext& run_ctx, const ProductStage&
   if (stage.section != nullptr && stage.section_after_label) ctx_.log.LogSection(stage.section);
   collectors_.Run(stage.collector, run_ctx);
   PollStop();
-  if (ctx_.run.running()) {
+  if (!ctx_.run.stopped()) {
     AddTimingLine(stage.summary_name);
   } else {
     last_timed_ = Now();
@@ -269,11 +269,12 @@ void CollectionRun::Finish() {
   if (hooks_.refresh_catalogue) hooks_.refresh_catalogue();
   SettingsFile(ctx_.platform, ctx_.log).WriteSettings(ctx_.settings, kWorkspaceSlot);
   if (hooks_.restore_commands) hooks_.restore_commands();
-  // The label tells a stopped run: its result is incomplete and not packed.
-  if (ctx_.settings.Get(Option::kAutoSave) &&
-      ctx_.run.label().find(kStopLabel) == std::string::npos && hooks_.autosave) {
-    hooks_.autosave();
-  }
+  // A stopped run's result is incomplete and not packed. The flag, not the
+  // label, tells: the label goes on changing after Stop (the activity
+  // markers of later file walks, the labels of the system stage's steps).
+  const bool stopped = ctx_.run.stopped();
+  ctx_.run.SetStopped(false);
+  if (ctx_.settings.Get(Option::kAutoSave) && !stopped && hooks_.autosave) hooks_.autosave();
 }
 
 void CollectionRun::AdvanceCursor() {

@@ -256,18 +256,16 @@ void CopyUnicodeIntoWorkspace(CollectContext& ctx, const std::string& folder,
 void ShowActivity(RunState& run, const std::string& marker, int count) {
   std::string full_run;
   for (int i = 0; i < count; ++i) full_run += marker;
-  std::string label = run.label();
-  std::string status = run.status_text();
-  if (status.find(full_run) == std::string::npos) {
-    label = " " + label + marker;
-    status += marker;
-  } else {
-    DropBack(label, count);
-    DropBack(status, count);
-    DropFront(label, count);
-  }
-  run.SetLabel(std::move(label));
-  run.SetStatusText(std::move(status));
+  run.UpdateLabelAndStatus([&](std::string& label, std::string& status) {
+    if (status.find(full_run) == std::string::npos) {
+      label = " " + label + marker;
+      status += marker;
+    } else {
+      DropBack(label, count);
+      DropBack(status, count);
+      DropFront(label, count);
+    }
+  });
 }
 
 std::string SpecialFolderPath(Platform& platform, int csidl) {

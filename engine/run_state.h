@@ -39,6 +39,15 @@ class RunState {
   // Returns whether a request was pending and clears it.
   bool TakeStopRequest() { return stop_requested_.exchange(false, std::memory_order_acq_rel); }
 
+  // Set by the Stop command and cleared by the finish that follows it: the
+  // run then ends as stopped, and is neither reported as finished nor
+  // autosaved, whatever the label shows by then.
+  bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+  void SetStopped(bool on) {
+    stopped_.store(on, std::memory_order_release);
+    Changed();
+  }
+
   std::string label() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return label_;
@@ -62,6 +71,18 @@ class RunState {
     Changed();
   }
 
+  // Changes the label and the status text together in one step, so a
+  // reader on another thread never sees one without the other and a
+  // concurrent SetLabel is not lost between the read and the write.
+  void UpdateLabelAndStatus(
+      const std::function<void(std::string& label, std::string& status)>& edit) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      edit(label_, status_text_);
+    }
+    Changed();
+  }
+
   // Called after every change (from the thread that made it).
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
@@ -73,6 +94,7 @@ class RunState {
   std::atomic<bool> running_{false};
   std::atomic<int> cursor_{0};
   std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> stopped_{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop request");
   mutable std::mutex mutex_;
   std::string label_;

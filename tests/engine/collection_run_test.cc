@@ -369,19 +369,82 @@ TEST_F(CollectionRunTest, StopFromACollectorEndsTheRunAfterIt) {
   EXPECT_THAT(text, Not(HasSubstr("САПР ТП ОСТРАНД - ")));
 }
 
-TEST_F(CollectionRunTest, StopInTheSystemStageSkipsItsRemainingSteps) {
+TEST_F(CollectionRunTest, StopInTheSystemStageRunsItsRemainingStepsUntimed) {
   tc_->settings.Set(Option::kAutoSave, true);
-  actions_["console"] = [&](CollectContext&) { run_->RequestStop(); };
+  tc_->settings.Set(Option::kLogs, true);
+  struct Case {
+    bool shared_on;  // Zelvant Shared's option; COD stays on
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.shared_on ? "Zelvant Shared on" : "Zelvant Shared off");
+    tc_->summary = RunSummary();
+    tc_->run.SetCursor(0);
+    calls_.clear();
+    autosaves_ = 0;
+    tc_->settings.Set(Option::kZelvantShared, c.shared_on);
+    actions_["console"] = [&](CollectContext&) { run_->RequestStop(); };
+
+    EXPECT_EQ(run_->Start(), RunOutcome::kStopped);
+
+    // The step that was running ends and is timed even after a stop; COD,
+    // Zelvant Shared (or its "[X]" line) and the installation logs still
+    // run, without timing lines; no product stage runs.
+    std::vector<std::string> expected = {"registry", "console", "report", "cod"};
+    if (c.shared_on) expected.push_back("shared");
+    expected.push_back("logs");
+    EXPECT_EQ(calls_, expected);
+    EXPECT_EQ(InLog("[X] Не могу собрать \"Zelvant Shared\", не активна настройка"), !c.shared_on);
+    const auto summary = Summary();
+    ASSERT_EQ(summary.size(), 4u);
+    EXPECT_EQ(summary[1].find(kStars + " СТОП 13.12.2026 - "), 0u);
+    EXPECT_EQ(summary[2], " ");
+    EXPECT_EQ(summary[3], "Информация о системе - 0:00:03");
+    // The steps after Stop set their own labels; the run still ends stopped.
+    EXPECT_NE(tc_->run.label(), "СТОП");
+    EXPECT_FALSE(tc_->run.stopped());
+    EXPECT_EQ(tc_->run.cursor(), 0);
+    EXPECT_EQ(autosaves_, 0);
+    EXPECT_FALSE(files().FileExists(Workspace() + "\\Kvinta!.rtf"));
+  }
+}
+
+TEST_F(CollectionRunTest, StopDuringTheFirstOfThreeInventoriesEndsStopped) {
+  // A product collector that lists three folders, as the product collectors
+  // do; Stop comes while the first listing walks its subfolders. The later
+  // walks grow and trim the label with their activity markers.
+  const char* const kFolders[] = {"C:\\P1", "C:\\P2", "C:\\P3"};
+  for (const char* folder : kFolders) {
+    for (int i = 0; i < 4; ++i) {
+      builder_.File(std::string(folder) + "\\S" + std::to_string(i) + "\\f.txt", "x");
+    }
+  }
+  tc_->settings.Set(Option::kAutoSave, true);
+  int listed = 0;
+  tc_->ctx().file_listed = [&](const std::string&, const std::string&) {
+    if (++listed == 2) run_->RequestStop();
+  };
+  actions_["pelgrin"] = [&](CollectContext& ctx) {
+    for (int i = 0; i < 3; ++i) ListFolderToCsv(ctx, kFolders[i], "P" + std::to_string(i + 1));
+  };
+
   EXPECT_EQ(run_->Start(), RunOutcome::kStopped);
-  // The system collectors finish their step and it is timed even after a
-  // stop; COD, Zelvant Shared and the rest never start.
-  EXPECT_THAT(calls_, ElementsAre("registry", "console", "report"));
-  const auto summary = Summary();
-  ASSERT_EQ(summary.size(), 4u);
-  EXPECT_EQ(summary[1], kStars + " СТОП 13.12.2026 - 22:15:03 " + kStars);
-  EXPECT_EQ(summary[2], " ");
-  EXPECT_EQ(summary[3], "Информация о системе - 0:00:03");
+
+  EXPECT_EQ(calls_.back(), "pelgrin");
   EXPECT_EQ(autosaves_, 0);
+  EXPECT_FALSE(tc_->run.running());
+  EXPECT_EQ(tc_->run.cursor(), 0);
+  EXPECT_THAT(Summary(), Not(Contains(HasSubstr("ПЕЛГРИН - "))));
+  EXPECT_THAT(Summary(), Contains(kStars + " СТОП 13.12.2026 - 22:15:11 " + kStars));
+  // What was written stays: the rows listed before Stop, the later lists,
+  // the summary and the settings copy.
+  std::string first;
+  ASSERT_TRUE(files().ReadFileBytes(Workspace() + "\\(P1)Files.csv", &first).ok());
+  EXPECT_THAT(first, HasSubstr("f.txt\t1\t"));
+  EXPECT_TRUE(files().FileExists(Workspace() + "\\(P2)Files.csv"));
+  EXPECT_TRUE(files().FileExists(Workspace() + "\\(P3)Files.csv"));
+  EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta!.txt"));
+  EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta.ini"));
+  EXPECT_FALSE(files().FileExists(Workspace() + "\\Kvinta!.rtf"));
 }
 
 TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
