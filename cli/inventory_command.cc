@@ -1,8 +1,9 @@
 // kvinta-cli inventory [--machine DIR] [--temp DIR] [--no-md5] FOLDER NAME:
 // writes the file inventory "(NAME)Files.csv" of FOLDER into the machine's
-// workspace exactly as a collection run does (and starts its access-list
-// dump), prints the event-log lines on stderr and the host path of the list
-// on stdout. FOLDER is a Windows path of the machine with --machine, a host
+// workspace exactly as a collection run does (starts its access-list dump
+// and adds the standard-parts library's program files to the HotFix list),
+// prints the event-log lines on stderr and the host path of the list on
+// stdout. FOLDER is a Windows path of the machine with --machine, a host
 // path otherwise.
 
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "cli/command.h"
 #include "cli/console_ui.h"
 #include "cli/machine_args.h"
+#include "collect/products/release_recognition.h"
 #include "engine/collect_context.h"
 #include "formats/file_inventory.h"
 #include "log/event_log.h"
@@ -56,8 +58,8 @@ int RunInventory(const InventoryArgs& args) {
   RunState run;
   run.SetRunning(true);
   ConsoleUi ui(std::cerr);
-  CollectContext ctx{platform,       settings, log, summary, copy_buffer,
-                     scratch_buffer, run,      ui,  nullptr};
+  CollectContext ctx{platform,       settings, log, summary,         copy_buffer,
+                     scratch_buffer, run,      ui,  RecogniseRelease};
 
   const Status made = files.CreateDirectory(ctx.Workspace());
   if (!made.ok() && made.code() != Status::Code::kAlreadyExists) {
