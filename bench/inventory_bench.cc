@@ -1,5 +1,7 @@
 // File inventory throughput: ListFolderToCsv over a host tree of small
-// files, with and without MD5 digests, on the host machine (no profile).
+// files, with and without MD5 digests, and with the release recognition of
+// a collection run looking at every listed file, on the host machine (no
+// profile).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "collect/products/release_recognition.h"
 #include "engine/collect_context.h"
 #include "engine/user_interface.h"
 #include "formats/file_inventory.h"
@@ -72,7 +75,16 @@ void BM_ListFolderToCsv(benchmark::State& state) {
   kv::RunState run;
   run.SetRunning(true);
   QuietUi ui;
-  kv::CollectContext ctx{p, settings, log, summary, copy_buffer, scratch_buffer, run, ui, nullptr};
+  kv::CollectContext ctx{
+      p,
+      settings,
+      log,
+      summary,
+      copy_buffer,
+      scratch_buffer,
+      run,
+      ui,
+      state.range(1) != 0 ? kv::FileListedHook(kv::RecogniseRelease) : kv::FileListedHook()};
   (void)p.files.CreateDirectory(ctx.Workspace());
   const std::string folder = p.files.HostToWindows((tree.root / "tree").string());
   for (auto _ : state) {
@@ -82,6 +94,11 @@ void BM_ListFolderToCsv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * tree.bytes);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2000);
 }
-BENCHMARK(BM_ListFolderToCsv)->Arg(1)->Arg(0)->ArgName("md5")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderToCsv)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->ArgNames({"md5", "releases"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
