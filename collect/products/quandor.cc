@@ -23,7 +23,8 @@ constexpr CopyRow kCopies[] = {
     {"A", "\\Zelvant\\Quandor\\Libs", "QuandorMatVelmar.cfg", "(Quandor)"},
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || (c > 0 && c < ' '); }
+// Blanks and control characters, as trimming takes them.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
