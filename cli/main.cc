@@ -66,7 +66,7 @@ int Main(int argc, const char* const* argv) {
     runners.emplace_back(sub, command.define(*sub));
     // A command's own footer (exit statuses) comes before the example.
     const std::string own = sub->get_footer();
-    sub->footer(own + (own.empty() ? "" : "\n") + "Example:\n  " + command.example);
+    sub->footer(own + (own.empty() ? "" : "\n") + "Example:\n  " + command.example + "\n");
   }
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(
@@ -75,7 +75,7 @@ int Main(int argc, const char* const* argv) {
       "marked\n"
       "  kvinta-cli show customer.kv \"Установленные программы\"\n"
       "  kvinta-cli diff before.kv after.kv --html report.html\n"
-      "Run kvinta-cli COMMAND --help for a command's options.");
+      "Run kvinta-cli COMMAND --help for a command's options.\n");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -83,6 +83,11 @@ int Main(int argc, const char* const* argv) {
     const CLI::App* sub = ParsedSubcommand(app);
     const std::string name = sub == nullptr ? "kvinta-cli" : "kvinta-cli " + sub->get_name();
     std::string what = e.what();
+    // A mistyped command name reaches the parser as a stray argument.
+    if (sub == nullptr && argc > 1 && argv[1][0] != '-') {
+      what = std::string("unknown command \"") + argv[1] + "\"; the commands:";
+      for (const CommandSpec& command : kCommands) what += std::string(" ") + command.name;
+    }
     while (!what.empty() && what.back() == '\n') what.pop_back();
     for (char& c : what) c = c == '\n' ? ' ' : c;
     std::cerr << name << ": " << what << " (see " << name << " --help)\n";
