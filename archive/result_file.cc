@@ -1,5 +1,7 @@
 #include "archive/result_file.h"
 
+#include <string_view>
+
 #include "app/workspace.h"
 #include "engine/primitives.h"
 #include "formats/file_facts.h"
@@ -107,9 +109,15 @@ bool ListWorkspaceFiles(CollectContext& ctx, const std::string& folder,
 
 std::string DefaultResultFileName(Platform& platform) {
   const LocalDateTime now = platform.system.Now();
-  return platform.system.ComputerName() + "_" +
-         Without(FormatDate(now, platform.system.ShortDateFormat()), '.') + "_" +
-         Without(FormatTime(now, platform.system.LongTimeFormat()), ':');
+  std::string name = platform.system.ComputerName() + "_" +
+                     Without(FormatDate(now, platform.system.ShortDateFormat()), '.') + "_" +
+                     Without(FormatTime(now, platform.system.LongTimeFormat()), ':');
+  // Other date formats bring other separators ("M/d/yyyy"); a character a
+  // file name cannot hold would make the name a path or an invalid name.
+  std::erase_if(name, [](char c) {
+    return std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+  });
+  return name;
 }
 
 std::string ExpandCommand(const std::string& file, const std::string& folder) {
@@ -149,7 +157,8 @@ bool SaveResultFile(CollectContext& ctx,
     ctx.log.SetDebugMode(false);
     if (view.leave_debug_mode) view.leave_debug_mode();
   }
-  const std::string preparing = "Подготовка файла. Пожалуйста подождите - [" + TimeOfDay(platform) + "]";
+  const std::string preparing =
+      "Подготовка файла. Пожалуйста подождите - [" + TimeOfDay(platform) + "]";
   ctx.summary.AddSummaryLine(preparing);
   ctx.run.SetStatusText(preparing);
 
@@ -165,13 +174,15 @@ bool SaveResultFile(CollectContext& ctx,
     return false;
   }
   if (!files.CopyFile(cabinet, target, /*fail_if_exists=*/true).ok()) {
-    const std::string failed = "Копирование не удалось. Пожалуйста, попробуйте повторить сохранение.";
+    const std::string failed =
+        "Копирование не удалось. Пожалуйста, попробуйте повторить сохранение.";
     ctx.log.LogLine("\r" + failed);
     ctx.run.SetLabel("");
     ctx.summary.AddSummaryLine(failed);
     return false;
   }
-  const std::string copied = "Файл скопирован: " + Quoted(target) + " - [" + TimeOfDay(platform) + "]";
+  const std::string copied =
+      "Файл скопирован: " + Quoted(target) + " - [" + TimeOfDay(platform) + "]";
   ctx.log.LogLine("\r" + copied);
   ctx.summary.AddSummaryLine(copied);
   ctx.summary.AddSummaryLine(" ");

@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "cli/command.h"
+#include "cli/pack_target.h"
 #include "cli/session.h"
 #include "engine/collection_run.h"
 #include "engine/start_up.h"
@@ -113,13 +114,11 @@ int RunCollect(const CollectArgs& args) {
   CollectContext& ctx = session->ctx();
 
   if (!args.out.empty()) {
-    const std::string target = files.HostToWindows(args.out);
-    if (target.empty()) {
-      return CannotStart("cannot write " + args.out +
-                         ": it lies outside the machine's drives and temporary folder");
-    }
-    if (files.FileExists(target) || files.DirectoryExists(target)) {
-      return CannotStart(args.out + " already exists; choose another name");
+    // Checked before the run; packing resolves it again (a folder gets the
+    // name of the moment the run ends).
+    PackTarget target;
+    if (std::string why; !ResolvePackTarget(session->platform(), args.out, &target, &why)) {
+      return CannotStart(why);
     }
   }
   std::string settings_path;
@@ -202,7 +201,8 @@ CommandRunner DefineCollectCommand(CLI::App& sub) {
                  "Load this settings file (a host path) after Kvinta.ini, as \"Загрузить "
                  "настройки\" does");
   sub.add_option("--out", args->out,
-                 "Pack the finished result into this .kv file (a host path; never overwritten)");
+                 "Pack the finished result into this .kv file (a host path; never overwritten), or "
+                 "into a folder under the name the save dialog proposes");
   return [args] { return RunCollect(*args); };
 }
 

@@ -1,7 +1,8 @@
 // kvinta-cli pack [--machine DIR] [--temp DIR] FILE.kv: packs the machine's
 // workspace (slot 1) into the result file FILE.kv (a host path) as
 // "Сохранить информацию..." does, waiting for the cabinet maker to end
-// instead of polling. An existing FILE.kv is never overwritten.
+// instead of polling. An existing FILE.kv is never overwritten; given a
+// folder, pack writes the name the save dialog proposes into it.
 
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "archive/result_file.h"
 #include "cli/command.h"
+#include "cli/pack_target.h"
 #include "cli/session.h"
 
 namespace kv::cli {
@@ -23,7 +25,8 @@ int RunPack(const PackArgs& args) {
   auto session = Session::Open(args.machine, std::cerr);
   if (session == nullptr) return kExitFailure;
   const int status = PackWorkspace(*session, args.file);
-  session->PrintNewLogLines(std::cerr);
+  // The log of a packing that failed would follow its error line.
+  if (status == kExitOk) session->PrintNewLogLines(std::cerr);
   return status;
 }
 
@@ -37,30 +40,39 @@ int PackWorkspace(Session& session, const std::string& host_file) {
               << '\n';
     return kExitFailure;
   }
-  const std::string target = files.HostToWindows(host_file);
-  if (target.empty()) {
-    std::cerr << "kvinta-cli: cannot write " << host_file << '\n';
+  PackTarget target;
+  std::string why;
+  if (!ResolvePackTarget(session.platform(), host_file, &target, &why)) {
+    std::cerr << "kvinta-cli: " << why << '\n';
     return kExitFailure;
   }
-  if (files.FileExists(target) || files.DirectoryExists(target)) {
-    std::cerr << "kvinta-cli: " << host_file << " already exists; choose another name\n";
-    return kExitFailure;
-  }
+  const size_t logged = session.log().paragraphs().size();
   const bool saved = SaveResultFile(
-      session.ctx(), [&](const std::string&) { return target; }, CommandWait::kProcessExit);
+      session.ctx(), [&](const std::string&) { return target.windows; }, CommandWait::kProcessExit);
   if (!saved) {
-    session.PrintNewLogLines(std::cerr);
-    std::cerr << "kvinta-cli: the result file was not written\n";
+    // The packing's last log line says what went wrong.
+    std::string said;
+    const auto& lines = session.log().paragraphs();
+    for (size_t i = logged; i < lines.size(); ++i) {
+      std::string line = lines[i].text;
+      std::erase(line, '\r');
+      if (line.find_first_not_of(' ') != std::string::npos) said = line;
+    }
+    std::cerr << "kvinta-cli: " << target.host << " was not written"
+              << (said.empty() ? "" : ": " + said) << '\n';
     return kExitFailure;
   }
-  std::cout << files.WindowsToHost(target) << '\n';
+  std::cout << target.host << '\n';
   return kExitOk;
 }
 
 CommandRunner DefinePackCommand(CLI::App& sub) {
   auto args = std::make_shared<PackArgs>();
   AddMachineOptions(sub, args->machine);
-  sub.add_option("FILE", args->file, "The .kv file to write (a host path)")->required();
+  sub.add_option("FILE", args->file,
+                 "The .kv file to write (a host path; never overwritten), or a folder to write it "
+                 "in under the name the save dialog proposes: computer name, date, time")
+      ->required();
   return [args] { return RunPack(*args); };
 }
 

@@ -55,16 +55,13 @@ std::string DigestText(std::string_view bytes) {
   return Md5ToText(Md5Final(context));
 }
 
-// Reads the whole file into its digest; the first bytes go to *head.
-bool DigestFile(std::FILE* file, std::string* head, std::string* digest) {
+// Reads the whole file into its digest.
+bool DigestFile(std::FILE* file, std::string* digest) {
   Md5Context context;
   Md5Init(context);
   std::vector<char> buffer(1 << 20);
   while (true) {
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-    if (head->size() < kCabinetHeadSize) {
-      head->append(buffer.data(), std::min(got, kCabinetHeadSize - head->size()));
-    }
     Md5Update(context, buffer.data(), got);
     if (got < buffer.size()) break;
   }
@@ -118,7 +115,7 @@ ResultCache::ResultCache(Platform& platform)
     : platform_(platform),
       root_(platform.files.WindowsToHost(platform.files.TempPath() + kCacheFolder)) {}
 
-bool ResultCache::Open(const std::string& host_file, std::string* folder, std::string* why) {
+bool CheckResultFile(const std::string& host_file, std::string* why) {
   std::error_code ec;
   const fs::path source(host_file);
   const fs::file_status status = fs::status(source, ec);
@@ -140,6 +137,25 @@ bool ResultCache::Open(const std::string& host_file, std::string* folder, std::s
     *why = host_file + ": cannot read it: " + ErrnoText(errno);
     return false;
   }
+  std::string head(kCabinetHeadSize, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  if (const std::string problem = CheckCabinetHead(head, fs::file_size(source, ec));
+      !problem.empty()) {
+    *why = host_file + " " + problem;
+    return false;
+  }
+  return true;
+}
+
+bool ResultCache::Open(const std::string& host_file, std::string* folder, std::string* why) {
+  if (!CheckResultFile(host_file, why)) return false;
+  std::error_code ec;
+  const fs::path source(host_file);
+  FilePtr file(std::fopen(host_file.c_str(), "rb"));
+  if (file == nullptr) {
+    *why = host_file + ": cannot read it: " + ErrnoText(errno);
+    return false;
+  }
   const uintmax_t size = fs::file_size(source, ec);
   const auto time = fs::last_write_time(source, ec).time_since_epoch().count();
   const std::string stamp_head = std::to_string(size) + " " + std::to_string(time) + " ";
@@ -155,13 +171,8 @@ bool ResultCache::Open(const std::string& host_file, std::string* folder, std::s
       digest.clear();
   }
   if (digest.empty()) {
-    std::string head;
-    if (!DigestFile(file.get(), &head, &digest)) {
+    if (!DigestFile(file.get(), &digest)) {
       *why = host_file + ": cannot read it: " + ErrnoText(errno);
-      return false;
-    }
-    if (const std::string problem = CheckCabinetHead(head, size); !problem.empty()) {
-      *why = host_file + " " + problem;
       return false;
     }
     if (!fs::is_directory(fs::path(root_) / digest, ec)) {

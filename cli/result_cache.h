@@ -19,6 +19,12 @@
 
 namespace kv::cli {
 
+// Whether host_file can be opened as a result: it exists, is a file that can
+// be read, and starts as a complete cabinet. Otherwise *why is one line
+// naming the file and the reason (the folder that does not exist, the
+// permission that is lacking, how many bytes are missing).
+bool CheckResultFile(const std::string& host_file, std::string* why);
+
 class ResultCache {
  public:
   explicit ResultCache(Platform& platform);

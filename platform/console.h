@@ -26,6 +26,11 @@ void SetUpConsoleOutput();
 // in place; false for a file, a pipe or a console without them.
 bool StandardErrorIsTerminal();
 
+// True when the program's standard input is a terminal (a console window),
+// so that a question asked on standard error can be answered; false when it
+// comes from a file, a pipe or nothing, as in a script.
+bool StandardInputIsTerminal();
+
 }  // namespace kv
 
 #endif  // KVINTA_PLATFORM_CONSOLE_H_

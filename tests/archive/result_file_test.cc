@@ -74,7 +74,8 @@ class ResultFileTest : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   bool Save(const std::string& target, CommandWait wait = CommandWait::kProcessExit) {
-    return SaveResultFile(ctx(), [&](const std::string&) { return target; }, wait);
+    return SaveResultFile(
+        ctx(), [&](const std::string&) { return target; }, wait);
   }
 
   kvtest::MachineBuilder builder_;
@@ -105,8 +106,8 @@ TEST_F(ResultFileTest, PacksTheWorkspaceAndOpensItBackByteForByte) {
 
   // Other tools open it, and it holds exactly the packed files.
   kvtest::TempDir theirs;
-  ASSERT_EQ(std::system(("cabextract -q -d '" + theirs.path() + "' '" + Host(kv_file) + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cabextract -q -d '" + theirs.path() + "' '" + Host(kv_file) + "'").c_str()), 0);
   EXPECT_EQ(FilesIn(theirs.path()), packed);
 
   ASSERT_TRUE(OpenResultFile(ctx(), kSecondSlot, kv_file, nullptr, CommandWait::kProcessExit));
@@ -173,7 +174,8 @@ TEST_F(ResultFileTest, CraftedMemberNamesStayInsideTheSlot) {
   Open();
   kvtest::TempDir src;
   std::vector<CabinetInput> inputs;
-  for (const char* name : {"..\\..\\evil.txt", "C:\\x.txt", "/etc/x", "\\root.txt", "CON", "ok.txt"}) {
+  for (const char* name :
+       {"..\\..\\evil.txt", "C:\\x.txt", "/etc/x", "\\root.txt", "CON", "ok.txt"}) {
     const std::string host = src.path() + "/" + std::to_string(inputs.size());
     kvtest::WriteHostFile(host, name);
     inputs.push_back({name, host});
@@ -242,6 +244,15 @@ TEST(DefaultResultFileNameTest, JoinsComputerDateAndTime) {
   // WS01_ddMMyyyy_Hmmss: no dots or colons survive.
   EXPECT_EQ(name.find_first_of(".:"), std::string::npos);
   EXPECT_EQ(name[13], '_');
+
+  // A date format with slashes gives a name, not a path.
+  builder.Set("Machine", "ShortDateFormat", "M/d/yyyy")
+      .Set("Machine", "LongTimeFormat", "h:mm:ss tt");
+  auto us_machine = builder.Open();
+  ASSERT_NE(us_machine, nullptr);
+  const std::string us_name = DefaultResultFileName(us_machine->platform());
+  EXPECT_EQ(us_name.rfind("WS01_", 0), 0u);
+  EXPECT_EQ(us_name.find_first_of("/\\:"), std::string::npos) << us_name;
 }
 
 }  // namespace

@@ -81,6 +81,61 @@ TEST(CliResultTest, PackThenOpenRoundTrips) {
   EXPECT_EQ(kvtest::ReadHostFile(slot + "/Kvinta!.txt"), "summary\r\n");
 }
 
+TEST(CliResultTest, OpenAsksBeforeReplacingAnUnpackedRun) {
+  kvtest::MachineBuilder builder;
+  builder.Set("Machine", "ComputerName", "WS01")
+      .File(std::string(kWorkspace) + "Kvinta!.txt", "collected\r\n");
+  const kv::MachineOptions options = builder.Prepare();
+  const std::vector<std::string> machine = {"--machine", options.profile_dir, "--temp",
+                                            options.temp_dir};
+  const auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin() + 1, machine.begin(), machine.end());
+    return RunCli(args);
+  };
+  kvtest::TempDir dir;
+  const std::string other = MakeResult(dir.path(), "other", {{"Kvinta!.txt", "other\r\n"}});
+  const std::string workspace = options.temp_dir + "/KV_Temp/Kvinta!.txt";
+
+  // In a script (no terminal to ask on) the run stays unless --force.
+  const auto refused = with({"open", other});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_THAT(refused.err, HasSubstr("holds a collected result that was not packed"));
+  EXPECT_THAT(refused.err, HasSubstr("--force"));
+  EXPECT_EQ(kvtest::ReadHostFile(workspace), "collected\r\n");
+
+  // A file that cannot be opened never empties the slot, and no success
+  // line follows its error.
+  kvtest::WriteHostFile(dir.path() + "/cut.kv", kvtest::ReadHostFile(other).substr(0, 40));
+  const auto cut = with({"open", "--force", dir.path() + "/cut.kv"});
+  EXPECT_EQ(cut.exit_code, 1);
+  EXPECT_THAT(cut.err, HasSubstr("is truncated"));
+  EXPECT_THAT(cut.err, Not(HasSubstr("Загружена")));
+  EXPECT_EQ(kvtest::ReadHostFile(workspace), "collected\r\n");
+
+  // Packed into a folder: the default name, and the run may go.
+  const auto packed = with({"pack", dir.path() + "/"});
+  ASSERT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_THAT(packed.out, StartsWith(dir.path() + "/WS01_"));
+  EXPECT_THAT(packed.out, ::testing::EndsWith(".kv\n"));
+  EXPECT_TRUE(fs::exists(packed.out.substr(0, packed.out.size() - 1)));
+  const auto opened = with({"open", other});
+  EXPECT_EQ(opened.exit_code, 0) << opened.err;
+  EXPECT_EQ(kvtest::ReadHostFile(workspace), "other\r\n");
+
+  // An opened result is no collected run: opening again asks nothing; a
+  // name with a double quote opens too.
+  fs::copy_file(other, dir.path() + "/say \"hi\".kv");
+  const auto quoted = with({"open", dir.path() + "/say \"hi\".kv"});
+  EXPECT_EQ(quoted.exit_code, 0) << quoted.err;
+  EXPECT_THAT(quoted.err, HasSubstr("Загружена информация из файла"));
+
+  const auto nowhere = with({"pack", dir.path() + "/no-such-folder/"});
+  EXPECT_EQ(nowhere.exit_code, 1);
+  EXPECT_THAT(nowhere.err,
+              HasSubstr("the folder " + dir.path() + "/no-such-folder does not exist"));
+  EXPECT_EQ(std::count(nowhere.err.begin(), nowhere.err.end(), '\n'), 1);
+}
+
 TEST(CliResultTest, ShowPrintsWhatThePaneShows) {
   kvtest::TempDir dir, temp;
   // "Настройка протокола IP" in code page 866, and a table in 1251.
