@@ -1,6 +1,8 @@
 #include "cli/comparison_page.h"
 
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace kv::cli {
 namespace {
@@ -17,6 +19,8 @@ constexpr char kStyle[] =
     ".kv-line{font-family:monospace;white-space:pre;tab-size:4;min-height:1.2em;padding:0 .3em}"
     ".kv-rest{background:#fdd}.kv-s2 .kv-rest{background:#dfd}"
     ".kv-head{font-weight:bold;border-bottom:1px solid #999}"
+    "table.kv-rows{border-collapse:collapse;font-family:monospace}"
+    ".kv-rows td{white-space:pre;padding:0 .6em 0 .2em;border-right:1px solid #ddd}"
     ".kv-missing{color:#a00;font-style:italic}";
 
 // Counts what the page shows, so that a reader (or a test in a browser)
@@ -54,12 +58,24 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
+// The title with its first letter (Cyrillic, two bytes in UTF-8) in upper
+// case, for the heading.
+std::string Capitalized(std::string title) {
+  static const std::pair<std::string_view, std::string_view> kFirstLetters[] = {{"с", "С"},
+                                                                                {"о", "О"}};
+  for (const auto& [lower, upper] : kFirstLetters) {
+    if (title.starts_with(lower)) return std::string(upper) + title.substr(lower.size());
+  }
+  return title;
+}
+
 void Head(std::ostringstream& out, const ComparisonHeading& heading, const std::string& title) {
   out << "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
       << "<title>Kvinta! — " << Escape(title) << "</title><style>" << kStyle
       << "</style></head><body>\n"
-      << "<h1>" << Escape(title) << "</h1>\n<p>(1) " << Escape(heading.file1) << "<br>(2) "
-      << Escape(heading.file2) << "</p>\n<p>Сравнение таблиц: " << Escape(heading.settings)
+      << "<h1>" << Escape(Capitalized(title)) << "</h1>\n<p>(1) " << Escape(heading.file1)
+      << "<br>(2) " << Escape(heading.file2)
+      << "</p>\n<p>Сравнение таблиц: " << Escape(heading.settings)
       << "</p>\n<p id=\"kv-counts\"></p>\n";
 }
 
@@ -67,17 +83,33 @@ void Tail(std::ostringstream& out) {
   out << "<script>" << kCountScript << "</script>\n</body></html>\n";
 }
 
-// One side's column: its lines, the marked ones as remaining.
-void Side(std::ostringstream& out, int slot, bool present, const std::vector<std::string>& lines,
-          const std::vector<bool>& rest, size_t header_rows) {
+// One side's column: its lines, the marked ones as remaining; a table's
+// rows as rows of cells.
+void Side(std::ostringstream& out, int slot, bool present, bool table,
+          const std::vector<std::string>& lines, const std::vector<bool>& rest,
+          size_t header_rows) {
   out << "<div class=\"kv-side kv-s" << slot << "\"><h3>(" << slot << ")</h3>";
   if (!present) out << "<p class=\"kv-missing\">нет файла</p>";
+  if (table && !lines.empty()) out << "<table class=\"kv-rows\">";
   for (size_t i = 0; i < lines.size(); ++i) {
     const char* kind = i < header_rows ? "kv-line kv-head"
                        : rest[i]       ? "kv-line kv-rest"
                                        : "kv-line";
-    out << "<div class=\"" << kind << "\">" << Escape(lines[i]) << "</div>";
+    if (!table) {
+      out << "<div class=\"" << kind << "\">" << Escape(lines[i]) << "</div>";
+      continue;
+    }
+    out << "<tr class=\"" << kind << "\">";
+    for (size_t at = 0;;) {
+      const size_t tab = lines[i].find('\t', at);
+      out << "<td>" << Escape(lines[i].substr(at, tab == std::string::npos ? tab : tab - at))
+          << "</td>";
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    out << "</tr>";
   }
+  if (table && !lines.empty()) out << "</table>";
   out << "</div>";
 }
 
@@ -100,8 +132,10 @@ void Section(std::ostringstream& out, const std::vector<ComparedItem>& items, bo
         << Escape(item.name) << " — (1) " << RemainingText(item.present1, item.rest1.size())
         << ", (2) " << RemainingText(item.present2, item.rest2.size())
         << "</summary><div class=\"kv-sides\">";
-    Side(out, 1, item.present1, item.rest1, std::vector<bool>(item.rest1.size(), true), 0);
-    Side(out, 2, item.present2, item.rest2, std::vector<bool>(item.rest2.size(), true), 0);
+    Side(out, 1, item.present1, item.table, item.rest1, std::vector<bool>(item.rest1.size(), true),
+         0);
+    Side(out, 2, item.present2, item.table, item.rest2, std::vector<bool>(item.rest2.size(), true),
+         0);
     out << "</div></details>\n";
   }
 }
@@ -144,8 +178,8 @@ std::string NodePage(const ComparisonHeading& heading, const SideBySide& side) {
       << RemainingText(item.present1, item.rest1.size()) << ", (2) "
       << RemainingText(item.present2, item.rest2.size())
       << "</p>\n<div class=\"kv-item kv-sides\">";
-  Side(out, 1, item.present1, side.lines1, side.rest1, side.header1);
-  Side(out, 2, item.present2, side.lines2, side.rest2, side.header2);
+  Side(out, 1, item.present1, side.header1 > 0, side.lines1, side.rest1, side.header1);
+  Side(out, 2, item.present2, side.header2 > 0, side.lines2, side.rest2, side.header2);
   out << "</div>\n";
   Tail(out);
   return out.str();

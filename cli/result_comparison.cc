@@ -88,6 +88,7 @@ SideBySide ResultComparer::CompareShown(ComparedItem item, bool full) {
     if (item.present1) side.lines1 = pane1.ShownLines();
     if (item.present2) side.lines2 = pane2.ShownLines();
   }
+  item.table = table1 || table2;
   CompareSlots(pane1, pane2, platform_.text, options_);
   if (item.present1) item.rest1 = Counted(pane1);
   if (item.present2) item.rest2 = Counted(pane2);

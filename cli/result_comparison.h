@@ -20,6 +20,7 @@ namespace kv::cli {
 struct ComparedItem {
   std::string name;       // the node's path, or the file's name
   bool outside = false;   // a file no catalogue node shows
+  bool table = false;     // shown as a table (rows of tab-separated cells)
   bool present1 = false;  // result 1 holds the file
   bool present2 = false;
   std::vector<std::string> rest1;  // lines (table rows) of result 1 without a partner
