@@ -319,6 +319,20 @@ TEST_F(CliDiffTest, ReportsDifferingNodesAndOtherFilesWithExitOne) {
                 "\nРазличаются разделов: 3, файлов вне каталога: 1.\n");
   EXPECT_EQ(report.err, "");
 
+  // Every node the report names is found again by that name.
+  const size_t table = report.out.find("\nРаздел\t");
+  ASSERT_NE(table, std::string::npos);
+  const std::string rows =
+      report.out.substr(table + 1, report.out.find("\n\n", table + 1) - table - 1);
+  size_t named = 0;
+  for (size_t at = rows.find('\n'); at != std::string::npos; at = rows.find('\n', at + 1)) {
+    const std::string name = rows.substr(at + 1, rows.find('\t', at + 1) - at - 1);
+    const auto shown = RunCli({"show", "--temp", temp_.path(), a_, name});
+    EXPECT_EQ(shown.exit_code, 0) << name << ": " << shown.err;
+    ++named;
+  }
+  EXPECT_EQ(named, 3u);
+
   const auto one_side = Diff({"--slot", "2", a_, b_});
   EXPECT_THAT(one_side.out, HasSubstr("\nKvinta! | События\t1\n"));
 
