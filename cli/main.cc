@@ -71,8 +71,7 @@ int Main(int argc, const char* const* argv) {
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(
       "Reading results:\n"
-      "  kvinta-cli nodes customer.kv                      the catalogue, nodes with content "
-      "marked\n"
+      "  kvinta-cli nodes customer.kv\n"
       "  kvinta-cli show customer.kv \"Установленные программы\"\n"
       "  kvinta-cli diff before.kv after.kv --html report.html\n"
       "Run kvinta-cli COMMAND --help for a command's options.\n");
