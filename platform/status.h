@@ -60,8 +60,10 @@ class [[nodiscard]] Status {
   static Status SharingViolation(std::string msg) {
     return Status(Code::kSharingViolation, std::move(msg), win_error::kSharingViolation);
   }
-  static Status AlreadyExists(std::string msg) {
-    return Status(Code::kAlreadyExists, std::move(msg), win_error::kAlreadyExists);
+  // sys: ERROR_ALREADY_EXISTS, or ERROR_FILE_EXISTS where Windows reports
+  // that (CopyFile with COPY_FILE_FAIL_IF_EXISTS).
+  static Status AlreadyExists(std::string msg, int sys = win_error::kAlreadyExists) {
+    return Status(Code::kAlreadyExists, std::move(msg), sys);
   }
   static Status InvalidArgument(std::string msg) {
     return Status(Code::kInvalidArgument, std::move(msg), win_error::kInvalidParameter);

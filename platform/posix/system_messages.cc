@@ -66,9 +66,9 @@ Status StatusFromSystemError(int system_error) {
     case win_error::kAlreadyExists:
       return Status::AlreadyExists(std::move(text));
     case win_error::kFileExists:
-      // CopyFile with COPY_FILE_FAIL_IF_EXISTS says 80; the Status kind
-      // carries 183, the message stays the one of 80.
-      return Status::AlreadyExists(std::move(text));
+      // CopyFile with COPY_FILE_FAIL_IF_EXISTS says 80, and callers report
+      // that code.
+      return Status::AlreadyExists(std::move(text), system_error);
     default:
       break;
   }

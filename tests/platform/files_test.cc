@@ -241,6 +241,7 @@ TEST_P(FilesConformanceTest, CopyFileHonoursFailIfExistsAndKeepsTheDate) {
   Write("dst.txt", "old");
   Status s = files().CopyFile(Path("src.txt"), Path("dst.txt"), true);
   EXPECT_EQ(s.code(), Status::Code::kAlreadyExists);
+  EXPECT_EQ(s.system_error(), win_error::kFileExists);  // as CopyFileEx reports it
   std::string bytes;
   ASSERT_TRUE(files().ReadFileBytes(Path("dst.txt"), &bytes).ok());
   EXPECT_EQ(bytes, "old");
