@@ -69,13 +69,14 @@ std::vector<bool> MarkRest(const std::vector<std::string>& shown, size_t first, 
 }  // namespace
 
 bool ResultComparer::SameBytes(const std::string& file) {
-  const auto one = model_.slot(1).FindFile(file);
-  const auto two = model_.slot(2).FindFile(file);
-  if (!one || !two || one->size != two->size) return false;
+  std::string path1, path2;
+  uint64_t size1 = 0, size2 = 0;
+  if (!one_.Find(file, &path1, &size1) || !two_.Find(file, &path2, &size2) || size1 != size2)
+    return false;
   std::string bytes1, bytes2;
   Files& files = platform_.files;
-  return files.ReadFileBytes(one->path, &bytes1).ok() &&
-         files.ReadFileBytes(two->path, &bytes2).ok() && bytes1 == bytes2;
+  return files.ReadFileBytes(path1, &bytes1).ok() && files.ReadFileBytes(path2, &bytes2).ok() &&
+         bytes1 == bytes2;
 }
 
 SideBySide ResultComparer::CompareShown(ComparedItem item, bool full) {

@@ -18,12 +18,25 @@ ResultContents::ResultContents(Platform& platform, const std::string& folder)
     if (entry.is_directory()) continue;
     names_.push_back(entry.name);
     all_.insert(platform.text.ToLower(entry.name));
+    // An exact name wins over one that differs in case, as the viewer finds it.
+    auto [at, added] =
+        by_lower_.try_emplace(platform.text.ToLower(entry.name), entry.name, entry.size);
+    if (!added && entry.name == platform.text.ToLower(entry.name))
+      at->second = {entry.name, entry.size};
     if (entry.size > 0) non_empty_.insert(platform.text.ToLower(entry.name));
   }
 }
 
 bool ResultContents::Contains(const std::string& file) const {
   return !file.empty() && all_.contains(platform_.text.ToLower(file));
+}
+
+bool ResultContents::Find(const std::string& file, std::string* path, uint64_t* size) const {
+  const auto found = by_lower_.find(platform_.text.ToLower(file));
+  if (file.empty() || found == by_lower_.end()) return false;
+  *path = folder_ + "\\" + found->second.first;
+  *size = found->second.second;
+  return true;
 }
 
 bool ResultContents::Has(const std::string& file) const {

@@ -4,6 +4,8 @@
 #ifndef KVINTA_CLI_RESULT_CONTENTS_H_
 #define KVINTA_CLI_RESULT_CONTENTS_H_
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ class ResultContents {
   // case ignored).
   bool Contains(const std::string& file) const;
 
+  // The Windows path and size of the file of this name (letter case
+  // ignored); false when the result holds none.
+  bool Find(const std::string& file, std::string* path, uint64_t* size) const;
+
   // Whether the result holds a non-empty file of this name (letter case
   // ignored, as Windows compares names).
   bool Has(const std::string& file) const;
@@ -35,7 +41,10 @@ class ResultContents {
 
  private:
   Platform& platform_;
-  std::vector<std::string> names_;   // as stored
+  std::string folder_;
+  std::vector<std::string> names_;  // as stored
+  // Lower-case name: the name as stored and the size.
+  std::map<std::string, std::pair<std::string, uint64_t>> by_lower_;
   std::set<std::string> all_;        // lower case
   std::set<std::string> non_empty_;  // lower case
 };
