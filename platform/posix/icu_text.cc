@@ -3,6 +3,7 @@
 #include <unicode/casemap.h>
 #include <unicode/ucasemap.h>
 #include <unicode/ucol.h>
+#include <unicode/uscript.h>
 
 namespace kv {
 namespace {
@@ -56,6 +57,13 @@ IcuText::IcuText(const char* locale) {
   status = U_ZERO_ERROR;
   collator_no_case_ = ucol_open(locale, &status);
   if (collator_no_case_ != nullptr) ucol_setStrength(collator_no_case_, UCOL_SECONDARY);
+  // ICU's Russian collation puts Cyrillic first; CompareString on a
+  // Russian Windows keeps the Unicode order of the scripts: Latin first.
+  const int32_t scripts[] = {USCRIPT_LATIN, USCRIPT_CYRILLIC};
+  for (UCollator* c : {collator_, collator_no_case_}) {
+    status = U_ZERO_ERROR;
+    if (c != nullptr) ucol_setReorderCodes(c, scripts, 2, &status);
+  }
 }
 
 IcuText::~IcuText() {

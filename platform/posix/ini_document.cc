@@ -131,7 +131,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   const std::string text = std::string(k) + "=" + std::string(value);
   const size_t s = FindSection(FoldCase(sec));
   if (s == npos) {
-    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
+    // As WritePrivateProfileString: the new section follows the last line.
     lines_.push_back(ParseLine("[" + std::string(sec) + "]"));
     lines_.push_back(ParseLine(text));
     return;
@@ -141,7 +141,10 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   size_t i = s + 1;
   for (; i < lines_.size() && lines_[i].kind != Line::kSection; ++i) {
     if (lines_[i].kind == Line::kKey && lines_[i].key == folded_key) {
-      lines_[i] = ParseLine(text);
+      // The key keeps the spelling it was first written with.
+      const std::string_view old = lines_[i].text;
+      lines_[i] =
+          ParseLine(std::string(Trim(old.substr(0, old.find('=')))) + "=" + std::string(value));
       return;
     }
     if (!Trim(lines_[i].text).empty()) last_entry = i;

@@ -63,10 +63,12 @@ TEST(IniDocumentTest, WritesInPlaceAtSectionEndAndNewSectionsLast) {
   doc.Set("position", "width", "500");
   doc.Set("Tools", "Logs", "0");
   doc.Set("Table", "AutoFit", "1");
-  doc.Set("tools", "WordWrap", "1");  // joins the existing section, before the empty line
-  doc.Set("POSITION", "Left", "7");   // replaced in place, new spelling of the key
+  doc.Set("tools", "WordWrap", "1");  // joins the existing section
+  doc.Set("POSITION", "Left", "7");   // replaced in place, the key keeps its spelling
+  // A new section follows the last line, as WritePrivateProfileString
+  // writes it.
   EXPECT_EQ(doc.Serialize(),
-            "[position]\r\nLeft=7\r\nwidth=500\r\n\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n\r\n"
+            "[position]\r\nleft=7\r\nwidth=500\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n"
             "[Table]\r\nAutoFit=1\r\n");
 }
 

@@ -1,0 +1,213 @@
+// The files port, the same on the stand-in and on the Windows API.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "tests/conformance/conformance_env.h"
+
+namespace kvconf {
+namespace {
+
+class FilesConformance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = Env::Create({});
+    ASSERT_NE(env_, nullptr);
+    dir_ = env_->Scratch();
+  }
+  kv::Files& files() { return env_->platform().files; }
+  void Write(const std::string& path, const std::string& bytes) {
+    const kv::Status s = files().WriteFileBytes(path, bytes);
+    ASSERT_TRUE(s.ok()) << path << ": " << s.ToString();
+  }
+  std::string Read(const std::string& path) {
+    std::string bytes;
+    const kv::Status s = files().ReadFileBytes(path, &bytes);
+    EXPECT_TRUE(s.ok()) << path << ": " << s.ToString();
+    return bytes;
+  }
+
+  std::unique_ptr<Env> env_;
+  std::string dir_;
+};
+
+TEST_F(FilesConformance, TempPathEndsInABackslashAndTheScratchFolderExists) {
+  const std::string temp = files().TempPath();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), '\\');
+  EXPECT_TRUE(files().DirectoryExists(dir_));
+  EXPECT_FALSE(files().FileExists(dir_));
+}
+
+TEST_F(FilesConformance, WritesAndReadsFilesUnderCyrillicNamesAndDoubledBackslashes) {
+  const std::string path = dir_ + "\\Отчёт (копия).txt";
+  Write(path, std::string("строка\r\n\0конец", 21));
+  EXPECT_EQ(Read(dir_ + "\\\\Отчёт (копия).txt"), std::string("строка\r\n\0конец", 21));
+  // Names are matched without regard to case, Cyrillic included.
+  EXPECT_TRUE(files().FileExists(dir_ + "\\ОТЧЁТ (КОПИЯ).TXT"));
+  kv::DirEntry entry;
+  ASSERT_TRUE(files().FindFile(path, &entry).ok());
+  EXPECT_EQ(entry.name, "Отчёт (копия).txt");
+  EXPECT_EQ(entry.size, 21u);
+  EXPECT_FALSE(entry.is_directory());
+}
+
+TEST_F(FilesConformance, FolderOperationsReportWhatWindowsReports) {
+  const std::string sub = dir_ + "\\sub";
+  EXPECT_TRUE(files().CreateDirectory(sub).ok());
+  EXPECT_EQ(files().CreateDirectory(sub).code(), kv::Status::Code::kAlreadyExists);
+  const kv::Status deep = files().CreateDirectory(dir_ + "\\missing\\deeper");
+  EXPECT_TRUE(deep.IsNotFound()) << deep.ToString();
+  EXPECT_EQ(deep.system_error(), kv::win_error::kPathNotFound);
+
+  Write(sub + "\\a.txt", "a");
+  const kv::Status not_empty = files().RemoveDirectory(sub);
+  EXPECT_FALSE(not_empty.ok());
+  EXPECT_EQ(not_empty.system_error(), kv::win_error::kDirNotEmpty) << not_empty.ToString();
+
+  const kv::Status missing = files().DeleteFile(dir_ + "\\nothing.txt");
+  EXPECT_TRUE(missing.IsNotFound());
+  EXPECT_EQ(missing.system_error(), kv::win_error::kFileNotFound);
+  EXPECT_EQ(files().DeleteFile(dir_ + "\\no folder\\nothing.txt").system_error(),
+            kv::win_error::kPathNotFound);
+
+  EXPECT_TRUE(files().DeleteFile(sub + "\\a.txt").ok());
+  EXPECT_TRUE(files().RemoveDirectory(sub).ok());
+  EXPECT_FALSE(files().DirectoryExists(sub));
+}
+
+TEST_F(FilesConformance, ListsDotEntriesFirstThenEveryEntryWithItsFacts) {
+  Write(dir_ + "\\b.txt", "12345");
+  Write(dir_ + "\\A.txt", "");
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\Папка").ok());
+  std::vector<kv::DirEntry> entries;
+  ASSERT_TRUE(files().ListDirectory(dir_, &entries).ok());
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].name, ".");
+  EXPECT_EQ(entries[1].name, "..");
+  std::vector<std::string> names;
+  for (size_t i = 2; i < entries.size(); ++i) names.push_back(entries[i].name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "Папка"}));
+  for (const kv::DirEntry& e : entries) {
+    if (e.name == "b.txt") {
+      EXPECT_EQ(e.size, 5u);
+      EXPECT_GT(e.last_write.ticks, 0);
+    }
+    if (e.name == "Папка") {
+      EXPECT_TRUE(e.is_directory());
+    }
+  }
+
+  const kv::Status missing = files().ListDirectory(dir_ + "\\nothing", &entries);
+  EXPECT_TRUE(missing.IsNotFound()) << missing.ToString();
+  EXPECT_EQ(missing.system_error(), kv::win_error::kPathNotFound);
+}
+
+TEST_F(FilesConformance, ShareModeZeroFailsWhileAnotherHandleIsOpen) {
+  const std::string path = dir_ + "\\held.log";
+  Write(path, "log");
+  {
+    auto held = env_->HoldOpen(path);
+    std::unique_ptr<kv::ReadableFile> file;
+    const kv::Status exclusive = files().OpenForRead(path, kv::ShareMode::kExclusive, &file);
+    EXPECT_TRUE(exclusive.IsSharingViolation()) << exclusive.ToString();
+    EXPECT_EQ(exclusive.system_error(), kv::win_error::kSharingViolation);
+    // Reading along with the holder works, as other programs read files.
+    EXPECT_EQ(Read(path), "log");
+    EXPECT_TRUE(files().WriteFileBytes(path, "x").IsSharingViolation());
+  }
+  std::unique_ptr<kv::ReadableFile> file;
+  ASSERT_TRUE(files().OpenForRead(path, kv::ShareMode::kExclusive, &file).ok());
+  uint64_t size = 0;
+  ASSERT_TRUE(file->Size(&size).ok());
+  EXPECT_EQ(size, 3u);
+  ASSERT_TRUE(file->Seek(1).ok());
+  char buffer[8];
+  size_t got = 0;
+  ASSERT_TRUE(file->Read(sizeof buffer, buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, got), "og");
+  ASSERT_TRUE(file->Read(sizeof buffer, buffer, &got).ok());
+  EXPECT_EQ(got, 0u);
+  // While this exclusive handle lives, a shared read fails too.
+  std::string bytes;
+  EXPECT_TRUE(files().ReadFileBytes(path, &bytes).IsSharingViolation());
+}
+
+TEST_F(FilesConformance, ReadOnlyFilesRefuseWritesAndDeletes) {
+  const std::string path = dir_ + "\\ro.txt";
+  Write(path, "keep");
+  if (!env_->MakeReadOnly(path)) GTEST_SKIP() << "this user may write read-only files";
+  EXPECT_TRUE(files().WriteFileBytes(path, "lost").IsAccessDenied());
+  EXPECT_TRUE(files().DeleteFile(path).IsAccessDenied());
+  EXPECT_EQ(Read(path), "keep");
+}
+
+TEST_F(FilesConformance, CopiesKeepContentAndHonourFailIfExists) {
+  Write(dir_ + "\\from.txt", "one");
+  Write(dir_ + "\\to.txt", "two");
+  const kv::Status refused = files().CopyFile(dir_ + "\\from.txt", dir_ + "\\to.txt", true);
+  EXPECT_EQ(refused.code(), kv::Status::Code::kAlreadyExists) << refused.ToString();
+  EXPECT_EQ(Read(dir_ + "\\to.txt"), "two");
+  EXPECT_TRUE(files().CopyFile(dir_ + "\\from.txt", dir_ + "\\to.txt", false).ok());
+  EXPECT_EQ(Read(dir_ + "\\to.txt"), "one");
+  EXPECT_TRUE(files().CopyFile(dir_ + "\\none.txt", dir_ + "\\x.txt", false).IsNotFound());
+
+  // The shell's copy into a folder keeps the file's name.
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\into").ok());
+  EXPECT_TRUE(files().ShellCopy(dir_ + "\\from.txt", dir_ + "\\into"));
+  EXPECT_EQ(Read(dir_ + "\\into\\from.txt"), "one");
+}
+
+TEST_F(FilesConformance, DeleteTreeRemovesEverythingAndFailsForAMissingPath) {
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\tree").ok());
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\tree\\inner").ok());
+  Write(dir_ + "\\tree\\inner\\f.txt", "f");
+  Write(dir_ + "\\tree\\g.txt", "g");
+  EXPECT_TRUE(files().DeleteTree(dir_ + "\\tree"));
+  EXPECT_FALSE(files().DirectoryExists(dir_ + "\\tree"));
+  EXPECT_FALSE(files().DeleteTree(dir_ + "\\tree"));
+}
+
+TEST_F(FilesConformance, PathsLongerThanMaxPathWork) {
+  std::string path = dir_;
+  while (path.size() < 300) {
+    path += "\\длинная папка";
+    ASSERT_TRUE(files().CreateDirectory(path).ok()) << path.size();
+  }
+  Write(path + "\\файл.txt", "deep");
+  EXPECT_EQ(Read(path + "\\файл.txt"), "deep");
+  std::vector<kv::DirEntry> entries;
+  ASSERT_TRUE(files().ListDirectory(path, &entries).ok());
+  EXPECT_EQ(entries.size(), 3u);
+}
+
+TEST_F(FilesConformance, CurrentFolderResolvesRelativeNames) {
+  ASSERT_TRUE(files().SetCurrentDirectory(dir_).ok());
+  Write("relative.txt", "r");
+  EXPECT_EQ(Read(dir_ + "\\relative.txt"), "r");
+  EXPECT_TRUE(files().SetCurrentDirectory(dir_ + "\\nothing").IsNotFound());
+}
+
+TEST_F(FilesConformance, EnvironmentStringsExpandKnownNamesOnly) {
+  const std::string temp = files().GetEnvironmentVariable("TEMP");
+  EXPECT_FALSE(temp.empty());
+  EXPECT_EQ(files().ExpandEnvironmentStrings("%temp%\\x"), temp + "\\x");
+  EXPECT_EQ(files().ExpandEnvironmentStrings("a %KV_NO_SUCH_NAME% b"), "a %KV_NO_SUCH_NAME% b");
+  EXPECT_EQ(files().GetEnvironmentVariable("KV_NO_SUCH_NAME"), "");
+  EXPECT_FALSE(files().SpecialFolderPath(kv::csidl::kAppData).empty());
+  EXPECT_NE(files().SpecialFolderPath(kv::csidl::kAppData).back(), '\\');
+}
+
+TEST_F(FilesConformance, DrivesReportDriveC) {
+  EXPECT_NE(files().LogicalDrives() & (1u << 2), 0u);
+  EXPECT_EQ(files().DriveType("C:\\"), kv::drive_type::kFixed);
+  kv::DiskSpace space;
+  ASSERT_TRUE(files().DiskFreeSpace("C:\\", &space).ok());
+  EXPECT_GT(space.total, 0u);
+  EXPECT_LE(space.total_free, space.total);
+}
+
+}  // namespace
+}  // namespace kvconf
