@@ -18,4 +18,21 @@ run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
-echo "test.sh: all tests passed in both builds"
+# The Windows build: cross-built with mingw-w64, its conformance suites run
+# under Wine in a fresh prefix, then the differential run of the demo
+# workstation (the native build's kvinta-cli against kvinta-cli.exe).
+run_windows_build() {
+  local dir=build/mingw
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
+  cmake --build "$dir" -j "$jobs"
+  local prefix
+  prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
+  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+    ctest --test-dir "$dir" --output-on-failure
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+  scripts/differential-run.sh build/release "$dir"
+}
+run_windows_build
+echo "test.sh: all tests passed in every build"

@@ -31,9 +31,8 @@ IniDocument::Line IniDocument::ParseLine(std::string_view text) {
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
     const size_t close = t.find(']');
-    const std::string_view name = Trim(t.substr(1, close == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : close - 1));
+    const std::string_view name =
+        Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     line.kind = Line::kSection;
     line.section = FoldCase(name);
     return line;
@@ -131,7 +130,7 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   const std::string text = std::string(k) + "=" + std::string(value);
   const size_t s = FindSection(FoldCase(sec));
   if (s == npos) {
-    // As WritePrivateProfileString: the new section follows the last line.
+    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
     lines_.push_back(ParseLine("[" + std::string(sec) + "]"));
     lines_.push_back(ParseLine(text));
     return;

@@ -45,8 +45,7 @@ HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<V
   UINT bad_argument = 0;
   Variant ignored;
   hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                      result != nullptr ? result->get() : ignored.get(), &exception,
-                      &bad_argument);
+                      result != nullptr ? result->get() : ignored.get(), &exception, &bad_argument);
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);

@@ -78,8 +78,8 @@ class ConsoleBuffer : public std::streambuf {
                                         nullptr, 0, nullptr, nullptr);
       bytes.assign(static_cast<size_t>(n > 0 ? n : 0), '\0');
       if (n > 0) {
-        WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
-                            bytes.data(), n, nullptr, nullptr);
+        WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                            n, nullptr, nullptr);
       }
     }
     DWORD written = 0;

@@ -2,8 +2,8 @@
 
 #include "platform/win32/win32_common.h"
 
-#include <fcntl.h>
 #include <fci.h>
+#include <fcntl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -86,7 +86,7 @@ FNFCIOPEN(FciOpen) {
   }
   DWORD creation = OPEN_EXISTING;
   if ((oflag & _O_CREAT) != 0) {
-    creation = (oflag & _O_EXCL) != 0 ? CREATE_NEW
+    creation = (oflag & _O_EXCL) != 0    ? CREATE_NEW
                : (oflag & _O_TRUNC) != 0 ? CREATE_ALWAYS
                                          : OPEN_ALWAYS;
   } else if ((oflag & _O_TRUNC) != 0) {
@@ -132,8 +132,8 @@ FNFCICLOSE(FciClose) {
 
 FNFCISEEK(FciSeek) {
   (void)pv;
-  const DWORD r = SetFilePointer(reinterpret_cast<HANDLE>(hf), dist, nullptr,
-                                 static_cast<DWORD>(seektype));
+  const DWORD r =
+      SetFilePointer(reinterpret_cast<HANDLE>(hf), dist, nullptr, static_cast<DWORD>(seektype));
   if (r == INVALID_SET_FILE_POINTER) {
     *err = static_cast<int>(GetLastError());
     return -1;
@@ -196,9 +196,9 @@ FNFCIGETOPENINFO(FciOpenInfo) {
   FILETIME local;
   FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
   FileTimeToDosDateTime(&local, pdate, ptime);
-  *pattribs = static_cast<USHORT>(data.dwFileAttributes &
-                                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  *pattribs =
+      static_cast<USHORT>(data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
   if (ctx->name_is_utf8) *pattribs |= _A_NAME_IS_UTF;
   return FciOpen(pszName, _O_RDONLY | _O_BINARY, 0, err, pv);
 }
@@ -241,8 +241,8 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
   std::string bytes;
   {
     HANDLE h = CreateFileW(win32::FilePath(InFolder(current_dir, directive_path)).c_str(),
-                           GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       return fail("cannot read the directive file " + directive_path + ": " +
                   win32::SystemMessage(GetLastError()));
@@ -290,8 +290,8 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
     if (!GetFileAttributesExW(win32::FilePath(input.source).c_str(), GetFileExInfoStandard,
                               &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return fail(directive_path + " line " + std::to_string(f.line) + ": file not found: " +
-                  f.source);
+      return fail(directive_path + " line " + std::to_string(f.line) +
+                  ": file not found: " + f.source);
     }
     input.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     total += input.size;
@@ -318,10 +318,10 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
   ctx.temp_folder = temp_length > 0 ? Narrow(std::wstring_view(temp, temp_length)) : disk_dir;
   ctx.listing = &listing;
   ERF erf = {};
-  HFCI fci = FCICreate(&erf, FciFilePlaced, FciAlloc, FciFree, FciOpen, FciRead, FciWrite,
-                       FciClose, FciSeek, FciDelete, FciTempFile, &cab, &ctx);
-  if (fci == nullptr) return fail("cabinet.dll cannot start a cabinet (error " +
-                                  std::to_string(erf.erfOper) + ")");
+  HFCI fci = FCICreate(&erf, FciFilePlaced, FciAlloc, FciFree, FciOpen, FciRead, FciWrite, FciClose,
+                       FciSeek, FciDelete, FciTempFile, &cab, &ctx);
+  if (fci == nullptr)
+    return fail("cabinet.dll cannot start a cabinet (error " + std::to_string(erf.erfOper) + ")");
   const TCOMP type = compress ? tcompTYPE_MSZIP : tcompTYPE_NONE;
   uint64_t done_bytes = 0;
   size_t done = 0;
@@ -355,8 +355,8 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
   WIN32_FILE_ATTRIBUTE_DATA cab_data = {};
   GetFileAttributesExW(win32::FilePath(disk_dir + cab_name).c_str(), GetFileExInfoStandard,
                        &cab_data);
-  const uint64_t cab_size = (static_cast<uint64_t>(cab_data.nFileSizeHigh) << 32) |
-                            cab_data.nFileSizeLow;
+  const uint64_t cab_size =
+      (static_cast<uint64_t>(cab_data.nFileSizeHigh) << 32) | cab_data.nFileSizeLow;
   listing.Write("\r\nTotal files:              " + std::to_string(inputs.size()) + "\r\n" +
                 "Bytes before:             " + std::to_string(total) + "\r\n" +
                 "Bytes after:              " + std::to_string(cab_size) + "\r\n" +

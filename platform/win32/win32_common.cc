@@ -10,7 +10,8 @@ std::wstring Wide(std::string_view utf8) {
 }
 
 std::string Narrow(std::wstring_view wide) {
-  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+  return Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 std::string Narrow(const wchar_t* wide) {
@@ -22,9 +23,8 @@ std::wstring FilePath(const std::string& path) {
   // Short paths go as they are: the system resolves them, doubled
   // backslashes and relative parts included.
   if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  std::wstring full = GrowingBuffer([&](wchar_t* buffer, DWORD n) {
-    return GetFullPathNameW(wide.c_str(), n, buffer, nullptr);
-  });
+  std::wstring full = GrowingBuffer(
+      [&](wchar_t* buffer, DWORD n) { return GetFullPathNameW(wide.c_str(), n, buffer, nullptr); });
   if (full.empty()) return wide;
   std::wstring cleaned;
   cleaned.reserve(full.size());
@@ -45,8 +45,8 @@ std::string SystemMessage(DWORD error) {
   std::string message;
   if (n > 0 && text != nullptr) {
     message = Narrow(std::wstring_view(text, n));
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ')) {
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
       message.pop_back();
     }
   }

@@ -42,8 +42,8 @@ class Win32ComPlusObject : public ComPlusObject {
     const HRESULT hr = Invoke(object_.get(), L"Value", DISPATCH_PROPERTYGET, {&name}, &result);
     if (FAILED(hr)) {
       // The catalogue answers an unknown property with an error of its own.
-      return Status::NotFound("Value(" + property + "): " +
-                              win32::SystemMessage(static_cast<DWORD>(hr)));
+      return Status::NotFound("Value(" + property +
+                              "): " + win32::SystemMessage(static_cast<DWORD>(hr)));
     }
     const VARIANT& v = result.value();
     switch (v.vt) {
@@ -57,16 +57,36 @@ class Win32ComPlusObject : public ComPlusObject {
       case VT_BSTR:
         *value = ComPlusValue::String(win32::VariantText(v));
         break;
-      case VT_I1: *value = ComPlusValue::Integer(v.cVal); break;
-      case VT_UI1: *value = ComPlusValue::Integer(v.bVal); break;
-      case VT_I2: *value = ComPlusValue::Integer(v.iVal); break;
-      case VT_UI2: *value = ComPlusValue::Integer(v.uiVal); break;
-      case VT_I4: *value = ComPlusValue::Integer(v.lVal); break;
-      case VT_UI4: *value = ComPlusValue::Integer(v.ulVal); break;
-      case VT_INT: *value = ComPlusValue::Integer(v.intVal); break;
-      case VT_UINT: *value = ComPlusValue::Integer(v.uintVal); break;
-      case VT_I8: *value = ComPlusValue::Integer(v.llVal); break;
-      case VT_UI8: *value = ComPlusValue::Integer(static_cast<int64_t>(v.ullVal)); break;
+      case VT_I1:
+        *value = ComPlusValue::Integer(v.cVal);
+        break;
+      case VT_UI1:
+        *value = ComPlusValue::Integer(v.bVal);
+        break;
+      case VT_I2:
+        *value = ComPlusValue::Integer(v.iVal);
+        break;
+      case VT_UI2:
+        *value = ComPlusValue::Integer(v.uiVal);
+        break;
+      case VT_I4:
+        *value = ComPlusValue::Integer(v.lVal);
+        break;
+      case VT_UI4:
+        *value = ComPlusValue::Integer(v.ulVal);
+        break;
+      case VT_INT:
+        *value = ComPlusValue::Integer(v.intVal);
+        break;
+      case VT_UINT:
+        *value = ComPlusValue::Integer(v.uintVal);
+        break;
+      case VT_I8:
+        *value = ComPlusValue::Integer(v.llVal);
+        break;
+      case VT_UI8:
+        *value = ComPlusValue::Integer(static_cast<int64_t>(v.ullVal));
+        break;
       default:
         *value = ComPlusValue::String(win32::VariantText(v));
         break;
@@ -150,8 +170,7 @@ class Win32ComPlusCatalog : public ComPlusCatalog {
                        std::unique_ptr<ComPlusCollection>* collection) override {
     Variant wname(name);
     Variant result;
-    const HRESULT hr =
-        Invoke(catalog_.get(), L"GetCollection", DISPATCH_METHOD, {&wname}, &result);
+    const HRESULT hr = Invoke(catalog_.get(), L"GetCollection", DISPATCH_METHOD, {&wname}, &result);
     if (FAILED(hr)) return StatusFromHresult(hr, "GetCollection(" + name + ")");
     ComPtr<IDispatch> sub = DispatchOf(result);
     if (!sub) return Status::NotFound("GetCollection(" + name + ") gave no collection");

@@ -16,8 +16,8 @@ using win32::Narrow;
 using win32::Wide;
 
 FileTime ToFileTime(const FILETIME& t) {
-  return FileTime{static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
-                                       t.dwLowDateTime)};
+  return FileTime{
+      static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime)};
 }
 
 DirEntry EntryOf(const WIN32_FIND_DATAW& data) {
@@ -271,6 +271,12 @@ Status Win32Files::GetFileVersion(const std::string& path, FileVersion* version)
 }
 
 std::string Win32Files::SpecialFolderPath(int csidl) {
+#ifdef _WIN64
+  // The program reads the machine as a 32-bit program does: its program
+  // files folders are the (x86) ones.
+  if (csidl == CSIDL_PROGRAM_FILES) csidl = CSIDL_PROGRAM_FILESX86;
+  if (csidl == CSIDL_PROGRAM_FILES_COMMON) csidl = CSIDL_PROGRAM_FILES_COMMONX86;
+#endif
   wchar_t buffer[MAX_PATH + 1] = {};
   if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE)) return "";
   return Narrow(buffer);
@@ -278,9 +284,8 @@ std::string Win32Files::SpecialFolderPath(int csidl) {
 
 std::string Win32Files::GetEnvironmentVariable(const std::string& name) {
   const std::wstring wname = Wide(name);
-  return Narrow(win32::GrowingBuffer([&](wchar_t* buffer, DWORD n) {
-    return GetEnvironmentVariableW(wname.c_str(), buffer, n);
-  }));
+  return Narrow(win32::GrowingBuffer(
+      [&](wchar_t* buffer, DWORD n) { return GetEnvironmentVariableW(wname.c_str(), buffer, n); }));
 }
 
 std::string Win32Files::ExpandEnvironmentStrings(const std::string& text) {
@@ -314,7 +319,8 @@ Status Win32Files::ShellOpen(const std::string& target) {
   if (!IsUrl(target) && Attributes(target) == INVALID_FILE_ATTRIBUTES) return LastError();
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return win32::StatusFromError(static_cast<DWORD>(result == 0 ? ERROR_OUTOFMEMORY : result));
+  if (result <= 32)
+    return win32::StatusFromError(static_cast<DWORD>(result == 0 ? ERROR_OUTOFMEMORY : result));
   return Status::OK();
 }
 
@@ -324,7 +330,8 @@ Status Win32Files::ShellStart(const std::string& program, const std::string& par
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, nullptr, Wide(program).c_str(),
                     params.empty() ? nullptr : params.c_str(), nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return win32::StatusFromError(static_cast<DWORD>(result == 0 ? ERROR_OUTOFMEMORY : result));
+  if (result <= 32)
+    return win32::StatusFromError(static_cast<DWORD>(result == 0 ? ERROR_OUTOFMEMORY : result));
   return Status::OK();
 }
 
@@ -333,9 +340,8 @@ std::string Win32Files::HostToWindows(const std::string& host_path) {
   // before the program changes its current folder.
   if (host_path.empty()) return host_path;
   const std::wstring wide = Wide(host_path);
-  const std::wstring full = win32::GrowingBuffer([&](wchar_t* buffer, DWORD n) {
-    return GetFullPathNameW(wide.c_str(), n, buffer, nullptr);
-  });
+  const std::wstring full = win32::GrowingBuffer(
+      [&](wchar_t* buffer, DWORD n) { return GetFullPathNameW(wide.c_str(), n, buffer, nullptr); });
   return full.empty() ? host_path : Narrow(full);
 }
 

@@ -3,8 +3,10 @@
 // simulated machine do not apply here.
 
 #include <memory>
+#include <utility>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_common.h"
 #include "platform/win32/win32_complus.h"
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_network.h"
@@ -20,8 +22,8 @@ namespace {
 class Win32Machine : public Machine {
  public:
   Win32Machine()
-      : platform_{files_,     registry_, processes_, system_, codepages_,
-                  text_,      profile_,  network_,   complus_} {}
+      : platform_{files_, registry_, processes_, system_, codepages_,
+                  text_,  profile_,  network_,   complus_} {}
   Platform& platform() override { return platform_; }
 
  private:
@@ -41,6 +43,17 @@ class Win32Machine : public Machine {
 
 Status OpenMachine(const MachineOptions& options, std::unique_ptr<Machine>* machine) {
   (void)options;
+#ifdef _WIN64
+  // A 32-bit program on 64-bit Windows sees the (x86) program files folders
+  // in its environment; the 64-bit build gives itself the same, so
+  // "%ProgramFiles%" expands as the program expects.
+  for (const auto& [name, x86] : {std::pair{L"ProgramFiles", L"ProgramFiles(x86)"},
+                                  std::pair{L"CommonProgramFiles", L"CommonProgramFiles(x86)"}}) {
+    wchar_t value[MAX_PATH + 1];
+    const DWORD n = GetEnvironmentVariableW(x86, value, MAX_PATH + 1);
+    if (n > 0 && n <= MAX_PATH) SetEnvironmentVariableW(name, value);
+  }
+#endif
   *machine = std::make_unique<Win32Machine>();
   return Status::OK();
 }

@@ -15,9 +15,9 @@ std::string Win32Profile::ReadString(const std::string& file, const std::string&
   const std::wstring wdef = Wide(def);
   std::wstring buffer(256, L'\0');
   while (true) {
-    const DWORD n = GetPrivateProfileStringW(wsection.c_str(), wkey.c_str(), wdef.c_str(),
-                                             buffer.data(), static_cast<DWORD>(buffer.size()),
-                                             wfile.c_str());
+    const DWORD n =
+        GetPrivateProfileStringW(wsection.c_str(), wkey.c_str(), wdef.c_str(), buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), wfile.c_str());
     // n == size - 1 means the value was cut short.
     if (n + 1 < buffer.size() || buffer.size() >= (1u << 20)) {
       buffer.resize(n);

@@ -13,13 +13,20 @@ using win32::Wide;
 
 HKEY RootKey(RegRoot root) {
   switch (root) {
-    case RegRoot::kClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegRoot::kCurrentUser: return HKEY_CURRENT_USER;
-    case RegRoot::kLocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegRoot::kUsers: return HKEY_USERS;
-    case RegRoot::kPerformanceData: return HKEY_PERFORMANCE_DATA;
-    case RegRoot::kCurrentConfig: return HKEY_CURRENT_CONFIG;
-    case RegRoot::kDynData: return HKEY_DYN_DATA;
+    case RegRoot::kClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case RegRoot::kCurrentUser:
+      return HKEY_CURRENT_USER;
+    case RegRoot::kLocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RegRoot::kUsers:
+      return HKEY_USERS;
+    case RegRoot::kPerformanceData:
+      return HKEY_PERFORMANCE_DATA;
+    case RegRoot::kCurrentConfig:
+      return HKEY_CURRENT_CONFIG;
+    case RegRoot::kDynData:
+      return HKEY_DYN_DATA;
   }
   return HKEY_LOCAL_MACHINE;
 }
@@ -43,8 +50,8 @@ class Win32Key : public RegistryKey {
     std::wstring buffer(std::max<DWORD>(longest, 255) + 1, L'\0');
     for (DWORD index = 0;; ++index) {
       DWORD length = static_cast<DWORD>(buffer.size());
-      const LONG r = RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr,
-                                   nullptr);
+      const LONG r =
+          RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
       if (r == ERROR_MORE_DATA) {
         buffer.resize(buffer.size() * 2);
         --index;
@@ -66,8 +73,8 @@ class Win32Key : public RegistryKey {
     std::wstring buffer(std::max<DWORD>(longest, 255) + 1, L'\0');
     for (DWORD index = 0;; ++index) {
       DWORD length = static_cast<DWORD>(buffer.size());
-      const LONG r = RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr,
-                                   nullptr);
+      const LONG r =
+          RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
       if (r == ERROR_MORE_DATA) {
         buffer.resize(buffer.size() * 2);
         --index;
@@ -115,8 +122,8 @@ class Win32Key : public RegistryKey {
 
 }  // namespace
 
-Status Win32Registry::OpenKey(RegRoot root, const std::string& path, RegView view,
-                              RegAccess access, std::unique_ptr<RegistryKey>* key) {
+Status Win32Registry::OpenKey(RegRoot root, const std::string& path, RegView view, RegAccess access,
+                              std::unique_ptr<RegistryKey>* key) {
   std::string sub = path;
   while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
   REGSAM sam = access == RegAccess::kAllAccess ? KEY_ALL_ACCESS : KEY_READ;

@@ -43,8 +43,8 @@ std::string Win32CodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
   if (IsUtf16(code_page)) return Utf16BytesToUtf8(bytes, code_page == code_page::kUtf16Be);
   if (code_page == code_page::kUtf8) return Utf16ToUtf8(Utf8ToUtf16(bytes));
   if (bytes.empty()) return "";
-  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) return code_page == GetACP() ? std::string() : ToUtf8(bytes, GetACP());
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);

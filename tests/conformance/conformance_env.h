@@ -26,9 +26,9 @@ struct RegValueState {
 
 // One key to create with its values, in order.
 struct RegKeyState {
-  kv::RegRoot root;     // kCurrentUser or kLocalMachine
-  bool view64;          // HKLM\SOFTWARE: which view it is written in
-  std::string path;     // below the root
+  kv::RegRoot root;  // kCurrentUser or kLocalMachine
+  bool view64;       // HKLM\SOFTWARE: which view it is written in
+  std::string path;  // below the root
   std::vector<RegValueState> values;
 };
 

@@ -74,8 +74,7 @@ class Win32Env : public Env {
           const std::wstring text = W(v.data);
           bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
         }
-        RegSetValueExW(h, W(v.name).c_str(), 0, v.type,
-                       reinterpret_cast<const BYTE*>(bytes.data()),
+        RegSetValueExW(h, W(v.name).c_str(), 0, v.type, reinterpret_cast<const BYTE*>(bytes.data()),
                        static_cast<DWORD>(bytes.size()));
       }
       RegCloseKey(h);

@@ -24,7 +24,9 @@ const std::string kMachine = "SOFTWARE\\KvintaConformance";
 
 std::vector<RegKeyState> Keys() {
   return {
-      {RegRoot::kCurrentUser, true, kUser,
+      {RegRoot::kCurrentUser,
+       true,
+       kUser,
        {{"Имя", reg_type::kSz, std::string("Значение\0", 17)},
         {"", reg_type::kSz, std::string("default\0", 8)},
         {"Path", reg_type::kExpandSz, std::string("%SystemRoot%\\x\0", 15)},
@@ -74,8 +76,8 @@ TEST_F(RegistryConformance, ValuesKeepTheirTypesAndData) {
   // keeps them sorted by name, so only the names are compared here.
   std::vector<std::string> names = key->ValueNames();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"", "Big", "Blob", "Count", "Empty", "List", "Path",
-                                             "Имя"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"", "Big", "Blob", "Count", "Empty", "List", "Path", "Имя"}));
   kv::RegValue missing;
   EXPECT_TRUE(key->QueryValue("Нет", &missing).IsNotFound());
 }

@@ -63,12 +63,10 @@ TEST(IniDocumentTest, WritesInPlaceAtSectionEndAndNewSectionsLast) {
   doc.Set("position", "width", "500");
   doc.Set("Tools", "Logs", "0");
   doc.Set("Table", "AutoFit", "1");
-  doc.Set("tools", "WordWrap", "1");  // joins the existing section
+  doc.Set("tools", "WordWrap", "1");  // joins the existing section, before the empty line
   doc.Set("POSITION", "Left", "7");   // replaced in place, the key keeps its spelling
-  // A new section follows the last line, as WritePrivateProfileString
-  // writes it.
   EXPECT_EQ(doc.Serialize(),
-            "[position]\r\nleft=7\r\nwidth=500\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n"
+            "[position]\r\nleft=7\r\nwidth=500\r\n\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n\r\n"
             "[Table]\r\nAutoFit=1\r\n");
 }
 
@@ -96,7 +94,8 @@ TEST(IniDocumentTest, ReadsRealWorldFiles) {
 
   const IniDocument no_value = IniDocument::Parse(ReadInterop("inih_no_value.ini"));
   EXPECT_EQ(no_value.GetOr("section0", "key0", "?"), "val0");
-  EXPECT_EQ(no_value.Sections(), (std::vector<std::string>{"section_list", "section0", "section1"}));
+  EXPECT_EQ(no_value.Sections(),
+            (std::vector<std::string>{"section_list", "section0", "section1"}));
 }
 
 }  // namespace

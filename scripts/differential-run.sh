@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The differential run: one collection of a machine profile twice, by
+# kvinta-cli on the posix stand-in and by kvinta-cli.exe under Wine on the
+# real Windows API, with the profile laid into a fresh Wine prefix; then the
+# two workspaces are compared file by file, byte for byte.
+#
+#   scripts/differential-run.sh [NATIVE_BUILD] [MINGW_BUILD] [PROFILE]
+#
+# Defaults: build/release, build/mingw, examples/machines/demo-workstation.
+# Exits 1 when a file differs that is not listed below as unable to match.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+native_build=$(realpath "${1:-build/release}")
+mingw_build=$(realpath "${2:-build/mingw}")
+profile=$(realpath "${3:-examples/machines/demo-workstation}")
+[[ -x $native_build/kvinta-cli ]] || { echo "differential-run: no $native_build/kvinta-cli" >&2; exit 1; }
+[[ -f $mingw_build/kvinta-cli.exe ]] || { echo "differential-run: no $mingw_build/kvinta-cli.exe" >&2; exit 1; }
+
+# What cannot match, and why. Each line: a shell pattern of workspace file
+# names, a tab, the reason.
+cannot_match=$(cat <<'LIST'
+Kvinta!.rtf	the event log: times of day and durations of the two runs
+Kvinta!.txt	the run summary: times of day and durations of the two runs
+Kvinta.ini	the settings copy: [position] and [Start] hold the time of the run
+(cmd)*	console tool output: the stand-in's canned tools against Wine's own programs
+(REG)*	reg export runs Wine's reg.exe, which writes its own export format
+hardware.txt	processors, memory, screen, display devices and adapters are the host's under Wine
+software.txt	system facts (Windows version, names, folders) are Wine's own
+Paths.txt	the environment and special folders are Wine's own
+DxDiag.txt	console tool output: Wine has a dxdiag of its own
+Office.txt	reg export of Wine's reg.exe, in its own format
+(Brakwell_BT_Settings)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+(COD)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+(Mendrel_HotFix)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+(Mendrel_Server)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+(VELMAR_Bin)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+LIST
+)
+
+work=$(mktemp -d /tmp/kv-differential.XXXXXX)
+trap 'wineserver -k >/dev/null 2>&1 || true; [[ -n ${KV_DIFF_KEEP:-} ]] || rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Russian Wine: ANSI 1251 and OEM 866 as on the profile's machine.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+ini_get() { sed -n "/^\[$1\]/,/^\[/p" "$profile/machine.ini" | sed -n "s/^$2 *= *//p" | tr -d '\r' | head -1; }
+user=$(ini_get Machine UserName)
+# Wine's time zone is the host's: the profile's offset from UTC in minutes
+# as a POSIX zone (whole hours).
+zone=$(ini_get Machine TimeZone)
+if [[ -n $zone ]]; then
+  hours=$((zone / 60))
+  if ((hours > 0)); then export TZ="Etc/GMT-$hours"; elif ((hours < 0)); then export TZ="Etc/GMT+$((-hours))"; else export TZ=UTC; fi
+fi
+temp_windows=$(ini_get Folders Temp)
+# The Wine user is named after the Unix user in $USER.
+export USER=${user:-kvinta}
+
+echo "differential-run: a fresh Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+# Both registry views: a 64-bit regedit takes WOW6432Node keys into the
+# 32-bit view, as a 64-bit Windows exports them.
+# regedit takes version 5 files as UTF-16LE with a byte-order mark; the
+# profile's UTF-8 ones are converted first.
+for reg in "$profile"/registry/*.reg; do
+  utf16=$work/$(basename "$reg")
+  if [[ $(head -c 2 "$reg" | od -An -tx1 | tr -d ' ') == fffe ]]; then
+    cp "$reg" "$utf16"
+  else
+    { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$utf16"
+  fi
+  wine regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1 ||
+    echo "differential-run: regedit could not import $(basename "$reg")" >&2
+done
+# The temporary folder where the profile has it.
+if [[ -n $temp_windows ]]; then
+  cat > "$work/env.reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Environment]
+"TEMP"="${temp_windows//\\/\\\\}"
+"TMP"="${temp_windows//\\/\\\\}"
+"USERPROFILE"="C:\\\\Users\\\\${USER}"
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList]
+"ProfilesDirectory"="C:\\\\Users"
+REG
+  wine regedit /S "$(winepath -w "$work/env.reg")" >/dev/null 2>&1
+fi
+# Copies a tree into the prefix, each name joining an existing one of any
+# letter case (Wine's "users" takes the profile's "Users"), times kept,
+# Wine's own files left alone.
+merge_copy() {
+  python3 - "$1" "$2" <<'PY'
+import os, shutil, sys
+def merge(src, dst):
+    os.makedirs(dst, exist_ok=True)
+    existing = {name.lower(): name for name in os.listdir(dst)}
+    for name in os.listdir(src):
+        target = os.path.join(dst, existing.get(name.lower(), name))
+        source = os.path.join(src, name)
+        if os.path.isdir(source):
+            merge(source, target)
+            shutil.copystat(source, target)
+        elif not os.path.exists(target):
+            shutil.copy2(source, target)
+merge(sys.argv[1], sys.argv[2])
+PY
+}
+merge_copy "$profile/drives/C" "$WINEPREFIX/drive_c"
+if [[ -d $profile/temp && -n $temp_windows ]]; then
+  temp_unix=$(winepath -u "$temp_windows" 2>/dev/null)
+  merge_copy "$profile/temp" "$temp_unix"
+fi
+wineserver -w
+
+# Wine has no COM+ catalogue (COMAdmin.COMAdminCatalog), and without one a
+# run ends at the software report, as it would on such a Windows: both runs
+# leave COM+ out by their settings and collect everything else.
+settings_ini=$work/settings.ini
+printf '[System_Information]\r\nCOM_Plus=0\r\n' > "$settings_ini"
+cp "$settings_ini" "$WINEPREFIX/drive_c/kv-differential.ini"
+
+echo "differential-run: collecting natively"
+native_temp=$work/native-temp
+set +e
+"$native_build/kvinta-cli" collect --machine "$profile" --temp "$native_temp" \
+  --variant settings --settings "$settings_ini" > "$work/native.out" 2>&1
+native_rc=$?
+echo "differential-run: collecting under Wine"
+(cd "$mingw_build" && wine kvinta-cli.exe collect --variant settings \
+  --settings 'C:\kv-differential.ini') > "$work/wine.out" 2>&1
+wine_rc=$?
+set -e
+wine_temp=$(winepath -u "${temp_windows:-C:\\users\\$USER\\Temp}" 2>/dev/null)
+native_ws=$native_temp/KV_Temp
+wine_ws=$wine_temp/KV_Temp
+echo "native run: exit $native_rc; Wine run: exit $wine_rc"
+[[ -d $native_ws ]] || { echo "differential-run: the native run left no workspace" >&2; cat "$work/native.out" >&2; exit 1; }
+[[ -d $wine_ws ]] || { echo "differential-run: the Wine run left no workspace" >&2; cat "$work/wine.out" >&2; exit 1; }
+
+reason_of() {
+  local name=$1 pattern reason
+  while IFS=$'\t' read -r pattern reason; do
+    # shellcheck disable=SC2053
+    if [[ $name == $pattern ]]; then echo "$reason"; return; fi
+  done <<< "$cannot_match"
+}
+
+same=0 explained=0 unexplained=0
+report() { printf '  %-10s %s%s\n' "$1" "$2" "${3:+ ($3)}"; }
+mapfile -t names < <( (cd "$native_ws" && ls -A; cd "$wine_ws" && ls -A) | sort -u)
+for name in "${names[@]}"; do
+  reason=$(reason_of "$name")
+  if [[ ! -e $native_ws/$name ]]; then
+    state="only-wine"
+  elif [[ ! -e $wine_ws/$name ]]; then
+    state="only-native"
+  elif cmp -s "$native_ws/$name" "$wine_ws/$name"; then
+    same=$((same + 1)); continue
+  else
+    state="differs"
+  fi
+  if [[ -n $reason ]]; then
+    explained=$((explained + 1))
+    report "$state" "$name" "$reason"
+  else
+    unexplained=$((unexplained + 1))
+    report "$state" "$name" "UNEXPLAINED"
+    if [[ $state == differs && ${KV_DIFF_SHOW:-1} == 1 ]]; then
+      diff <(iconv -f cp1251 -t utf-8 "$native_ws/$name" 2>/dev/null || cat "$native_ws/$name") \
+           <(iconv -f cp1251 -t utf-8 "$wine_ws/$name" 2>/dev/null || cat "$wine_ws/$name") |
+        head -"${KV_DIFF_LINES:-8}" | sed 's/^/      /' || true
+    fi
+  fi
+done
+echo "differential-run: $same files identical, $explained differ for the reasons listed," \
+     "$unexplained unexplained"
+[[ $unexplained -eq 0 ]]
