@@ -10,8 +10,6 @@
 namespace kv {
 namespace {
 
-constexpr size_t kChunkSize = 4096;  // file read size
-
 inline uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 inline uint32_t LoadLe32(const uint8_t* p) {
@@ -236,13 +234,17 @@ Md5Digest Md5OfStream(ReadableFile& file) {
   status = file.Seek(0);
   if (!status.ok()) throw Error(error_kind::kInOut, status);
 
-  char buffer[kChunkSize];
+  // One buffer per thread, allocated on first use: inventories digest files
+  // on several threads, and a fresh heap block per small file would cost
+  // more than the read itself.
+  thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kMd5ReadSize);
   uint64_t total = 0;
   for (;;) {
     size_t got = 0;
-    status = file.Read(sizeof buffer, buffer, &got);
+    status = file.Read(kMd5ReadSize, buffer.get(), &got);
     if (!status.ok()) throw Error(error_kind::kInOut, status);
-    Md5Update(context, buffer, got);
+    Md5Update(context, buffer.get(), got);
     total += got;
     if (got == 0 || total >= size) break;  // >=: a growing file cannot keep us reading
   }

@@ -33,9 +33,14 @@ void Md5Update(Md5Context& context, const void* bytes, size_t count);
 // with zero bytes afterwards; Md5Init it again before further use.
 Md5Digest Md5Final(Md5Context& context);
 
+// Bytes asked for by each read of a file digest. Large reads keep the
+// per-call cost of the system small against the hashing itself; the buffer
+// is one per thread, never the whole file.
+inline constexpr size_t kMd5ReadSize = 256 * 1024;
+
 // Digest of the whole content of an open file, whatever its current position:
-// notes size and position, reads from offset 0 in 4096-byte chunks through one
-// fixed buffer until a read returns nothing or the noted size has been read,
+// notes size and position, reads from offset 0 in kMd5ReadSize chunks through
+// one fixed buffer until a read returns nothing or the noted size has been read,
 // then seeks back to the noted position (also when a read fails).
 // Raises Error (error_kind::kInOut) when reading or seeking fails.
 Md5Digest Md5OfStream(ReadableFile& file);

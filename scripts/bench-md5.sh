@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `kvinta-cli md5` against `openssl dgst -md5` on one 512 MiB file in
 # /tmp (read from the page cache) and prints both throughputs and their
-# ratio. Target: kvinta-cli reaches at least 0.9 of openssl.
+# ratio. The two run in turn, RUNS rounds, so both see the same load; each
+# keeps its best round, by wall time and by CPU time (user + system; steadier
+# on a busy machine). Target: kvinta-cli reaches at least 0.95 of openssl.
 #
 #   scripts/bench-md5.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
@@ -18,28 +20,30 @@ trap 'rm -f "$file"' EXIT
 head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$file"
 cat "$file" >/dev/null  # warm the page cache
 
-# Best wall time in seconds of $runs runs of the command.
-best_of() {
-  local best="" start end t
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
+# Prints "WALL CPU" in seconds of one run of the command.
+measure() {
+  local TIMEFORMAT='%R %U %S' t
+  t=$({ time "$@" >/dev/null; } 2>&1)
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' <<<"$t"
 }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 ours=$("$cli" md5 "$file" | cut -d' ' -f1)
 theirs=$(openssl dgst -md5 -r "$file" | cut -d' ' -f1 | tr a-f A-F)
 [[ $ours == "$theirs" ]] || { echo "bench-md5: digests differ: $ours vs $theirs" >&2; exit 1; }
 
-t_cli=$(best_of "$cli" md5 "$file")
-t_ssl=$(best_of openssl dgst -md5 "$file")
-awk -v n="$size_mib" -v a="$t_cli" -v b="$t_ssl" 'BEGIN {
-  printf "kvinta-cli md5:     %.3f s  %.0f MiB/s\n", a, n / a
-  printf "openssl dgst -md5:  %.3f s  %.0f MiB/s\n", b, n / b
+w_cli="" c_cli="" w_ssl="" c_ssl=""
+for ((round = 0; round < runs; round++)); do
+  read -r w c < <(measure "$cli" md5 "$file")
+  w_cli=$(min "$w_cli" "$w") c_cli=$(min "$c_cli" "$c")
+  read -r w c < <(measure openssl dgst -md5 "$file")
+  w_ssl=$(min "$w_ssl" "$w") c_ssl=$(min "$c_ssl" "$c")
+done
+awk -v n="$size_mib" -v a="$w_cli" -v b="$w_ssl" -v ca="$c_cli" -v cb="$c_ssl" 'BEGIN {
+  printf "kvinta-cli md5:     wall %.3f s  %.0f MiB/s   cpu %.3f s\n", a, n / a, ca
+  printf "openssl dgst -md5:  wall %.3f s  %.0f MiB/s   cpu %.3f s\n", b, n / b, cb
   r = b / a
-  printf "ratio (kvinta-cli / openssl throughput): %.2f  (target >= 0.90: %s)\n", r, (r >= 0.9 ? "met" : "NOT met")
+  rc = cb / ca
+  printf "ratio (kvinta-cli / openssl throughput), target >= 0.95: wall %.2f (%s), cpu %.2f (%s)\n",
+         r, (r >= 0.95 ? "met" : "NOT met"), rc, (rc >= 0.95 ? "met" : "NOT met")
 }'

@@ -137,7 +137,11 @@ TEST(Md5OfStreamTest, DigestsWholeContentInChunksAndRestoresPosition) {
   const struct {
     size_t length;
     size_t expected_reads;  // a read that ends at the noted size is the last
-  } kCases[] = {{0, 1}, {4095, 1}, {4096, 1}, {4097, 2}, {8193, 3}};
+  } kCases[] = {{0, 1},
+                {kMd5ReadSize - 1, 1},
+                {kMd5ReadSize, 1},
+                {kMd5ReadSize + 1, 2},
+                {2 * kMd5ReadSize + 1, 3}};
   for (const auto& c : kCases) {
     MemoryFile file(Pattern(c.length));
     ASSERT_TRUE(file.Seek(c.length / 2).ok());
@@ -147,7 +151,7 @@ TEST(Md5OfStreamTest, DigestsWholeContentInChunksAndRestoresPosition) {
     Md5Update(context, data.data(), data.size());
     EXPECT_EQ(Md5OfStream(file), Md5Final(context)) << c.length;
     EXPECT_EQ(file.reads.size(), c.expected_reads) << c.length;
-    for (size_t n : file.reads) EXPECT_EQ(n, 4096u);
+    for (size_t n : file.reads) EXPECT_EQ(n, kMd5ReadSize);
     EXPECT_EQ(file.Position(), c.length / 2);
   }
   MemoryFile empty("");
@@ -155,7 +159,7 @@ TEST(Md5OfStreamTest, DigestsWholeContentInChunksAndRestoresPosition) {
 }
 
 TEST(Md5OfStreamTest, ReadErrorRaisesAfterRestoringPosition) {
-  MemoryFile file(Pattern(10000));
+  MemoryFile file(Pattern(kMd5ReadSize + 10000));
   ASSERT_TRUE(file.Seek(123).ok());
   file.fail_at_read = 1;
   try {
