@@ -92,8 +92,11 @@ FNFCIOPEN(FciOpen) {
   } else if ((oflag & _O_TRUNC) != 0) {
     creation = TRUNCATE_EXISTING;
   }
-  HANDLE h = CreateFileW(win32::FilePath(pszFile).c_str(), access, FILE_SHARE_READ, nullptr,
-                         creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A file a console command is still writing is read along with it.
+  HANDLE h =
+      CreateFileW(win32::FilePath(pszFile).c_str(), access,
+                  access == GENERIC_READ ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
+                  nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     *err = static_cast<int>(GetLastError());
     return -1;
