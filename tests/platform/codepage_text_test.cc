@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/posix/icu_codepages.h"
@@ -21,7 +25,10 @@ TEST(IcuCodePagesTest, RoundTripsCyrillicThroughAnsiAndOem) {
 TEST(IcuCodePagesTest, UnmappableCharactersBecomeQuestionMarks) {
   IcuCodePages cp(1251, 866);
   EXPECT_EQ(cp.FromUtf8("a日b", 1251), "a?b");
-  EXPECT_EQ(cp.FromUtf8("a\xFF" "b", 1251), "a?b");  // invalid UTF-8 input
+  EXPECT_EQ(cp.FromUtf8("a\xFF"
+                        "b",
+                        1251),
+            "a?b");  // invalid UTF-8 input
 }
 
 TEST(IcuCodePagesTest, ConvertsUtf16BothWays) {
@@ -56,17 +63,41 @@ TEST(IcuTextTest, CaseMappingAndComparisonCoverCyrillic) {
   EXPECT_LT(text.Collate("ёлка", "ящик", true), 0);
 }
 
+TEST(IcuTextTest, CollationPutsLatinBeforeCyrillicAsWindowsDoes) {
+  IcuText text;
+  // A Russian Windows keeps the scripts in code order: digits, Latin, then
+  // Cyrillic, letter case ignored when asked.
+  std::vector<std::string> names = {"Яндекс", "zebra",  "Адрес", "Apple", "банк", "Zelvant",
+                                    "apple",  "9 дней", "Ёж",    "mdm",   "МДМ"};
+  std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    return text.Collate(a, b, true) < 0;
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"9 дней", "Apple", "apple", "mdm", "zebra", "Zelvant",
+                                             "Адрес", "банк", "Ёж", "МДМ", "Яндекс"}));
+  EXPECT_LT(text.Collate("Zelvant", "Адрес", false), 0);
+  EXPECT_GT(text.Collate("ящик", "ZZZ", true), 0);
+}
+
 TEST(ProfileIntegerTest, ParsesDecimalAndHexadecimalForms) {
   struct Case {
     const char* text;
     bool ok;
     int value;
   } cases[] = {
-      {"0", true, 0},        {"900", true, 900},     {"-5", true, -5},
-      {"0x1F", true, 31},    {"$ff", true, 255},     {"0XFFFFFFFF", true, -1},
-      {"", false, 0},        {"12a", false, 0},      {"0x", false, 0},
-      {"$", false, 0},       {" 1", false, 0},       {"2147483648", false, 0},
-      {"-2147483648", true, -2147483647 - 1},       {"0x100000000", false, 0},
+      {"0", true, 0},
+      {"900", true, 900},
+      {"-5", true, -5},
+      {"0x1F", true, 31},
+      {"$ff", true, 255},
+      {"0XFFFFFFFF", true, -1},
+      {"", false, 0},
+      {"12a", false, 0},
+      {"0x", false, 0},
+      {"$", false, 0},
+      {" 1", false, 0},
+      {"2147483648", false, 0},
+      {"-2147483648", true, -2147483647 - 1},
+      {"0x100000000", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

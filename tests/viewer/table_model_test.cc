@@ -130,18 +130,38 @@ TEST_F(TableTest, SortByFirstColumnCollatesWithoutCase) {
   EXPECT_EQ(table.Cell(0, 0), "h");
 }
 
+TEST_F(TableTest, SortByFirstColumnPutsLatinNamesBeforeCyrillicOnes) {
+  TableModel table;
+  table.LoadText(
+      "h\r\nВелмар.exe\r\nzlib.dll\r\nАдрес.txt\r\nAcad.ini\r\nbase.dat\r\nБаза.mdb\r\n");
+  table.SortByFirstColumn(text_);
+  EXPECT_EQ(Column(table, 0),
+            (Cells{"Acad.ini", "base.dat", "zlib.dll", "Адрес.txt", "База.mdb", "Велмар.exe"}));
+}
+
 TEST(TableSortTest, ParsesCellIntegers) {
   struct Case {
     const char* cell;
     std::optional<int32_t> value;
   } cases[] = {
-      {"10", 10},          {"  -7", -7},         {"+3", 3},
-      {"$1F", 31},         {"0x10", 16},         {"-$10", -16},
-      {"2147483647", 2147483647},                {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt},              {"99999999999999999999", std::nullopt},
-      {"", std::nullopt},  {" ", std::nullopt},  {"1 ", std::nullopt},
-      {"1x", std::nullopt}, {"$", std::nullopt}, {"0x", std::nullopt},
-      {"-", std::nullopt}, {"1.5", std::nullopt},
+      {"10", 10},
+      {"  -7", -7},
+      {"+3", 3},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1x", std::nullopt},
+      {"$", std::nullopt},
+      {"0x", std::nullopt},
+      {"-", std::nullopt},
+      {"1.5", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCellInteger(c.cell), c.value) << c.cell;
 }
@@ -334,8 +354,8 @@ TEST(TableOpenTest, DoubleClickOpensOnlyFilesOfTheSlot) {
   ASSERT_NE(machine, nullptr);
   Files& files = machine->platform().files;
   EXPECT_EQ(CellFileToOpen(files, "C:\\Slot", "programs.csv"), "C:\\Slot\\programs.csv");
-  for (const char* cell : {"missing.txt", "..\\secret.exe", "C:\\secret.exe", "../secret.exe",
-                           "..", ""}) {
+  for (const char* cell :
+       {"missing.txt", "..\\secret.exe", "C:\\secret.exe", "../secret.exe", "..", ""}) {
     EXPECT_EQ(CellFileToOpen(files, "C:\\Slot", cell), std::nullopt) << cell;
   }
 }
