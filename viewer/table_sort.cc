@@ -1,5 +1,6 @@
 #include "viewer/table_sort.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kv {
@@ -64,7 +65,8 @@ std::optional<int32_t> ParseCellInteger(std::string_view cell) {
   constexpr int64_t kCap = int64_t{1} << 32;
   int64_t value = 0;
   for (; i < cell.size(); ++i) {
-    int digit = base == 16 ? HexDigit(cell[i]) : (cell[i] >= '0' && cell[i] <= '9' ? cell[i] - '0' : -1);
+    int digit =
+        base == 16 ? HexDigit(cell[i]) : (cell[i] >= '0' && cell[i] <= '9' ? cell[i] - '0' : -1);
     if (digit < 0) return std::nullopt;
     value = value * base + digit;
     if (value > kCap) value = kCap;
@@ -120,12 +122,82 @@ std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, u
   return order;
 }
 
+bool HeaderKeysSortConsistently(const std::vector<HeaderSortKey>& keys) {
+  // Numbers compare as numbers, every other pair as texts. Each kind alone
+  // is a total preorder, so the only way to break the order is a text cell
+  // t and two numbers x, y on which the two comparisons disagree. With the
+  // numbers in text order, t splits them into those below t (L), equal to
+  // it (E) and above it (G); the relation is a strict weak order exactly
+  // when, for every t, every number of L is smaller than every number of
+  // E and G, every number of L and E is smaller than every number of G, and
+  // the numbers of E are all equal.
+  struct Number {
+    std::string_view text;
+    int32_t value;
+  };
+  std::vector<Number> numbers;
+  std::vector<std::string_view> texts;
+  for (const HeaderSortKey& k : keys) {
+    if (k.number) {
+      numbers.push_back({k.ansi_lower, *k.number});
+    } else {
+      texts.push_back(k.ansi_lower);
+    }
+  }
+  if (numbers.size() <= 1 || texts.empty()) return true;
+  std::sort(numbers.begin(), numbers.end(),
+            [](const Number& a, const Number& b) { return a.text < b.text; });
+  const size_t m = numbers.size();
+  // prefix_max[i]: the largest value of numbers[0, i); suffix_min[i]: the
+  // smallest of numbers[i, m).
+  std::vector<int64_t> prefix_max(m + 1), suffix_min(m + 1);
+  prefix_max[0] = std::numeric_limits<int64_t>::min();
+  for (size_t i = 0; i < m; ++i)
+    prefix_max[i + 1] = std::max<int64_t>(prefix_max[i], numbers[i].value);
+  suffix_min[m] = std::numeric_limits<int64_t>::max();
+  for (size_t i = m; i-- > 0;)
+    suffix_min[i] = std::min<int64_t>(suffix_min[i + 1], numbers[i].value);
+  for (std::string_view t : texts) {
+    const size_t below = static_cast<size_t>(
+        std::lower_bound(numbers.begin(), numbers.end(), t,
+                         [](const Number& n, std::string_view v) { return n.text < v; }) -
+        numbers.begin());
+    const size_t not_above = static_cast<size_t>(
+        std::upper_bound(numbers.begin(), numbers.end(), t,
+                         [](std::string_view v, const Number& n) { return v < n.text; }) -
+        numbers.begin());
+    if (prefix_max[below] >= suffix_min[below]) return false;
+    if (prefix_max[not_above] >= suffix_min[not_above]) return false;
+    for (size_t i = below + 1; i < not_above; ++i) {
+      if (numbers[i].value != numbers[below].value) return false;
+    }
+  }
+  return true;
+}
+
+std::vector<uint32_t> HeaderBubblePasses(const std::vector<HeaderSortKey>& keys) {
+  const size_t n = keys.size();
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  for (size_t pass = 0; pass < n; ++pass) {
+    bool swapped = false;
+    for (size_t r = 0; r + 1 < n; ++r) {
+      if (HeaderOutOfOrder(keys[order[r]], keys[order[r + 1]])) {
+        std::swap(order[r], order[r + 1]);
+        swapped = true;
+      }
+    }
+    if (!swapped) break;
+  }
+  return order;
+}
+
 std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
                                        CodePages& codepages) {
   std::vector<HeaderSortKey> keys = HeaderSortKeys(cells, text, codepages);
-  return StableOrder(cells.size(), [&keys](uint32_t a, uint32_t b) {
-    return HeaderOutOfOrder(keys[b], keys[a]);
-  });
+  if (!HeaderKeysSortConsistently(keys)) return HeaderBubblePasses(keys);
+  return StableOrder(
+      cells.size(), [&keys](uint32_t a, uint32_t b) { return HeaderOutOfOrder(keys[b], keys[a]); });
 }
 
 std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& keys, Text& text) {

@@ -1,7 +1,14 @@
 // Orderings of table rows: the header-click order of one column and the
-// first-column order. Both are computed as a permutation of row indices by
-// a stable merge sort, which is O(n log n), never reads out of bounds and
-// always terminates, whatever the comparison does.
+// first-column order, computed as a permutation of row indices.
+//
+// The header click is defined as passes of a bubble sort. Where its
+// comparison is a strict weak order over the column's cells (numbers only,
+// texts only, or a mix whose numbers sit among the texts in numeric order)
+// those passes give exactly the stable sorted order, so a stable merge sort
+// computes it in O(n log n). A column that mixes numbers and texts
+// inconsistently (9 < 10 as numbers, "10" < "1x" < "9" as texts) gets the
+// passes themselves, at most one per row, so the result is the one the
+// passes give and the sort always ends.
 
 #ifndef KVINTA_VIEWER_TABLE_SORT_H_
 #define KVINTA_VIEWER_TABLE_SORT_H_
@@ -45,6 +52,15 @@ bool HeaderOutOfOrder(const HeaderSortKey& upper, const HeaderSortKey& lower);
 // their order. With a consistent less this is exactly the result of
 // bubble-sort passes that swap adjacent items when less(lower, upper).
 std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, uint32_t)>& less);
+
+// True when HeaderOutOfOrder is a strict weak order over keys, so that any
+// stable sort by it gives the bubble-sort result. O(n log n).
+bool HeaderKeysSortConsistently(const std::vector<HeaderSortKey>& keys);
+
+// The bubble-sort passes over keys as the header click defines them: each
+// pass swaps every adjacent pair that is out of order, top to bottom; the
+// sort ends after a pass without a swap or after keys.size() passes.
+std::vector<uint32_t> HeaderBubblePasses(const std::vector<HeaderSortKey>& keys);
 
 // The header-click order of cells (the permutation that sorts them).
 std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,

@@ -1,5 +1,6 @@
 #include "viewer/table_model.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,6 +174,10 @@ TEST_F(TableTest, HeaderClickOrders) {
       {{"10", "9", "100"}, {"9", "10", "100"}},
       {{"b", "A", "c"}, {"A", "b", "c"}},
       {{"10", "a", "9"}, {"9", "10", "a"}},
+      // A mixed column is sorted by the passes themselves, not as a
+      // consistent order would be ("1x" < "9" as texts).
+      {{"10", "9", "1x"}, {"9", "10", "1x"}},
+      {{"1x", "10", "9"}, {"10", "1x", "9"}},
       {{"$10", "9", "0x1"}, {"0x1", "9", "$10"}},
       // ANSI codes: ё (0xB8) comes before а (0xE0); Latin before Cyrillic.
       {{"б", "Ё", "а", "z"}, {"z", "Ё", "а", "б"}},
@@ -211,9 +216,13 @@ TEST_F(TableTest, HeaderClickThatDoesNothing) {
   EXPECT_EQ(Column(single, 0), (Cells{"b"}));
 }
 
-// The passes over adjacent pairs, kept as the reference for the sort.
-void BubbleSort(std::vector<HeaderSortKey>& keys, Cells& cells) {
-  for (bool swapped = true; swapped;) {
+// The passes over adjacent pairs, kept as the reference for the sort: a
+// pass swaps every pair out of order; the sort ends after a pass without a
+// swap, and after one pass per row at the latest. Returns whether it ended
+// with a pass without a swap.
+bool BubbleSort(std::vector<HeaderSortKey>& keys, Cells& cells) {
+  bool swapped = true;
+  for (size_t pass = 0; swapped && pass < keys.size(); ++pass) {
     swapped = false;
     for (size_t r = 0; r + 1 < keys.size(); ++r) {
       if (HeaderOutOfOrder(keys[r], keys[r + 1])) {
@@ -223,19 +232,50 @@ void BubbleSort(std::vector<HeaderSortKey>& keys, Cells& cells) {
       }
     }
   }
+  return !swapped;
+}
+
+TEST_F(TableTest, HeaderKeysSortConsistentlyOnlyWhenNumbersAgreeWithTexts) {
+  struct Case {
+    Cells cells;
+    bool consistent;
+  } cases[] = {
+      {{"10", "9", "-1", "0x20"}, true},  // numbers only
+      {{"b", "10", "a"}, true},           // one number is compared as a text only
+      {{"10", "", "9", " "}, true},       // blanks come before every number as texts
+      {{"10", "9", "x"}, true},           // both numbers are below "x" as texts
+      {{"10", "9", "1x"}, false},         // 9 < 10, but "10" < "1x" < "9"
+      {{"5", "05", "3", "04"}, true},     // numbers only, equal values
+      {{"5", "05", "0a"}, false},         // 5 and 05 equal, but "05" < "0a" < "5"
+      {{"1", "2", "10x", "3"}, true},     // "10x" sits between "1" and "2" and 1 < 2
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> views(c.cells.begin(), c.cells.end());
+    EXPECT_EQ(HeaderKeysSortConsistently(HeaderSortKeys(views, text_, codepages_)), c.consistent)
+        << ::testing::PrintToString(c.cells);
+  }
 }
 
 TEST_F(TableTest, HeaderClickMatchesBubbleSortOnRandomColumns) {
-  // Pools of only numbers or only texts, where the comparison is
-  // consistent; duplicates are frequent so that stability matters.
+  // Pools of only numbers, only texts, and both: where the comparison is
+  // consistent the fast sort answers and must agree with the passes; mixed
+  // columns are often inconsistent. Duplicates are frequent so that
+  // stability matters.
   const Cells numbers = {"1", "-1", " 5", "$A", "0x0A", "10", "+10", "2147483647", "-20", "0"};
   const Cells texts = {"", " ", "a", "A", "ab", "Б", "б", "ё", "Ё", "1x", "a b", "z", "$"};
+  Cells mixed = numbers;
+  mixed.insert(mixed.end(), texts.begin(), texts.end());
+  const Cells* const pools[] = {&numbers, &texts, &mixed};
   std::mt19937 random(20240611);
   TableOptions sortable;
   sortable.not_sort = false;
-  for (int round = 0; round < 400; ++round) {
-    const Cells& pool = round % 2 ? numbers : texts;
-    size_t n = 2 + random() % 30;
+  int consistent_mixed = 0, inconsistent = 0;
+  for (int round = 0; round < 900; ++round) {
+    Cells pool = *pools[round % 3];
+    // A few kinds of cell make more mixed columns consistent.
+    std::shuffle(pool.begin(), pool.end(), random);
+    pool.resize(1 + random() % pool.size());
+    const size_t n = 2 + random() % 30;
     Cells values;
     for (size_t i = 0; i < n; ++i) values.push_back(pool[random() % pool.size()]);
     // Second column: the original position, to see where each row went.
@@ -251,11 +291,22 @@ TEST_F(TableTest, HeaderClickMatchesBubbleSortOnRandomColumns) {
       views.push_back(table.Cell(r, 0));
     }
     std::vector<HeaderSortKey> keys = HeaderSortKeys(views, text_, codepages_);
-    BubbleSort(keys, rows);
+    const bool consistent = HeaderKeysSortConsistently(keys);
+    const bool settled = BubbleSort(keys, rows);
+    if (consistent) {
+      // A consistent order settles before the bound on passes matters.
+      EXPECT_TRUE(settled) << "round " << round;
+      if (round % 3 == 2) ++consistent_mixed;
+    } else {
+      ++inconsistent;
+    }
 
     ASSERT_TRUE(table.SortByColumn(0, sortable, text_, codepages_));
     ASSERT_EQ(Column(table, 1), rows) << "round " << round;
   }
+  // Both kinds of mixed column were tried.
+  EXPECT_GT(consistent_mixed, 10);
+  EXPECT_GT(inconsistent, 10);
 }
 
 TEST(TableCopyTest, SelectedRowsWithTabsAndLineEnds) {
