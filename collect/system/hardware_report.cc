@@ -195,13 +195,15 @@ std::string SerialPortText(RegistryKey& key, const std::string& name) {
   return text;
 }
 
+// The key is only read, so it is opened with read access: a user without
+// administrator rights sees the ports too.
 void WriteSerialPorts(CollectContext& ctx) {
   TextList& out = ctx.scratch_buffer;
   out.Add("COM: ");
   try {
     std::unique_ptr<RegistryKey> key;
     if (ctx.platform.registry
-            .OpenKey(RegRoot::kLocalMachine, kSerialKey, RegView::kDefault, RegAccess::kAllAccess,
+            .OpenKey(RegRoot::kLocalMachine, kSerialKey, RegView::kDefault, RegAccess::kRead,
                      &key)
             .ok()) {
       for (const std::string& name : key->ValueNames()) {

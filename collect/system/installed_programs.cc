@@ -29,7 +29,7 @@ struct ListKind {
   const char* file_name;
 };
 constexpr ListKind kList32{RegView::kDefault, RegAccess::kRead, "programs.csv"};
-constexpr ListKind kList64{RegView::k64, RegAccess::kAllAccess, "programs64.csv"};
+constexpr ListKind kList64{RegView::k64, RegAccess::kRead, "programs64.csv"};
 
 // A string value of the entry ("" when it is missing), as stored (an
 // expandable string is not expanded), up to its first NUL. Raises kv::Error

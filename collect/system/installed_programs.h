@@ -20,8 +20,9 @@ namespace kv {
 // Raises kv::Error when the file cannot be written.
 void ListInstalledPrograms32(CollectContext& ctx);
 
-// The same from the 64-bit view, opened with full access (so without
-// administrator rights only the header is written), into programs64.csv.
+// The same from the 64-bit view, into programs64.csv. The key is only read,
+// so it is opened with read access and a user without administrator rights
+// gets the list too.
 // Does nothing at all on 32-bit Windows.
 void ListInstalledPrograms64(CollectContext& ctx);
 

@@ -206,6 +206,23 @@ TEST_F(HardwareReportTest, BareMachineWithoutRightsGivesTheFallbackLines) {
   EXPECT_THAT(tc_->LogLines(), ::testing::Not(Contains(HasSubstr("[COM]"))));
 }
 
+TEST_F(HardwareReportTest, SerialPortsAreReadWithoutAdministratorRights) {
+  // The key is only read, so a user without rights sees the ports too.
+  builder_.Set("Machine", "Administrator", "0")
+      .Registry(
+          "Windows Registry Editor Version 5.00\n\n"
+          "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
+          "\"\\\\Device\\\\Serial0\"=\"COM1\"\n");
+  Open();
+
+  WriteHardwareSections(tc_->ctx());
+
+  const std::vector<std::string> lines = ReportLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+              ElementsAre("COM: ", "    COM1"));
+}
+
 TEST_F(HardwareReportTest, SerialPortValueOfAnotherTypeIsLoggedAndTheFileStillSaved) {
   builder_.Registry(
       "Windows Registry Editor Version 5.00\n\n"

@@ -117,9 +117,9 @@ TEST_F(InstalledProgramsTest, ThirtyTwoBitWindowsHasNo64BitList) {
   EXPECT_FALSE(InWorkspace("programs64.csv"));
 }
 
-TEST_F(InstalledProgramsTest, WithoutAdministratorRightsThe64BitListHoldsOnlyItsHeader) {
-  // The 64-bit list asks for full access, which HKLM refuses without rights;
-  // one 32-bit entry is also closed to the user and is skipped silently.
+TEST_F(InstalledProgramsTest, WithoutAdministratorRightsBothListsAreRead) {
+  // Both lists only read the registry, so a user without rights gets them
+  // too; one 32-bit entry is closed to the user and is skipped silently.
   builder_.Registry(kUninstall)
       .Set("Machine", "Administrator", "0")
       .Set("RegistryAccess",
@@ -132,9 +132,22 @@ TEST_F(InstalledProgramsTest, WithoutAdministratorRightsThe64BitListHoldsOnlyIts
   const std::string list32 = WorkspaceText("programs.csv");
   EXPECT_EQ(list32.find("Справочник"), std::string::npos);
   EXPECT_NE(list32.find("Suite_Tool\tZelvant"), std::string::npos);
-  // Not a repeat of the 32-bit list left in the copy buffer.
-  EXPECT_EQ(WorkspaceText("programs64.csv"), kHeader);
+  EXPECT_EQ(WorkspaceText("programs64.csv"),
+            std::string(kHeader) + "Native64\tZelvant\t\t\t\t\r\n");
   EXPECT_THAT(context_->LogLines(), ElementsAre("Ошибка при извлечении данных о программе"));
+}
+
+TEST_F(InstalledProgramsTest, AClosedUninstallKeyGivesTheHeaderOnly) {
+  // Not a repeat of the 32-bit list left in the copy buffer.
+  builder_.Registry(kUninstall)
+      .Set("Machine", "Administrator", "0")
+      .Set("RegistryAccess", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+           "Administrator");
+  Open();
+  ListInstalledPrograms32(ctx());
+  ListInstalledPrograms64(ctx());
+  EXPECT_NE(WorkspaceText("programs.csv"), kHeader);
+  EXPECT_EQ(WorkspaceText("programs64.csv"), kHeader);
 }
 
 TEST_F(InstalledProgramsTest, EmptyRegistryGivesHeadersOnly) {
