@@ -44,8 +44,8 @@ int RunInventory(const InventoryArgs& args) {
 
   const std::string folder =
       args.machine.machine.empty() ? files.HostToWindows(args.folder) : args.folder;
-  if (!files.DirectoryExists(folder)) {
-    std::cerr << "kvinta-cli: folder not found: " << folder << '\n';
+  if (folder.empty()) {
+    std::cerr << "kvinta-cli: folder not found: " << args.folder << '\n';
     return kExitFailure;
   }
 
@@ -60,6 +60,14 @@ int RunInventory(const InventoryArgs& args) {
   ConsoleUi ui(std::cerr);
   CollectContext ctx{platform,       settings, log, summary,         copy_buffer,
                      scratch_buffer, run,      ui,  RecogniseRelease};
+
+  if (!files.DirectoryExists(folder)) {
+    // The listing reports a missing folder with its own "[-]" line, as in a
+    // run; no list is written.
+    ListFolderToCsv(ctx, folder, args.name);
+    PrintLog(log);
+    return kExitFailure;
+  }
 
   const Status made = files.CreateDirectory(ctx.Workspace());
   if (!made.ok() && made.code() != Status::Code::kAlreadyExists) {

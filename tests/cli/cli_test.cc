@@ -123,7 +123,7 @@ TEST_F(CliInventoryTest, ErrorsGiveOneMessageAndAFailureStatus) {
   } kCases[] = {
       {{"inventory", "--machine", options_.profile_dir, "--temp", options_.temp_dir,
         "C:\\Nowhere", "N"},
-       "folder not found"},
+       "[-] Не могу получить список файлов N, каталог [C:\\Nowhere] не найден.\n"},
       {{"inventory", "--machine", dir.path() + "/no-profile", "--temp", options_.temp_dir,
         "C:\\Data", "N"},
        "cannot open the machine"},

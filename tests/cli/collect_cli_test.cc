@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,26 +120,40 @@ TEST_F(CollectCliTest, SettingsFileChoosesTheOptions) {
 TEST_F(CollectCliTest, RunsThatCannotStartFailWithOneMessage) {
   const std::string existing = options_.temp_dir + "/taken.kv";
   kvtest::WriteHostFile(existing, "x");
+  const std::string read_only = options_.temp_dir + "/read-only";
+  std::filesystem::create_directories(read_only);
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
   struct Case {
     std::vector<std::string> args;
     std::string message;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"collect", "--machine", options_.profile_dir + "/missing", "--temp", options_.temp_dir},
        "cannot open the machine"},
       {Args({"collect"}, {"--settings", options_.temp_dir + "/missing.ini"}),
        "cannot read the settings file"},
       {Args({"collect"}, {"--out", existing}), "already exists"},
       {Args({"collect"}, {"--variant", "everything"}), "everything"},
+      {Args({"collect"}, {"--out", options_.temp_dir + "/no-such-folder/r.kv"}),
+       "the folder " + options_.temp_dir + "/no-such-folder does not exist"},
   };
+  // Root may create files anywhere.
+  if (geteuid() != 0) {
+    cases.push_back({Args({"collect"}, {"--out", read_only + "/r.kv"}),
+                     "no file can be created in " + read_only + " (permission denied)"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Result r = RunCli(c.args);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_THAT(r.err, HasSubstr(c.message));
+    // Refused before the run: nothing was collected.
+    EXPECT_THAT(r.err, Not(HasSubstr("Начало сбора информации")));
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(kvtest::ReadHostFile(existing), "x");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_all);
 }
 
 TEST_F(CollectCliTest, CtrlCStopsTheRun) {
