@@ -82,8 +82,12 @@ void WaitForCabinetMaker(CollectContext& ctx, const std::string& listing) {
 
 }  // namespace
 
+// Kvinta_ex.txt is the expander's listing of the opening that filled the
+// slot: it describes that opening, not the result, and the next opening of
+// the packed file writes its own listing under that name.
 const std::vector<std::string> kNotPackedNames = {
-    "Kvinta.DDF", "Kvinta.CAB", "Kvinta_CAB.txt", "Archive.TXT", "setup.inf", "(REG)Mendrel_.txt",
+    "Kvinta.DDF", "Kvinta.CAB",        "Kvinta_CAB.txt", "Archive.TXT",
+    "setup.inf",  "(REG)Mendrel_.txt", "Kvinta_ex.txt",
 };
 
 bool ListWorkspaceFiles(CollectContext& ctx, const std::string& folder,

@@ -25,6 +25,9 @@ class OutputSink {
   // listing grows while the tool works. Errors are dropped, as a console
   // program's failed writes are.
   virtual void Write(std::string_view bytes) = 0;
+  // True when the output goes into the host file host_path itself (a
+  // redirection into a file the tool is about to write).
+  virtual bool WritesTo(const std::string& /*host_path*/) const { return false; }
 };
 
 // Output kept in memory (the left side of a pipe, tests).
@@ -42,6 +45,7 @@ class FdSink : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
+  bool WritesTo(const std::string& host_path) const override;
   int fd() const { return fd_; }
 
  private:

@@ -45,6 +45,19 @@ int Complain(ShellEnvironment& env, ToolStreams& io, const std::string& message)
   return 1;
 }
 
+// The first of path " (2)", " (3)", ... (before the extension) that does not
+// exist yet.
+std::string FreeName(Files& files, const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  const size_t dot = path.find_last_of('.');
+  const size_t cut =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+  for (int n = 2;; ++n) {
+    std::string candidate = path.substr(0, cut) + " (" + std::to_string(n) + ")" + path.substr(cut);
+    if (!files.FileExists(candidate) && !files.DirectoryExists(candidate)) return candidate;
+  }
+}
+
 // Creates the folders of a member's relative path below dest.
 Status MakeFolders(Files& files, const std::string& dest, const std::string& relative) {
   size_t pos = 0;
@@ -109,13 +122,25 @@ int RunExpandTool(ShellEnvironment& env, const std::vector<std::string>& args, T
       continue;
     }
     if (!note.empty()) {
-      WriteConsoleText(env, io.out, "Renamed " + member.name + " to " + safe + " (" + note +
-                                        ")\r\n");
+      WriteConsoleText(env, io.out,
+                       "Renamed " + member.name + " to " + safe + " (" + note + ")\r\n");
     }
-    const std::string target = JoinWindows(dest, safe);
-    WriteConsoleText(env, io.out, "Adding " + target + " to Extraction Queue\r\n");
+    std::string target = JoinWindows(dest, safe);
     Status s = MakeFolders(files, dest, safe);
-    const std::string target_host = s.ok() ? files.WindowsToHost(target) : std::string();
+    std::string target_host = s.ok() ? files.WindowsToHost(target) : std::string();
+    // A member named like the file this listing is being written into would
+    // overwrite the listing while it grows; it keeps its contents under the
+    // next free name instead.
+    if (!target_host.empty() && io.out.WritesTo(target_host)) {
+      const std::string renamed = FreeName(files, target);
+      WriteConsoleText(env, io.out,
+                       "Renamed " + member.name + " to " +
+                           renamed.substr(renamed.find_last_of('\\') + 1) +
+                           " (the listing is written to " + safe + ")\r\n");
+      target = renamed;
+      target_host = files.WindowsToHost(target);
+    }
+    WriteConsoleText(env, io.out, "Adding " + target + " to Extraction Queue\r\n");
     if (s.ok() && target_host.empty()) s = Status::InvalidArgument("cannot map " + target);
     if (s.ok()) s = reader->Extract(i, target_host);
     if (!s.ok()) {
@@ -125,8 +150,9 @@ int RunExpandTool(ShellEnvironment& env, const std::vector<std::string>& args, T
     }
     ++extracted;
   }
-  WriteConsoleText(env, io.out, "\r\nExpanding Files Complete ...\r\n" + std::to_string(extracted) +
-                                    " files total.\r\n");
+  WriteConsoleText(
+      env, io.out,
+      "\r\nExpanding Files Complete ...\r\n" + std::to_string(extracted) + " files total.\r\n");
   if (failed > 0) {
     WriteConsoleText(env, io.err, std::to_string(failed) + " files could not be expanded.\r\n");
     return 1;

@@ -185,6 +185,12 @@ void FdSink::Write(std::string_view bytes) {
   }
 }
 
+bool FdSink::WritesTo(const std::string& host_path) const {
+  struct stat mine, other;
+  if (::fstat(fd_, &mine) != 0 || ::stat(host_path.c_str(), &other) != 0) return false;
+  return S_ISREG(mine.st_mode) && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
 std::span<const ShellTool> BuiltInShellTools() { return kBuiltInTools; }
 
 IniDocument LoadMachineIni(const ShellEnvironment& env) {

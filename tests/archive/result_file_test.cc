@@ -201,6 +201,55 @@ TEST_F(ResultFileTest, CraftedMemberNamesStayInsideTheSlot) {
   EXPECT_NE(files.at("Kvinta_ex.txt").find("Renamed"), std::string::npos);
 }
 
+TEST_F(ResultFileTest, RepackingAnOpenedResultKeepsTheListingIntact) {
+  builder_.File(kWorkspace + "Kvinta!.txt", "Итоги\r\n");
+  Open();
+  const std::string first = std::string(kTemp) + "first.kv";
+  ASSERT_TRUE(Save(first));
+  // Opened into slot 1 (the workspace) and packed again at once: the
+  // listing of that opening is not packed.
+  ASSERT_TRUE(OpenResultFile(ctx(), kWorkspaceSlot, first, nullptr, CommandWait::kProcessExit));
+  ASSERT_EQ(FilesIn(Host(kWorkspace)).count("Kvinta_ex.txt"), 1u);
+  const std::string second = std::string(kTemp) + "second.kv";
+  ASSERT_TRUE(Save(second));
+  kvtest::TempDir theirs;
+  ASSERT_EQ(
+      std::system(("cabextract -q -d '" + theirs.path() + "' '" + Host(second) + "'").c_str()), 0);
+  EXPECT_EQ(FilesIn(theirs.path()),
+            (std::map<std::string, std::string>{{"Kvinta!.txt", "Итоги\r\n"}}));
+
+  ASSERT_TRUE(OpenResultFile(ctx(), kSecondSlot, second, nullptr, CommandWait::kProcessExit));
+  const std::string listing = FilesIn(Host(kSlot2)).at("Kvinta_ex.txt");
+  EXPECT_NE(listing.find("Expanding Files Complete"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find('\0'), std::string::npos);
+}
+
+TEST_F(ResultFileTest, AMemberNamedLikeTheListingIsKeptBesideIt) {
+  // A result packed elsewhere may hold a Kvinta_ex.txt of its own, here a
+  // short one that would leave NUL bytes in a listing it overwrote.
+  Open();
+  kvtest::TempDir src;
+  kvtest::WriteHostFile(src.path() + "/listing", "x");
+  kvtest::WriteHostFile(src.path() + "/summary", "Итоги\r\n");
+  const std::string kv_file = std::string(kTemp) + "hostile.kv";
+  ASSERT_TRUE(WriteCabinet(Host(kTemp) + "/hostile.kv",
+                           {{"Kvinta!.txt", src.path() + "/summary"},
+                            {"Kvinta_ex.txt", src.path() + "/listing"}},
+                           true, nullptr)
+                  .ok());
+
+  ASSERT_TRUE(OpenResultFile(ctx(), kSecondSlot, kv_file, nullptr, CommandWait::kProcessExit));
+
+  const auto files = FilesIn(Host(kSlot2));
+  const std::string listing = files.at("Kvinta_ex.txt");
+  EXPECT_EQ(listing.find('\0'), std::string::npos);
+  EXPECT_NE(listing.find("Renamed Kvinta_ex.txt to Kvinta_ex (2).txt"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("Expanding Files Complete"), std::string::npos) << listing;
+  EXPECT_EQ(files.at("Kvinta_ex (2).txt"), "x");
+  EXPECT_EQ(files.at("Kvinta!.txt"), "Итоги\r\n");
+}
+
 TEST_F(ResultFileTest, BrokenFilesLeaveAComplaintAndNothingElse) {
   const char* const broken[] = {
       "cabextract/bugs/cve-2010-2800-mszip-infinite-loop.cab",
