@@ -11,9 +11,6 @@
 // Exit status, as diff(1) has it: 0 the results are the same, 1 they
 // differ, 2 the comparison could not be made.
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -79,13 +76,14 @@ ComparisonHeading HeadingOf(const DiffArgs& args) {
               (args.date ? "Учитывать дату" : "Не учитывать дату")};
 }
 
-bool WritePage(const std::string& path, const std::string& page) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const int error = errno;
-  if (out) out << page;
-  if (!out) {
-    std::cerr << "kvinta-cli: cannot write " << path << ": "
-              << std::strerror(out.is_open() ? errno : error) << '\n';
+// Writes the page to a host path through the files port, so a name beyond
+// the ANSI code page works on Windows too.
+bool WritePage(Files& files, const std::string& path, const std::string& page) {
+  const std::string target = files.HostToWindows(path);
+  const Status written = target.empty() ? Status::NotFound("outside the machine's drives")
+                                        : files.WriteFileBytes(target, page);
+  if (!written.ok()) {
+    std::cerr << "kvinta-cli: cannot write " << path << ": " << written.message() << '\n';
     return false;
   }
   return true;
@@ -165,13 +163,13 @@ int RunDiff(const DiffArgs& args) {
       if (args.slot == 0 && slot == 2) std::cout << "-----\n";
       for (const std::string& line : model.slot(slot).ShownLines()) std::cout << line << '\n';
     }
-    if (!args.html.empty() && !WritePage(args.html, NodePage(heading, side))) return kExitTrouble;
+    if (!args.html.empty() && !WritePage(platform.files, args.html, NodePage(heading, side))) return kExitTrouble;
     return side.item.differs() ? kExitDifferent : kExitSame;
   }
 
   const ResultComparison report = comparer.CompareAll(node);
   PrintReport(args, heading, report);
-  if (!args.html.empty() && !WritePage(args.html, ReportPage(heading, report))) return kExitTrouble;
+  if (!args.html.empty() && !WritePage(platform.files, args.html, ReportPage(heading, report))) return kExitTrouble;
   return report.differing.empty() ? kExitSame : kExitDifferent;
 }
 
