@@ -18,6 +18,7 @@
 #include "app/workspace.h"
 #include "archive/result_file.h"
 #include "cli/command.h"
+#include "cli/host_path.h"
 #include "cli/result_cache.h"
 #include "cli/session.h"
 #include "platform/console.h"
@@ -129,13 +130,13 @@ int OpenIntoSlot(Session& session, const std::string& host_file, int slot) {
   fs::path copy;
   std::error_code ec;
   if (source.empty() || ExpandCommand(source, "").empty()) {
-    std::string name = fs::path(host_file).filename().string();
+    std::string name = HostPathText(HostPath(host_file).filename());
     std::replace(name.begin(), name.end(), '"', '\'');
-    copy = fs::path(ResultCache(session.platform()).root()) /
-           ("open-" + std::to_string(std::random_device()())) / name;
+    copy = HostPath(ResultCache(session.platform()).root()) /
+           ("open-" + std::to_string(std::random_device()())) / HostPath(name);
     fs::create_directories(copy.parent_path(), ec);
-    fs::copy_file(host_file, copy, ec);
-    source = files.HostToWindows(copy.string());
+    fs::copy_file(HostPath(host_file), copy, ec);
+    source = files.HostToWindows(HostPathText(copy));
   }
   const std::string slot_name = slot == 2 ? kSecondSlot : kWorkspaceSlot;
   OpenResultFile(session.ctx(), slot_name, source, nullptr, CommandWait::kProcessExit);

@@ -1,4 +1,5 @@
 #include "cli/pack_target.h"
+#include "cli/host_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,28 +35,28 @@ bool CanCreateIn(const fs::path& folder, std::string* reason) {
 bool ResolvePackTarget(Platform& platform, const std::string& host_file, PackTarget* target,
                        std::string* why) {
   std::error_code ec;
-  fs::path path(host_file);
+  fs::path path = HostPath(host_file);
   if (host_file.ends_with('/') || fs::is_directory(path, ec)) {
-    path /= DefaultResultFileName(platform) + ".kv";
+    path /= HostPath(DefaultResultFileName(platform) + ".kv");
   }
-  const std::string shown = path.string();
+  const std::string shown = HostPathText(path);
   const fs::path folder = fs::absolute(path, ec).parent_path();
   if (!fs::is_directory(folder, ec)) {
-    *why = "cannot write " + shown + ": the folder " + folder.string() + " does not exist";
+    *why = "cannot write " + shown + ": the folder " + HostPathText(folder) + " does not exist";
     return false;
   }
   if (fs::exists(fs::symlink_status(path, ec))) {
     *why = shown + " already exists; choose another name";
     return false;
   }
-  target->host = fs::absolute(path, ec).lexically_normal().string();
+  target->host = HostPathText(fs::absolute(path, ec).lexically_normal());
   target->windows = platform.files.HostToWindows(target->host);
   if (target->windows.empty()) {
     *why = "cannot write " + shown + ": it lies outside the machine's drives and temporary folder";
     return false;
   }
   if (std::string reason; !CanCreateIn(folder, &reason)) {
-    *why = "cannot write " + shown + ": no file can be created in " + folder.string() + " (" +
+    *why = "cannot write " + shown + ": no file can be created in " + HostPathText(folder) + " (" +
            reason + ")";
     return false;
   }

@@ -1,4 +1,5 @@
 #include "cli/result_cache.h"
+#include "cli/host_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,11 +32,6 @@ constexpr auto kUnusedFor = std::chrono::minutes(10);
 // A private folder this old belongs to a command that did not finish.
 constexpr auto kAbandonedAfter = std::chrono::hours(1);
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -56,16 +52,17 @@ std::string DigestText(std::string_view bytes) {
 }
 
 // Reads the whole file into its digest.
-bool DigestFile(std::FILE* file, std::string* digest) {
+bool DigestFile(std::istream& file, std::string* digest) {
   Md5Context context;
   Md5Init(context);
   std::vector<char> buffer(1 << 20);
   while (true) {
-    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<size_t>(file.gcount());
     Md5Update(context, buffer.data(), got);
     if (got < buffer.size()) break;
   }
-  if (std::ferror(file)) return false;
+  if (file.bad()) return false;
   *digest = Md5ToText(Md5Final(context));
   return true;
 }
@@ -117,12 +114,12 @@ ResultCache::ResultCache(Platform& platform)
 
 bool CheckResultFile(const std::string& host_file, std::string* why) {
   std::error_code ec;
-  const fs::path source(host_file);
+  const fs::path source = HostPath(host_file);
   const fs::file_status status = fs::status(source, ec);
   if (!fs::exists(status)) {
     const fs::path parent = fs::absolute(source, ec).parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
-      *why = host_file + ": the folder " + parent.string() + " does not exist";
+      *why = host_file + ": the folder " + HostPathText(parent) + " does not exist";
     } else {
       *why = host_file + ": no such file";
     }
@@ -132,13 +129,14 @@ bool CheckResultFile(const std::string& host_file, std::string* why) {
     *why = host_file + " is a folder, not a result file";
     return false;
   }
-  FilePtr file(std::fopen(host_file.c_str(), "rb"));
-  if (file == nullptr) {
+  std::ifstream file(source, std::ios::binary);
+  if (!file) {
     *why = host_file + ": cannot read it: " + ErrnoText(errno);
     return false;
   }
   std::string head(kCabinetHeadSize, '\0');
-  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(file.gcount()));
   if (const std::string problem = CheckCabinetHead(head, fs::file_size(source, ec));
       !problem.empty()) {
     *why = host_file + " " + problem;
@@ -150,9 +148,9 @@ bool CheckResultFile(const std::string& host_file, std::string* why) {
 bool ResultCache::Open(const std::string& host_file, std::string* folder, std::string* why) {
   if (!CheckResultFile(host_file, why)) return false;
   std::error_code ec;
-  const fs::path source(host_file);
-  FilePtr file(std::fopen(host_file.c_str(), "rb"));
-  if (file == nullptr) {
+  const fs::path source = HostPath(host_file);
+  std::ifstream file(source, std::ios::binary);
+  if (!file) {
     *why = host_file + ": cannot read it: " + ErrnoText(errno);
     return false;
   }
@@ -160,32 +158,32 @@ bool ResultCache::Open(const std::string& host_file, std::string* folder, std::s
   const auto time = fs::last_write_time(source, ec).time_since_epoch().count();
   const std::string stamp_head = std::to_string(size) + " " + std::to_string(time) + " ";
 
-  fs::create_directories(fs::path(root_) / kIndexFolder, ec);
-  const fs::path index = fs::path(root_) / kIndexFolder /
-                         DigestText(fs::absolute(source, ec).lexically_normal().string());
+  fs::create_directories(HostPath(root_) / kIndexFolder, ec);
+  const fs::path index = HostPath(root_) / kIndexFolder /
+                         DigestText(HostPathText(fs::absolute(source, ec).lexically_normal()));
   std::string digest;
   const std::string stamp = ReadSmallFile(index);
   if (stamp.starts_with(stamp_head) && stamp.size() == stamp_head.size() + 33) {
     digest = stamp.substr(stamp_head.size(), 32);
-    if (!IsExtractionName(digest) || !fs::is_directory(fs::path(root_) / digest, ec))
+    if (!IsExtractionName(digest) || !fs::is_directory(HostPath(root_) / digest, ec))
       digest.clear();
   }
   if (digest.empty()) {
-    if (!DigestFile(file.get(), &digest)) {
+    if (!DigestFile(file, &digest)) {
       *why = host_file + ": cannot read it: " + ErrnoText(errno);
       return false;
     }
-    if (!fs::is_directory(fs::path(root_) / digest, ec)) {
+    if (!fs::is_directory(HostPath(root_) / digest, ec)) {
       if (!Extract(host_file, digest, why)) return false;
       RemoveUnused();
     }
     WriteAtomically(index, stamp_head + digest + "\n");
   }
-  const fs::path extraction = fs::path(root_) / digest;
+  const fs::path extraction = HostPath(root_) / digest;
   MarkUsed(extraction);
-  *folder = platform_.files.HostToWindows(extraction.string());
+  *folder = platform_.files.HostToWindows(HostPathText(extraction));
   if (folder->empty()) {
-    *why = "the cache folder " + extraction.string() + " lies outside the machine's folders";
+    *why = "the cache folder " + HostPathText(extraction) + " lies outside the machine's folders";
     return false;
   }
   return true;
@@ -195,11 +193,11 @@ bool ResultCache::Extract(const std::string& host_file, const std::string& diges
                           std::string* why) {
   Files& files = platform_.files;
   std::error_code ec;
-  const fs::path root(root_);
+  const fs::path root = HostPath(root_);
   const fs::path work = root / UniqueName("tmp-");
   fs::create_directories(work, ec);
   if (ec) {
-    *why = "cannot create the cache folder " + work.string() + ": " + Lower(ec.message());
+    *why = "cannot create the cache folder " + HostPathText(work) + ": " + Lower(ec.message());
     return false;
   }
   // The expander is given a path it can quote; a file whose name cannot be
@@ -208,12 +206,13 @@ bool ResultCache::Extract(const std::string& host_file, const std::string& diges
   std::string source = files.HostToWindows(host_file);
   fs::path copy;
   if (source.empty() || ExpandCommand(source, "").empty()) {
-    copy = work.string() + ".kv";
-    fs::copy_file(host_file, copy, ec);
-    source = files.HostToWindows(copy.string());
+    copy = work;
+    copy += ".kv";
+    fs::copy_file(HostPath(host_file), copy, ec);
+    source = files.HostToWindows(HostPathText(copy));
   }
   int exit_code = 0;
-  const std::string command = ExpandCommand(source, files.HostToWindows(work.string()));
+  const std::string command = ExpandCommand(source, files.HostToWindows(HostPathText(work)));
   const Status ran = command.empty() ? Status::InvalidArgument("unusable path")
                                      : platform_.processes.RunAndWait(command, &exit_code);
   if (!copy.empty()) fs::remove(copy, ec);
@@ -241,7 +240,7 @@ bool ResultCache::Extract(const std::string& host_file, const std::string& diges
     // Another command finished the same extraction first: keep its folder.
     fs::remove_all(work, ec);
     if (!fs::is_directory(root / digest, ec)) {
-      *why = "cannot complete the cache folder " + (root / digest).string();
+      *why = "cannot complete the cache folder " + HostPathText(root / digest);
       return false;
     }
   }
@@ -252,8 +251,8 @@ void ResultCache::RemoveUnused() {
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
   std::vector<std::pair<fs::file_time_type, fs::path>> extractions;
-  for (const auto& entry : fs::directory_iterator(root_, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : fs::directory_iterator(HostPath(root_), ec)) {
+    const std::string name = HostPathText(entry.path().filename());
     const auto used = fs::last_write_time(entry.path(), ec);
     if (ec) continue;
     if (name.starts_with("tmp-") && now - used > kAbandonedAfter) {
