@@ -2,73 +2,17 @@
 
 #include <cstdio>
 
+#include "platform/utf.h"
+
 namespace kv {
 
 namespace {
 
 constexpr unsigned kRtfCodePage = 1251;
-constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 sequence at text[*pos], advancing *pos. Malformed,
-// overlong or truncated sequences and surrogates give U+FFFD and advance
-// by one byte, so any input is consumed without reading past its end.
-char32_t DecodeUtf8(std::string_view text, size_t* pos) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(*pos);
-  if (lead < 0x80) {
-    ++*pos;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    ++*pos;
-    return kReplacement;
-  }
-  if (*pos + length > text.size()) {
-    ++*pos;
-    return kReplacement;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(*pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++*pos;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++*pos;
-    return kReplacement;
-  }
-  *pos += length;
-  return cp;
-}
-
-std::string EncodeUtf8(char32_t cp) {
+std::string Utf8Of(char32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(cp, &out);
   return out;
 }
 
@@ -186,7 +130,7 @@ int RtfWriter::AnsiByte(char32_t cp) {
   if (found != byte_cache_.end()) return found->second;
   // The port turns a character the code page cannot hold into '?', which
   // is never the byte of a non-ASCII character.
-  const std::string bytes = codepages_.FromUtf8(EncodeUtf8(cp), kRtfCodePage);
+  const std::string bytes = codepages_.FromUtf8(Utf8Of(cp), kRtfCodePage);
   const int value =
       bytes.size() == 1 && bytes[0] != '?' ? static_cast<unsigned char>(bytes[0]) : -1;
   byte_cache_.emplace(cp, value);

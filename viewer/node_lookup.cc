@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/utf.h"
 #include "viewer/catalogue.h"
 
 namespace kv {
@@ -19,46 +20,10 @@ constexpr LookAlike kLookAlikes[] = {
     {U'о', 'o'}, {U'р', 'p'}, {U'с', 'c'}, {U'т', 't'}, {U'у', 'y'}, {U'х', 'x'},
 };
 
-std::u32string DecodeUtf8(std::string_view text) {
+std::u32string CodePoints(std::string_view text) {
   std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80             ? 0
-                      : (lead & 0xE0) == 0xC0 ? 1
-                      : (lead & 0xF0) == 0xE0 ? 2
-                      : (lead & 0xF8) == 0xF0 ? 3
-                                              : -1;
-    // A stray or cut-off sequence stands as one replacement character.
-    if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= text.size())) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += c;
-    i += static_cast<size_t>(extra) + 1;
-  }
+  for (size_t i = 0; i < text.size();) out += DecodeUtf8(text, &i);
   return out;
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (c >> 18));
-    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0'; }
@@ -76,7 +41,7 @@ char32_t FoldLetter(char32_t c) {
 std::u32string Fold32(std::string_view text) {
   std::u32string out;
   bool blank = false;
-  for (char32_t c : DecodeUtf8(text)) {
+  for (char32_t c : CodePoints(text)) {
     if (IsBlank(c)) {
       blank = !out.empty();
       continue;
