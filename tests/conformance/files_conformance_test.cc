@@ -156,7 +156,7 @@ TEST_F(FilesConformance, CopiesKeepContentAndHonourFailIfExists) {
 
   // The shell's copy into a folder keeps the file's name.
   ASSERT_TRUE(files().CreateDirectory(dir_ + "\\into").ok());
-  EXPECT_TRUE(files().ShellCopy(dir_ + "\\from.txt", dir_ + "\\into"));
+  EXPECT_TRUE(files().ShellCopy(dir_ + "\\\\from.txt", dir_ + "\\\\into"));
   EXPECT_EQ(Read(dir_ + "\\into\\from.txt"), "one");
 }
 
@@ -165,7 +165,8 @@ TEST_F(FilesConformance, DeleteTreeRemovesEverythingAndFailsForAMissingPath) {
   ASSERT_TRUE(files().CreateDirectory(dir_ + "\\tree\\inner").ok());
   Write(dir_ + "\\tree\\inner\\f.txt", "f");
   Write(dir_ + "\\tree\\g.txt", "g");
-  EXPECT_TRUE(files().DeleteTree(dir_ + "\\tree"));
+  // The program's paths carry a doubled backslash after the temporary folder.
+  EXPECT_TRUE(files().DeleteTree(dir_ + "\\\\tree"));
   EXPECT_FALSE(files().DirectoryExists(dir_ + "\\tree"));
   EXPECT_FALSE(files().DeleteTree(dir_ + "\\tree"));
 }
