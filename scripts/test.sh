@@ -28,7 +28,8 @@ run_windows_build() {
   cmake --build "$dir" -j "$jobs"
   local prefix
   prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
-  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
     ctest --test-dir "$dir" --output-on-failure
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
