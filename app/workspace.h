@@ -1,8 +1,7 @@
-// The results workspace: the temporary folder, the two slot folders under it
-// (slot 1, the workspace, "\KV_Temp"; slot 2 "\KV_Temp2"), their deletion
-// and preparation, the administrator check and the non-window steps of
-// "Очистить результаты". Paths are built by plain concatenation from
-// TempPath, which ends in a backslash, so they hold a doubled backslash.
+// The results workspace as the program start and the window use it: both
+// slots reset at start-up, the administrator check and the non-window steps
+// of "Очистить результаты". The slot folders themselves are in
+// engine/slots.h.
 
 #ifndef KVINTA_APP_WORKSPACE_H_
 #define KVINTA_APP_WORKSPACE_H_
@@ -11,35 +10,11 @@
 #include <string>
 
 #include "engine/collect_context.h"
+#include "engine/slots.h"
 #include "log/event_log.h"
 #include "platform/platform.h"
 
 namespace kv {
-
-inline constexpr char kWorkspaceSlot[] = "\\KV_Temp";
-inline constexpr char kSecondSlot[] = "\\KV_Temp2";
-
-// The user's temporary folder with its trailing backslash (GetTempPath).
-std::string TempPath(Files& files);
-
-// TempPath + name as built (doubled backslash kept), for deleting a slot.
-std::string SlotPath(Files& files, const std::string& name);
-
-// The slot folder path as PrepareSlotDirectory uses and logs it: every
-// doubled backslash of path replaced by one, left to right, unless path is
-// a UNC path (starts with two backslashes), which is kept as it is.
-std::string NormalizeSlotPath(const std::string& path);
-
-// Creates TempPath + name (normalised) unless it exists, and logs which
-// case happened: "\rвременный каталог уже существует: ", "\rсоздан
-// временный каталог: " or "\r!!! не удалось создать временный каталог: ",
-// followed by the path. name is kWorkspaceSlot or kSecondSlot.
-void PrepareSlotDirectory(Platform& platform, EventLog& log, const std::string& name);
-
-// Deletes the folder path with everything in it, silently and without the
-// recycle bin. True when the deletion reports success; a missing folder
-// reports false and is no error anybody sees.
-bool DeleteDirectoryTree(Files& files, const std::string& path);
 
 // True when the current user's token holds the Administrators group.
 bool IsUserAdministrator(System& system);

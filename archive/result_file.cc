@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/workspace.h"
 #include "engine/primitives.h"
+#include "engine/slots.h"
 #include "formats/file_facts.h"
 #include "platform/date_time.h"
 

@@ -12,7 +12,6 @@
 
 #include <unistd.h>
 
-#include "app/settings.h"
 #include "collect/products/release_recognition.h"
 #include "engine/collect_context.h"
 #include "engine/user_interface.h"
@@ -21,6 +20,7 @@
 #include "log/run_summary.h"
 #include "log/text_list.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace {
 

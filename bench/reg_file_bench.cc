@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/posix/memory_registry.h"
-#include "platform/posix/reg_export_text.h"
+#include "shell/reg_export_text.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 #include <iostream>
 #include <memory>
 
-#include "app/settings.h"
+#include "app/start_up.h"
 #include "cli/command.h"
 #include "cli/session.h"
-#include "engine/start_up.h"
 #include "platform/error.h"
+#include "settings/settings.h"
 
 namespace kv::cli {
 namespace {
 
 int RunClear(const MachineArgs& args) {
-  auto session = Session::Open(args, std::cerr);
+  auto session = OpenSession(args, std::cerr);
   if (session == nullptr) return kExitFailure;
   SettingsFile file(session->platform(), session->log());
   file.ReadWindowSettings(session->settings());

@@ -19,14 +19,15 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "app/start_up.h"
 #include "app/workspace.h"
 #include "cli/command.h"
 #include "cli/pack_target.h"
 #include "cli/session.h"
+#include "collect/default_collectors.h"
 #include "engine/collection_run.h"
-#include "engine/start_up.h"
 #include "platform/console.h"
+#include "settings/settings.h"
 
 namespace kv::cli {
 namespace {
@@ -108,7 +109,7 @@ int CannotStart(const std::string& reason) {
 }
 
 int RunCollect(const CollectArgs& args) {
-  auto session = Session::Open(args.machine, std::cerr);
+  auto session = OpenSession(args.machine, std::cerr);
   if (session == nullptr) return kExitFailure;
   Files& files = session->platform().files;
   CollectContext& ctx = session->ctx();

@@ -1,14 +1,17 @@
-// The user interface of kvinta-cli: message boxes become lines on stderr,
-// confirmations are declined (nobody is there to answer), and there is no
-// window whose messages need processing.
+// The user interface of kvinta-cli: message boxes and the viewer's prompts
+// become lines on stderr, confirmations and input boxes are declined (nobody
+// is there to answer), and there is no window whose messages need
+// processing.
 
 #ifndef KVINTA_CLI_CONSOLE_UI_H_
 #define KVINTA_CLI_CONSOLE_UI_H_
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "engine/user_interface.h"
+#include "viewer/viewer_model.h"
 
 namespace kv::cli {
 
@@ -30,6 +33,19 @@ class ConsoleUi : public UserInterface {
  private:
   std::ostream& err_;
   int errors_ = 0;
+};
+
+// Without a window, input boxes are cancelled and messages go to stderr.
+class ConsolePrompts : public ViewerPrompts {
+ public:
+  bool AskText(const std::string&, const std::string&, std::string*) override { return false; }
+  void ShowMessage(const std::string& message) override;
+};
+
+// A fixed-pitch measure: seven pixels a character.
+class CharacterMeasure : public TextMeasure {
+ public:
+  int TextWidth(std::string_view text) override;
 };
 
 }  // namespace kv::cli

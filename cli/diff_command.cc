@@ -18,12 +18,12 @@
 
 #include "cli/command.h"
 #include "cli/comparison_page.h"
+#include "cli/console_ui.h"
 #include "cli/machine_args.h"
 #include "cli/node_argument.h"
 #include "cli/result_cache.h"
 #include "cli/result_comparison.h"
 #include "cli/result_contents.h"
-#include "cli/viewer_session.h"
 #include "viewer/catalogue.h"
 
 namespace kv::cli {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "cli/command.h"
 #include "cli/console_ui.h"
 #include "cli/machine_args.h"
@@ -21,6 +20,7 @@
 #include "log/run_summary.h"
 #include "log/text_list.h"
 #include "platform/error.h"
+#include "settings/settings.h"
 
 namespace kv::cli {
 namespace {

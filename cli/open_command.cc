@@ -90,7 +90,7 @@ bool MayReplaceWorkspace(const std::string& workspace, const OpenArgs& args) {
 }
 
 int RunOpen(const OpenArgs& args) {
-  auto session = Session::Open(args.machine, std::cerr);
+  auto session = OpenSession(args.machine, std::cerr);
   if (session == nullptr) return kExitFailure;
   if (std::string why; !CheckResultFile(args.file, &why)) {
     std::cerr << "kvinta-cli: " << why << '\n';

@@ -22,7 +22,7 @@ struct PackArgs {
 };
 
 int RunPack(const PackArgs& args) {
-  auto session = Session::Open(args.machine, std::cerr);
+  auto session = OpenSession(args.machine, std::cerr);
   if (session == nullptr) return kExitFailure;
   const int status = PackWorkspace(*session, args.file);
   // The log of a packing that failed would follow its error line.

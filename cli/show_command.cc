@@ -10,10 +10,10 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/console_ui.h"
 #include "cli/machine_args.h"
 #include "cli/node_argument.h"
 #include "cli/result_cache.h"
-#include "cli/viewer_session.h"
 #include "viewer/viewer_model.h"
 
 namespace kv::cli {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/workspace.h"
-#include "engine/start_up.h"
+#include "engine/slots.h"
+#include "engine/version.h"
 #include "platform/error.h"
 
 namespace kv {
@@ -38,7 +38,7 @@ FileListedHook ListedFileHooks(FileListedHook first, FileListedHook second) {
   if (!first) return second;
   if (!second) return first;
   return [first = std::move(first), second = std::move(second)](
-             CollectContext& ctx, const std::string& name, const std::string& folder) {
+             ListingContext& ctx, const std::string& name, const std::string& folder) {
     first(ctx, name, folder);
     second(ctx, name, folder);
   };

@@ -17,10 +17,10 @@
 #include <functional>
 #include <string>
 
-#include "app/settings.h"
 #include "engine/collect_context.h"
 #include "engine/run_stages.h"
 #include "platform/date_time.h"
+#include "settings/settings.h"
 
 namespace kv {
 

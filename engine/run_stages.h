@@ -12,8 +12,8 @@
 #include <optional>
 #include <span>
 
-#include "app/settings.h"
 #include "engine/collect_context.h"
+#include "settings/settings.h"
 
 namespace kv {
 
@@ -83,9 +83,6 @@ class CollectorSet {
   std::array<Collector, static_cast<size_t>(CollectorId::kCount)> collectors_;
   FileListedHook file_listed_;
 };
-
-// The collectors of this build bound to their ids (engine/default_collectors.cc).
-CollectorSet DefaultCollectors();
 
 // A gated step of the system-information stage.
 struct SystemStep {

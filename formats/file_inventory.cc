@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/primitives.h"
 #include "formats/file_facts.h"
 #include "formats/md5.h"
 #include "platform/error.h"
@@ -35,8 +34,6 @@ const char kNewAccessListStarted[] = "Список безопасности: \"{
 const char kAccessListCommand[] = "cmd /c cacls \"{folder}\" > {target}";
 
 const char kErrorCaption[] = "Ошибка";
-const char kActivityMarker[] = ".";
-constexpr int kActivityCount = 5;
 
 // The values of the placeholders {name}, {folder} and {target}.
 struct Fields {
@@ -67,7 +64,7 @@ std::string Fill(std::string_view pattern, const Fields& f) {
   return out;
 }
 
-void Log(CollectContext& ctx, std::string_view pattern, const std::string& folder,
+void Log(ListingContext& ctx, std::string_view pattern, const std::string& folder,
          const std::string& name) {
   ctx.log.LogLine(Fill(pattern, Fields{name, folder}));
 }
@@ -87,12 +84,12 @@ void EnsureTrailingBackslash(std::string& folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
 }
 
-void SaveList(CollectContext& ctx, const TextList& list, const std::string& path) {
+void SaveList(ListingContext& ctx, const TextList& list, const std::string& path) {
   const Status status = list.SaveToFile(ctx.platform.files, ctx.platform.codepages, path);
   if (!status.ok()) throw Error(error_kind::kFileCreate, status);
 }
 
-void LoadList(CollectContext& ctx, TextList& list, const std::string& path) {
+void LoadList(ListingContext& ctx, TextList& list, const std::string& path) {
   const Status status = list.LoadFromFile(ctx.platform.files, ctx.platform.codepages, path);
   if (!status.ok()) throw Error(error_kind::kFileOpen, status);
 }
@@ -103,7 +100,7 @@ void LoadList(CollectContext& ctx, TextList& list, const std::string& path) {
 // name at the space and lose the dump. A folder holding a double quote
 // cannot exist on Windows and would end the quoted argument early, so no
 // command is started for it.
-void StartAccessListDumpInto(CollectContext& ctx, const std::string& folder,
+void StartAccessListDumpInto(ListingContext& ctx, const std::string& folder,
                              const std::string& output_name) {
   if (folder.find('"') != std::string::npos) return;
   std::string target = ctx.WorkspaceFile(output_name);
@@ -111,11 +108,11 @@ void StartAccessListDumpInto(CollectContext& ctx, const std::string& folder,
   (void)ctx.platform.processes.StartHidden(Fill(kAccessListCommand, Fields{"", folder, target}));
 }
 
-void StartAccessListDump(CollectContext& ctx, const std::string& folder, const std::string& name) {
+void StartAccessListDump(ListingContext& ctx, const std::string& folder, const std::string& name) {
   StartAccessListDumpInto(ctx, folder, "(cmd)(" + name + ")cacls.txt");
 }
 
-void ListFile(CollectContext& ctx, const DirEntry& entry, const std::string& folder) {
+void ListFile(ListingContext& ctx, const DirEntry& entry, const std::string& folder) {
   // The date comes from the listing entry, the same find data FileDateOf
   // would fetch again.
   const std::string date =
@@ -125,14 +122,14 @@ void ListFile(CollectContext& ctx, const DirEntry& entry, const std::string& fol
 }
 
 // The walk shared by the recursive and the flat listing.
-bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
-  ShowActivity(ctx.run, kActivityMarker, kActivityCount);
+bool ListFolder(ListingContext& ctx, std::string folder, bool recursive) {
+  ctx.ShowActivity();
   EnsureTrailingBackslash(folder);
   std::vector<DirEntry> entries;
   if (!ctx.platform.files.ListDirectory(folder, &entries).ok()) return true;
   try {
     for (const DirEntry& entry : entries) {
-      ctx.ui.ProcessMessages();
+      ctx.ProcessMessages();
       if (entry.is_directory()) {
         if (recursive && entry.name != "." && entry.name != "..") {
           // A failed subfolder has shown its error; this folder goes on.
@@ -141,10 +138,10 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
       } else {
         ListFile(ctx, entry, folder);
       }
-      if (recursive && !ctx.run.running()) break;
+      if (recursive && ctx.Stopped()) break;
     }
   } catch (const std::exception& e) {
-    ctx.ui.ShowError(e.what(), kErrorCaption);
+    ctx.ShowError(e.what(), kErrorCaption);
     return false;
   }
   return true;
@@ -152,12 +149,12 @@ bool ListFolder(CollectContext& ctx, std::string folder, bool recursive) {
 
 }  // namespace
 
-void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name) {
+void DumpAccessList(ListingContext& ctx, const std::string& folder, const std::string& name) {
   Log(ctx, kAccessListStarted, folder, name);
   StartAccessListDump(ctx, folder, name);
 }
 
-void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
+void DumpAccessListInto(ListingContext& ctx, const std::string& folder,
                         const std::string& output_name) {
   ctx.log.LogLine("Список безопасности: \"" + folder + "\" > " + output_name);
   StartAccessListDumpInto(ctx, folder, output_name);
@@ -165,7 +162,7 @@ void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
 
 std::string InventoryFileName(const std::string& name) { return "(" + name + ")Files.csv"; }
 
-std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder,
+std::string InventoryRow(ListingContext& ctx, const std::string& name, const std::string& folder,
                          const std::string* date) {
   Platform& p = ctx.platform;
   const std::string path = folder + name;
@@ -179,15 +176,15 @@ std::string InventoryRow(CollectContext& ctx, const std::string& name, const std
          "\t" + md5 + "\t" + folder;
 }
 
-bool AppendFolderListing(CollectContext& ctx, std::string folder) {
+bool AppendFolderListing(ListingContext& ctx, std::string folder) {
   return ListFolder(ctx, std::move(folder), true);
 }
 
-bool ListFolderFilesFlat(CollectContext& ctx, std::string folder) {
+bool ListFolderFilesFlat(ListingContext& ctx, std::string folder) {
   return ListFolder(ctx, std::move(folder), false);
 }
 
-void ListFolderToCsv(CollectContext& ctx, const std::string& folder, const std::string& name) {
+void ListFolderToCsv(ListingContext& ctx, const std::string& folder, const std::string& name) {
   if (!ctx.platform.files.DirectoryExists(folder)) {
     Log(ctx, kFolderMissing, folder, name);
     return;
@@ -201,7 +198,7 @@ void ListFolderToCsv(CollectContext& ctx, const std::string& folder, const std::
   DumpAccessList(ctx, folder, name);
 }
 
-void ListFolderToCsvEx(CollectContext& ctx, const std::string& folder, const std::string& name,
+void ListFolderToCsvEx(ListingContext& ctx, const std::string& folder, const std::string& name,
                        std::string_view mode) {
   ctx.copy_buffer.Clear();
   const bool new_list = mode == "+";
@@ -228,7 +225,7 @@ void ListFolderToCsvEx(CollectContext& ctx, const std::string& folder, const std
   ctx.copy_buffer.Clear();
 }
 
-void AddHotFixRow(CollectContext& ctx, const std::string& file_name, std::string folder,
+void AddHotFixRow(ListingContext& ctx, const std::string& file_name, std::string folder,
                   const std::string& label) {
   if (folder.rfind("\\\\", 0) != 0) folder = CollapseDoubledBackslashes(folder);
   TextList list;

@@ -4,7 +4,7 @@
 // beside each new list; and the HotFix list of the standard-parts library.
 //
 // Rows are assembled in the copy buffer and saved in the ANSI code page with
-// CR LF. Every listed file is handed to CollectContext::file_listed.
+// CR LF. Every listed file is handed to ListingContext::file_listed.
 
 #ifndef KVINTA_FORMATS_FILE_INVENTORY_H_
 #define KVINTA_FORMATS_FILE_INVENTORY_H_
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/collect_context.h"
+#include "formats/listing_context.h"
 
 namespace kv {
 
@@ -32,7 +32,7 @@ std::string InventoryFileName(const std::string& name);
 // folder. folder must end with a backslash. Raises Error when the digest
 // cannot be computed although the size could be read. date, when given, is
 // the date text already known from the folder listing.
-std::string InventoryRow(CollectContext& ctx, const std::string& name, const std::string& folder,
+std::string InventoryRow(ListingContext& ctx, const std::string& name, const std::string& folder,
                          const std::string* date = nullptr);
 
 // Appends to the copy buffer one row per file in folder and, depth first, in
@@ -43,20 +43,20 @@ std::string InventoryRow(CollectContext& ctx, const std::string& name, const std
 // An error shows the message box "Ошибка", ends this folder's listing and
 // returns false; rows added so far stay and the parent folder goes on.
 // Returns true otherwise. A folder that cannot be read lists nothing.
-bool AppendFolderListing(CollectContext& ctx, std::string folder);
+bool AppendFolderListing(ListingContext& ctx, std::string folder);
 
 // As AppendFolderListing for the files directly in folder only; subfolders
 // are skipped and the running flag is not consulted.
-bool ListFolderFilesFlat(CollectContext& ctx, std::string folder);
+bool ListFolderFilesFlat(ListingContext& ctx, std::string folder);
 
 // The access-list dump of a folder (or a file): logs
 // "Список безопасности: \"" folder "\" > (cmd)(" name ")cacls.txt" and starts
 // "cmd /c cacls \"" folder "\" > " the workspace file "(cmd)(" name ")cacls.txt"
 // hidden, without waiting for it.
-void DumpAccessList(CollectContext& ctx, const std::string& folder, const std::string& name);
+void DumpAccessList(ListingContext& ctx, const std::string& folder, const std::string& name);
 // The same into the workspace file output_name, logged as
 // "Список безопасности: \"" folder "\" > " output_name.
-void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
+void DumpAccessListInto(ListingContext& ctx, const std::string& folder,
                         const std::string& output_name);
 
 // The full listing: logs that folder is missing and stops, or writes
@@ -64,14 +64,14 @@ void DumpAccessListInto(CollectContext& ctx, const std::string& folder,
 // workspace, overwriting it, and starts the access-list dump
 // "(cmd)(" name ")cacls.txt" without waiting for it.
 // Raises Error when the list cannot be saved.
-void ListFolderToCsv(CollectContext& ctx, const std::string& folder, const std::string& name);
+void ListFolderToCsv(ListingContext& ctx, const std::string& folder, const std::string& name);
 
 // The selective listing. mode "+" starts a new list of the files directly in
 // folder and starts the access-list dump; any other mode (collectors pass "")
 // appends the full recursive listing of folder to the existing list of that
 // name, or logs that the list is missing and writes nothing. The copy buffer
 // is empty afterwards. Raises Error when the list cannot be read or saved.
-void ListFolderToCsvEx(CollectContext& ctx, const std::string& folder, const std::string& name,
+void ListFolderToCsvEx(ListingContext& ctx, const std::string& folder, const std::string& name,
                        std::string_view mode);
 
 // Appends the row folder, file_name, label, version, size, date of
@@ -79,7 +79,7 @@ void ListFolderToCsvEx(CollectContext& ctx, const std::string& folder, const std
 // header when missing. Doubled backslashes in folder become single ones
 // unless it is a network path ("\\server\..."). Raises Error when the list
 // cannot be read or saved.
-void AddHotFixRow(CollectContext& ctx, const std::string& file_name, std::string folder,
+void AddHotFixRow(ListingContext& ctx, const std::string& file_name, std::string folder,
                   const std::string& label);
 
 }  // namespace kv

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/cabinet_names.h"
-#include "platform/posix/cabinet_reader.h"
 #include "platform/posix/icu_codepages.h"
+#include "shell/cabinet_names.h"
+#include "shell/cabinet_reader.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/posix/memory_registry.h"
-#include "platform/posix/reg_export_text.h"
 #include "platform/posix/reg_file.h"
+#include "shell/reg_export_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "viewer/slot_pane.h"
 
 namespace kv {
@@ -96,7 +96,8 @@ LinePairing PairLines(const std::vector<std::string_view>& lines1,
   std::vector<uint32_t> flat(lines2.size());
   {
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    for (size_t j = 0; j < lines2.size(); ++j) flat[fill[line_group[j]]++] = static_cast<uint32_t>(j);
+    for (size_t j = 0; j < lines2.size(); ++j)
+      flat[fill[line_group[j]]++] = static_cast<uint32_t>(j);
   }
   SkipList live(flat.size());
   // from: the scan of side 2 starts at the first line after the last

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/collect_context.h"
 #include "platform/text.h"
 

@@ -56,7 +56,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/collect_context.h"
 #include "platform/registry.h"
 

@@ -40,12 +40,12 @@ std::optional<std::string> ReleaseLabel(Text& text, std::span<const ReleasePair>
   return std::string(size == -1 ? kUnreadableLabel : kUnrecognisedLabel);
 }
 
-void RecogniseRelease(CollectContext& ctx, const std::string& file_name,
+void RecogniseRelease(ListingContext& ctx, const std::string& file_name,
                       const std::string& folder) {
   RecogniseReleaseWith(ctx, MendrelReleaseTable(), file_name, folder);
 }
 
-void RecogniseReleaseWith(CollectContext& ctx, std::span<const ReleasePair> table,
+void RecogniseReleaseWith(ListingContext& ctx, std::span<const ReleasePair> table,
                           const std::string& file_name, const std::string& folder) {
   Platform& p = ctx.platform;
   if (!NamesTableFile(p.text, table, file_name)) return;

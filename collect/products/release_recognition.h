@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/collect_context.h"
+#include "formats/listing_context.h"
 #include "platform/text.h"
 
 namespace kv {
@@ -50,9 +50,9 @@ std::optional<std::string> ReleaseLabel(Text& text, std::span<const ReleasePair>
 // in a backslash): for a file of the table, adds one row with its label to
 // the HotFix list (AddHotFixRow); other files are left alone. Raises Error
 // when the HotFix list cannot be saved.
-void RecogniseRelease(CollectContext& ctx, const std::string& file_name, const std::string& folder);
+void RecogniseRelease(ListingContext& ctx, const std::string& file_name, const std::string& folder);
 // The same against another table.
-void RecogniseReleaseWith(CollectContext& ctx, std::span<const ReleasePair> table,
+void RecogniseReleaseWith(ListingContext& ctx, std::span<const ReleasePair> table,
                           const std::string& file_name, const std::string& folder);
 
 }  // namespace kv

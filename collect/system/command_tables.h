@@ -14,9 +14,9 @@
 #include <span>
 #include <string>
 
-#include "app/settings.h"
 #include "engine/collect_context.h"
 #include "platform/registry.h"
+#include "settings/settings.h"
 
 namespace kv {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/posix/cabinet_writer.h"
+#include "shell/cabinet_writer.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 

@@ -16,8 +16,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "collect/default_collectors.h"
 #include "engine/run_stages.h"
+#include "settings/settings.h"
 #include "tests/support/product_machine.h"
 #include "viewer/catalogue.h"
 

@@ -9,10 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "app/workspace.h"
+#include "collect/default_collectors.h"
 #include "engine/collection_run.h"
 #include "engine/run_stages.h"
+#include "engine/slots.h"
+#include "settings/settings.h"
 #include "tests/support/product_machine.h"
 
 namespace kv {
@@ -37,7 +38,7 @@ TEST(ProductStopTest, StopDuringAnInventoryKeepsWhatWasWrittenAndEndsTheRun) {
   m.builder.File("C:\\CAD\\Sys\\s.cfg", "x");
   m.Open();
   CollectContext& ctx = m.ctx();
-  ResetSlotsAtStartUp(ctx.platform, ctx.log);
+  PrepareSlotDirectory(ctx.platform, ctx.log, kWorkspaceSlot);
   for (int i = 0; i < static_cast<int>(Option::kCount); ++i) {
     m.settings().Set(static_cast<Option>(i), false);
   }
@@ -48,7 +49,7 @@ TEST(ProductStopTest, StopDuringAnInventoryKeepsWhatWasWrittenAndEndsTheRun) {
   const CollectorSet collectors = DefaultCollectors();
   CollectionRun run(ctx, collectors, {});
   // Stop is pressed while the first file of the Bin folder is listed.
-  ctx.file_listed = [&](CollectContext&, const std::string& name, const std::string&) {
+  ctx.file_listed = [&](ListingContext&, const std::string& name, const std::string&) {
     if (name == "a.dll" || name == "VELMAR.Exe") run.RequestStop();
   };
   EXPECT_EQ(run.Start(), RunOutcome::kStopped);

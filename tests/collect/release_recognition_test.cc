@@ -111,7 +111,7 @@ class RecogniseReleaseTest : public ::testing::Test {
     ASSERT_NE(machine_, nullptr);
     tc_ = std::make_unique<kvtest::TestContext>(machine_->platform());
     tc_->run.SetRunning(true);
-    tc_->ctx().file_listed = [](CollectContext& ctx, const std::string& name,
+    tc_->ctx().file_listed = [](ListingContext& ctx, const std::string& name,
                                 const std::string& folder) {
       RecogniseReleaseWith(ctx, kTable, name, folder);
     };

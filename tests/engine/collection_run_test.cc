@@ -17,7 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/workspace.h"
+#include "engine/slots.h"
 #include "formats/file_inventory.h"
 #include "platform/error.h"
 #include "platform/forwarding.h"
@@ -100,7 +100,8 @@ class CollectionRunTest : public ::testing::Test {
                                                     *clock_, base.codepages, base.text,
                                                     base.profile, base.network, base.complus});
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
-    ResetSlotsAtStartUp(*platform_, tc_->log);
+    PrepareSlotDirectory(*platform_, tc_->log, kWorkspaceSlot);
+    PrepareSlotDirectory(*platform_, tc_->log, kSecondSlot);
     // Every collector records its call and takes one second; a test may
     // replace one through actions_.
     for (const CollectorName& c : kCollectorNames) {
@@ -454,7 +455,7 @@ TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
     }
   }
   std::thread stopper;
-  tc_->ctx().file_listed = [&](CollectContext&, const std::string&, const std::string&) {
+  tc_->ctx().file_listed = [&](ListingContext&, const std::string&, const std::string&) {
     // On the first listed file, another thread asks to stop and is done
     // before the walk goes on; the walk notices at its next pump point.
     if (!stopper.joinable()) {
@@ -490,14 +491,14 @@ TEST_F(CollectionRunTest, StopFromAnotherThreadEndsAFileWalkEarly) {
 TEST_F(CollectionRunTest, InventoriesOfARunCallBothFileHooks) {
   builder_.File("C:\\Data\\a.txt", "a");
   std::vector<std::string> seen;
-  tc_->ctx().file_listed = [&](CollectContext&, const std::string& name, const std::string&) {
+  tc_->ctx().file_listed = [&](ListingContext&, const std::string& name, const std::string&) {
     seen.push_back("context " + name);
   };
   collectors_.OnFileListed(
-      [&](CollectContext& ctx, const std::string& name, const std::string& folder) {
+      [&](ListingContext& ctx, const std::string& name, const std::string& folder) {
         seen.push_back("set " + name);
         EXPECT_EQ(folder, "C:\\Data\\");
-        EXPECT_TRUE(ctx.run.running());
+        EXPECT_FALSE(ctx.Stopped());
       });
   actions_["pelgrin"] = [](CollectContext& ctx) { (void)AppendFolderListing(ctx, "C:\\Data"); };
   run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, hooks_);

@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "engine/collect_context.h"
 #include "log/event_log.h"
 #include "log/run_summary.h"
 #include "log/text_list.h"
+#include "settings/settings.h"
 #include "tests/formats/forwarding_ports.h"
 #include "tests/support/test_machine.h"
 
@@ -92,7 +93,7 @@ class FileInventoryTest : public ::testing::Test {
     run_.SetRunning(true);
     ctx_ = std::make_unique<CollectContext>(CollectContext{
         *platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_, ui_,
-        [this](CollectContext&, const std::string& name, const std::string& folder) {
+        [this](ListingContext&, const std::string& name, const std::string& folder) {
           listed_.push_back(folder + name);
         }});
   }

@@ -1,6 +1,6 @@
 // Parsing of the command lines kvinta-shell receives.
 
-#include "platform/posix/shell_command_line.h"
+#include "shell/shell_command_line.h"
 
 #include <gtest/gtest.h>
 

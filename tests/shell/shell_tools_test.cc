@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/shell_runner.h"
+#include "shell/shell_runner.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/posix/icu_text.h"
 #include "tests/support/test_machine.h"
 #include "viewer/comparison_oracle.h"
