@@ -2,13 +2,8 @@
 // comments after ';', and one line per file to pack (a name, quoted when it
 // holds spaces, optionally followed by the name to store it under).
 
-<<<<<<<< HEAD:platform/makecab_directives.h
 #ifndef KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
 #define KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
-========
-#ifndef KVINTA_SHELL_MAKECAB_DIRECTIVES_H_
-#define KVINTA_SHELL_MAKECAB_DIRECTIVES_H_
->>>>>>>> c478bc2 (Layers as libraries: settings/ below the run, kvinta-shell's code in shell/, the default collectors in collect/, session and start-up in app/; file listings reach the run through a listing context; an include check keeps the layers; interop corpus in tests/interop):shell/makecab_directives.h
 
 #include <map>
 #include <string>
@@ -43,8 +38,4 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out);
 
 }  // namespace kv
 
-<<<<<<<< HEAD:platform/makecab_directives.h
 #endif  // KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
-========
-#endif  // KVINTA_SHELL_MAKECAB_DIRECTIVES_H_
->>>>>>>> c478bc2 (Layers as libraries: settings/ below the run, kvinta-shell's code in shell/, the default collectors in collect/, session and start-up in app/; file listings reach the run through a listing context; an include check keeps the layers; interop corpus in tests/interop):shell/makecab_directives.h

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layering of the source tree by its #include lines:
 #  - POSIX, ICU, libgcab and libmspack headers only under platform/posix/
-#    and shell/;
+#    and shell/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
+#    the C runtime's own);
 #  - Win32 headers only under platform/win32/ and window/;
 #  - a folder includes only its own headers and those of the folders below
 #    it (the table below; README, "How the pieces fit"), so no two folders
@@ -66,7 +67,8 @@ while IFS= read -r file; do
     if [[ "$text" =~ \#[[:space:]]*include[[:space:]]*\<([^>]+)\> ]]; then
       header="${BASH_REMATCH[1]}"
       lower="${header,,}"
-      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" && "$folder" != "shell" ]]; then
+      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" && "$folder" != "shell" &&
+            "$folder" != "platform/win32" ]]; then
         report "$file:$line: <$header> belongs under platform/posix/ or shell/"
       fi
       if [[ "$lower" =~ ^($win32_headers)$ && "$folder" != "platform/win32" && "$folder" != "window" ]]; then

@@ -421,7 +421,7 @@ TEST_F(CollectionRunTest, StopDuringTheFirstOfThreeInventoriesEndsStopped) {
   }
   tc_->settings.Set(Option::kAutoSave, true);
   int listed = 0;
-  tc_->ctx().file_listed = [&](CollectContext&, const std::string&, const std::string&) {
+  tc_->ctx().file_listed = [&](ListingContext&, const std::string&, const std::string&) {
     if (++listed == 2) run_->RequestStop();
   };
   actions_["pelgrin"] = [&](CollectContext& ctx) {
