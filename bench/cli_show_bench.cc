@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/posix/cabinet_writer.h"
+#include "shell/cabinet_writer.h"
 
 #ifdef KV_CLI_PATH
 namespace {

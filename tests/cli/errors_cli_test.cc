@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/cabinet_writer.h"
+#include "shell/cabinet_writer.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 

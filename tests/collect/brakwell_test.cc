@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
 #include "collect/products/shared_folders.h"

@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "collect/products/pelgrin.h"
 #include "collect/products/velmar.h"
 #include "platform/posix/posix_machine.h"
