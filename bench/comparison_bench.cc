@@ -77,16 +77,40 @@ std::string MakeInventory(size_t rows, uint32_t seed) {
     size_t folder = i / 50;
     // Some names repeat in many folders (resources, readme files).
     std::string name = random() % 10 == 0 ? "Resources" + std::to_string(random() % 40)
-                                           : "Модуль_" + std::to_string(random() % 1000000);
+                                          : "Модуль_" + std::to_string(random() % 1000000);
     name += extensions[random() % 8];
     std::string md5;
     for (int k = 0; k < 32; ++k) md5 += hex[random() % 16];
     text += name + "\t" + std::to_string(random() % 5000000) + "\t" +
             std::to_string(1 + random() % 28) + ".0" + std::to_string(1 + random() % 9) +
             ".2020 1" + std::to_string(random() % 10) + ":0" + std::to_string(random() % 10) +
-            ":00\t" + (random() % 3 ? "20.4." + std::to_string(random() % 30) + ".1" : "") +
-            "\t" + md5 + "\tC:\\Program Files\\Zelvant\\VELMAR-3D\\Bin\\Папка" +
-            std::to_string(folder) + "\\\r\n";
+            ":00\t" + (random() % 3 ? "20.4." + std::to_string(random() % 30) + ".1" : "") + "\t" +
+            md5 + "\tC:\\Program Files\\Zelvant\\VELMAR-3D\\Bin\\Папка" + std::to_string(folder) +
+            "\\\r\n";
+  }
+  return text;
+}
+
+// An inventory shaped like an installed library: few distinct names, each
+// in many folders (the same aa.dll under every component), in the order a
+// listing writes it (folder by folder).
+std::string MakeLibraryInventory(size_t rows, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n";
+  const char* hex = "0123456789ABCDEF";
+  const char* names[] = {"aa.dll",     "bb.dll",        "Resources.dll", "readme.txt", "setup.ini",
+                         "Модуль.dll", "component.xml", "license.rtf",   "icon.ico",   "help.chm"};
+  for (size_t i = 0; i < rows; ++i) {
+    size_t folder = i / 20;
+    std::string name = names[i % 10];
+    if (i % 20 >= 10) name = "part" + std::to_string(random() % 50) + "_" + name;
+    std::string md5;
+    for (int k = 0; k < 32; ++k) md5 += hex[random() % 16];
+    text += name + "\t" + std::to_string(random() % 500000) + "\t" +
+            std::to_string(1 + random() % 28) + ".05.2021 10:0" + std::to_string(random() % 10) +
+            ":00\t" + (random() % 3 ? "7.1." + std::to_string(random() % 5) + ".0" : "") + "\t" +
+            md5 + "\tC:\\Program Files\\Zelvant\\VELMAR-3D\\Lib\\Компонент" +
+            std::to_string(folder / 40) + "\\Часть" + std::to_string(folder % 40) + "\\\r\n";
   }
   return text;
 }
@@ -184,7 +208,8 @@ void CompareTextsOf(benchmark::State& state, const std::string& a, const std::st
     peak = PeakSince(start);
   }
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["peak_x_input"] = static_cast<double>(peak) / static_cast<double>(a.size() + b.size());
+  state.counters["peak_x_input"] =
+      static_cast<double>(peak) / static_cast<double>(a.size() + b.size());
 }
 
 void BM_CompareTexts200k(benchmark::State& state) {
@@ -245,8 +270,32 @@ void BM_CompareTables100k(benchmark::State& state) {
   }
   state.counters["rows_left"] = static_cast<double>(left);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["peak_x_files"] = static_cast<double>(peak) / static_cast<double>(a.size() + b.size());
+  state.counters["peak_x_files"] =
+      static_cast<double>(peak) / static_cast<double>(a.size() + b.size());
 }
 BENCHMARK(BM_CompareTables100k)->Unit(benchmark::kMillisecond);
+
+// Two 200 000-row library inventories full of repeated names, as the
+// viewer shows them, compared with the default settings.
+void BM_CompareLibraryTables200k(benchmark::State& state) {
+  kv::IcuText text;
+  std::string a = MakeLibraryInventory(200000, 8);
+  std::string b = ChangeInventory(a, 9);
+  kv::TableModel base1, base2;
+  base1.LoadText(a);
+  base2.LoadText(b);
+  base1.SortByFirstColumn(text);
+  base2.SortByFirstColumn(text);
+  int64_t left = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::TableModel one = base1, two = base2;
+    state.ResumeTiming();
+    kv::CompareTables(one, two, text, kv::ComparisonOptions{});
+    left = one.RowCount() + two.RowCount() - 2;
+  }
+  state.counters["rows_left"] = static_cast<double>(left);
+}
+BENCHMARK(BM_CompareLibraryTables200k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace kvbench {
 // In comparison_bench.cc.
 std::string MakeInventory(size_t rows, uint32_t seed);
+std::string MakeLibraryInventory(size_t rows, uint32_t seed);
 size_t StartPeak();
 size_t PeakSince(size_t start);
 }  // namespace kvbench
@@ -70,5 +71,22 @@ void BM_SortByFirstColumn100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortByFirstColumn100k)->Unit(benchmark::kMillisecond);
+
+// What opening a result shows first: the ANSI file loaded, then sorted by
+// the first column, for library inventories full of repeated names
+// (target for 100 000 rows: under 0.25 s).
+void BM_LoadAndSortLibrary(benchmark::State& state) {
+  kv::IcuCodePages codepages(1251, 866);
+  kv::IcuText text;
+  std::string file =
+      codepages.FromUtf8(MakeLibraryInventory(static_cast<size_t>(state.range(0)), 10), 1251);
+  for (auto _ : state) {
+    kv::TableModel table;
+    table.LoadAnsiText(file, codepages);
+    table.SortByFirstColumn(text);
+    benchmark::DoNotOptimize(table.RowCount());
+  }
+}
+BENCHMARK(BM_LoadAndSortLibrary)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,34 +54,49 @@ PreparedTable::PreparedTable(const TableModel& table, Text& text) {
   for (size_t i = 0; i < n; ++i) {
     size_t end = lowered_.find('\n', start);
     if (end == std::string::npos) end = lowered_.size();
-    rows_[i].text = {std::min(start, lowered_.size()), end};
+    Row& row = rows_[i];
+    row.text = {std::min(start, lowered_.size()), end};
     start = end + 1;
-    std::string_view path = SplitRow(std::string_view(lowered_).substr(
-        rows_[i].text.begin, rows_[i].text.end - rows_[i].text.begin))[5];
+    const std::string_view text =
+        std::string_view(lowered_).substr(row.text.begin, row.text.end - row.text.begin);
+    const auto cells = SplitRow(text);
+    for (int c = 0; c < kTableColumns; ++c) {
+      // Cells a short row lacks are empty views at its end.
+      const size_t at = cells[c].data() == nullptr
+                            ? text.size()
+                            : static_cast<size_t>(cells[c].data() - text.data());
+      row.cell_begin[c] = static_cast<uint32_t>(at);
+      row.cell_end[c] = static_cast<uint32_t>(at + cells[c].size());
+    }
+    const std::string_view path = cells[5];
     if (path.find("\\\\") != std::string_view::npos) {
       std::string part = PathPart(path);
-      rows_[i].path = {collapsed_.size(), collapsed_.size() + part.size()};
+      row.path = {collapsed_.size(), collapsed_.size() + part.size()};
+      row.collapsed = true;
       collapsed_ += part;
+    } else {
+      const std::string_view cut = CutAtMarker(path);
+      const size_t at = row.text.begin + row.cell_begin[5] + (path.size() - cut.size());
+      row.path = {at, at + cut.size()};
     }
   }
 }
 
 std::string_view PreparedTable::Name(size_t i) const {
-  std::string_view row = std::string_view(lowered_).substr(rows_[i].text.begin,
-                                                           rows_[i].text.end - rows_[i].text.begin);
-  return row.substr(0, row.find('\t'));
+  const Row& row = rows_[i];
+  return std::string_view(lowered_).substr(row.text.begin + row.cell_begin[0],
+                                           row.cell_end[0] - row.cell_begin[0]);
 }
 
 PreparedRow PreparedTable::operator[](size_t i) const {
   const Row& row = rows_[i];
-  auto cells = SplitRow(std::string_view(lowered_).substr(row.text.begin, row.text.end - row.text.begin));
-  PreparedRow prepared{cells[0], cells[1], cells[2], cells[3], cells[4], {}};
-  if (row.path.begin != std::string::npos) {
-    prepared.path = std::string_view(collapsed_).substr(row.path.begin, row.path.end - row.path.begin);
-  } else {
-    prepared.path = CutAtMarker(cells[5]);
-  }
-  return prepared;
+  const std::string_view text = lowered_;
+  auto cell = [&](int c) {
+    return text.substr(row.text.begin + row.cell_begin[c], row.cell_end[c] - row.cell_begin[c]);
+  };
+  const std::string_view paths = row.collapsed ? std::string_view(collapsed_) : text;
+  return PreparedRow{cell(0), cell(1), cell(2),
+                     cell(3), cell(4), paths.substr(row.path.begin, row.path.end - row.path.begin)};
 }
 
 bool RowsPairAfterKey(const PreparedRow& row1, const PreparedRow& row2,
@@ -89,10 +104,9 @@ bool RowsPairAfterKey(const PreparedRow& row1, const PreparedRow& row2,
   if (!Contained(row1.path, row2.path)) return false;
   bool digest = Contained(row1.digest, row2.digest);
   if (options.mode == DigestMode::kDigestOnly) return digest;
-  bool others = Contained(row1.size, row2.size) &&
-                (options.ignore_date || Contained(row1.date, row2.date)) &&
-                (Contained(row1.version, row2.version) ||
-                 BlankAndZeroVersions(row1.version, row2.version));
+  bool others =
+      Contained(row1.size, row2.size) && (options.ignore_date || Contained(row1.date, row2.date)) &&
+      (Contained(row1.version, row2.version) || BlankAndZeroVersions(row1.version, row2.version));
   if (options.mode == DigestMode::kNoDigest) return others;
   return others && digest;
 }

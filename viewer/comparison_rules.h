@@ -5,6 +5,8 @@
 #ifndef KVINTA_VIEWER_COMPARISON_RULES_H_
 #define KVINTA_VIEWER_COMPARISON_RULES_H_
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,8 @@ struct PreparedRow {
 };
 
 // The data rows (1..) of a table lower-cased with one case mapping, kept
-// as one text; a row's cells are found again on each access. Only paths
-// with doubled backslashes need text of their own.
+// as one text with the cells' places noted once. Only paths with doubled
+// backslashes need text of their own.
 class PreparedTable {
  public:
   PreparedTable(const TableModel& table, Text& text);
@@ -53,9 +55,13 @@ class PreparedTable {
   struct Span {
     size_t begin = 0, end = 0;
   };
+  // A row's cells are found once: offsets within the row's text.
   struct Row {
-    Span text;                             // in lowered_
-    Span path{std::string::npos, 0};       // in collapsed_, when collapsing changed it
+    Span text;                                       // in lowered_
+    std::array<uint32_t, kTableColumns> cell_begin;  // relative to text.begin
+    std::array<uint32_t, kTableColumns> cell_end;
+    Span path;               // the path part, in lowered_ or collapsed_
+    bool collapsed = false;  // path lies in collapsed_
   };
   std::string lowered_;
   std::string collapsed_;
