@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Times `kvinta-cli inventory` (with MD5 digests, warm page cache) on a tree
-# of 20 000 files of about 2 GB against `find -print0 | xargs -0 md5sum`,
-# prints the throughput ratio and kvinta-cli's peak memory.
-# Targets: ratio at least 0.8; peak memory under 64 MiB.
+# Times `kvinta-cli inventory` on a tree of 4 000 files of about 400 MB (warm
+# page cache) against its peers, all run in turn in each of RUNS rounds so
+# that they see the same load; each keeps its best round.
+#   with digests:    find -print0 | xargs -0 md5sum         (one core)
+#                    find -print0 | xargs -0 -P2 -n200 md5sum (two cores)
+#   without digests: find -printf of name, size, date and folder
+# Prints each ratio (peer time / kvinta-cli time: above 1 is faster than the
+# peer) and kvinta-cli's peak memory.
+# Targets: with digests >= 1.7 against one-core md5sum; without digests
+# >= 1.0 against find; peak memory under 64 MiB.
 #
 #   scripts/bench-inventory.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
@@ -17,13 +23,13 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$work/temp"
 
-# 200 folders of 100 files, sizes 50..150 KiB (about 100 KiB on average).
+# 40 folders of 100 files, sizes 50..150 KiB (about 100 KiB on average).
 python3 - "$tree" <<'PY'
 import os, random, sys
 root = sys.argv[1]
-rnd = random.Random(20000)
+rnd = random.Random(4000)
 block = os.urandom(160 * 1024)
-for d in range(200):
+for d in range(40):
     folder = os.path.join(root, f"dir{d:03d}")
     os.makedirs(folder)
     for f in range(100):
@@ -36,34 +42,44 @@ total=$(du -sb "$tree" | cut -f1)
 files=$(find "$tree" -type f | wc -l)
 find "$tree" -type f -print0 | xargs -0 cat >/dev/null  # warm the page cache
 
-best_of() {
-  local best="" start end t
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
-  echo "$best"
+# Wall seconds of one run of the command.
+measure() {
+  local TIMEFORMAT='%R' t
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  echo "$t"
 }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-run_cli() { "$cli" inventory --temp "$work/temp" "$tree" Bench; }
-run_md5sum() { find "$tree" -type f -print0 | xargs -0 md5sum; }
+cli_md5() { "$cli" inventory --temp "$work/temp" "$tree" Bench; }
+cli_plain() { "$cli" inventory --no-md5 --temp "$work/temp" "$tree" Bench; }
+md5sum_1() { find "$tree" -type f -print0 | xargs -0 md5sum; }
+md5sum_2() { find "$tree" -type f -print0 | xargs -0 -P2 -n200 md5sum; }
+find_plain() { find "$tree" -type f -printf '%f\t%s\t%TD %TT\t%h\n'; }
 
-t_cli=$(best_of run_cli)
-t_md5=$(best_of run_md5sum)
+declare -A best
+for ((round = 0; round < runs; round++)); do
+  for job in cli_md5 md5sum_1 md5sum_2 cli_plain find_plain; do
+    best[$job]=$(min "${best[$job]:-}" "$(measure $job)")
+  done
+done
 peak_kib=$(/usr/bin/time -v "$cli" inventory --temp "$work/temp" "$tree" Bench 2>&1 >/dev/null |
   awk -F': ' '/Maximum resident set size/ {print $2}')
 rows=$(($(wc -l <"$work/temp/KV_Temp/(Bench)Files.csv") - 1))
 
-awk -v files="$files" -v rows="$rows" -v bytes="$total" -v a="$t_cli" -v b="$t_md5" \
-    -v peak="$peak_kib" 'BEGIN {
+awk -v files="$files" -v rows="$rows" -v bytes="$total" -v a="${best[cli_md5]}" \
+    -v b="${best[md5sum_1]}" -v b2="${best[md5sum_2]}" -v p="${best[cli_plain]}" \
+    -v f="${best[find_plain]}" -v peak="$peak_kib" 'BEGIN {
   mb = bytes / 1048576
   printf "tree: %d files, %.0f MiB; list rows: %d\n", files, mb, rows
-  printf "kvinta-cli inventory:  %.3f s  %.0f MiB/s\n", a, mb / a
-  printf "find | xargs md5sum:   %.3f s  %.0f MiB/s\n", b, mb / b
+  printf "kvinta-cli inventory:          %.3f s  %.0f MiB/s\n", a, mb / a
+  printf "find | xargs md5sum:           %.3f s  %.0f MiB/s\n", b, mb / b
+  printf "find | xargs -P2 md5sum:       %.3f s  %.0f MiB/s\n", b2, mb / b2
+  printf "kvinta-cli inventory --no-md5: %.3f s\n", p
+  printf "find -printf:                  %.3f s\n", f
   r = b / a
-  printf "ratio (kvinta-cli / md5sum throughput): %.2f  (target >= 0.80: %s)\n", r, (r >= 0.8 ? "met" : "NOT met")
+  printf "ratio with digests (md5sum / kvinta-cli): %.2f  (target >= 1.70: %s); against -P2: %.2f\n",
+         r, (r >= 1.7 ? "met" : "NOT met"), b2 / a
+  r = f / p
+  printf "ratio without digests (find / kvinta-cli): %.2f  (target >= 1.00: %s)\n", r, (r >= 1.0 ? "met" : "NOT met")
   printf "kvinta-cli peak memory: %.1f MiB  (target < 64 MiB: %s)\n", peak / 1024, (peak < 65536 ? "met" : "NOT met")
 }'
