@@ -284,11 +284,15 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
   for (size_t i = next; i < parts.size(); ++i) {
     std::string name = parts[i];
     if (resolving) {
-      std::string found;
-      if (IsDirectory(host) && FindEntryNoCase(host, parts[i], &found)) {
-        name = found;
-      } else {
-        resolving = false;
+      // A name that exists as written is found with one lstat (its folder
+      // is then a folder); only a miss needs the folder checked and read.
+      if (!Exists(JoinHost(host, parts[i]))) {
+        std::string found;
+        if (IsDirectory(host) && FindEntryNoCase(host, parts[i], &found)) {
+          name = found;
+        } else {
+          resolving = false;
+        }
       }
     }
     host = JoinHost(host, name);
