@@ -1,6 +1,7 @@
 #include "formats/file_inventory.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -166,11 +167,19 @@ std::string InventoryRow(ListingContext& ctx, const std::string& name, const std
                          const std::string* date) {
   Platform& p = ctx.platform;
   const std::string path = folder + name;
-  const int64_t size = FileSizeOf(p, path);
+  // Size and digest come from one exclusive open, as FileSizeOf and
+  // Md5OfFile would each open it: a file that cannot be opened so has size
+  // -1 and digest "-1".
+  int64_t size = -1;
   std::string md5 = "00";
-  if (ctx.settings.Get(Option::kMd5)) {
-    md5 = size == -1 ? "-1" : Md5ToText(Md5OfFile(p.files, path));
-  }
+  {
+    std::unique_ptr<ReadableFile> file;
+    uint64_t bytes = 0;
+    if (p.files.OpenForRead(path, ShareMode::kExclusive, &file).ok() && file->Size(&bytes).ok()) {
+      size = static_cast<int64_t>(bytes);
+    }
+    if (ctx.settings.Get(Option::kMd5)) md5 = size == -1 ? "-1" : Md5ToText(Md5OfStream(*file));
+  }  // closed before the version is read from the file
   return name + "\t" + std::to_string(size) + "\t" +
          (date != nullptr ? *date : FileDateText(p, path)) + "\t" + FileVersionText(p, path) +
          "\t" + md5 + "\t" + folder;

@@ -30,18 +30,33 @@ constexpr int64_t kMtime = 1684318831;           // 10:20:31 UTC, the machine is
 
 const char kHeader[] = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:";
 
-// A file whose size can be taken but whose digest cannot: the second
-// exclusive open of it fails, as when another program opens it in between.
+// A file whose size can be taken but whose digest cannot: reading it fails,
+// as when the disk reports an error in the middle of the file.
+class FailingRead : public ReadableFile {
+ public:
+  explicit FailingRead(std::unique_ptr<ReadableFile> file) : file_(std::move(file)) {}
+  Status Read(size_t, char*, size_t* got) override {
+    *got = 0;
+    return Status::IOError("файл занят");
+  }
+  Status Seek(uint64_t offset) override { return file_->Seek(offset); }
+  uint64_t Position() const override { return file_->Position(); }
+  Status Size(uint64_t* size) override { return file_->Size(size); }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+};
+
 class FlakyFiles : public kvtest::ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override {
-    if (path == flaky && ++opens == 2) return Status::SharingViolation("файл занят");
-    return ForwardingFiles::OpenForRead(path, share, file);
+    Status status = ForwardingFiles::OpenForRead(path, share, file);
+    if (status.ok() && path == flaky) *file = std::make_unique<FailingRead>(std::move(*file));
+    return status;
   }
   std::string flaky;
-  int opens = 0;
 };
 
 // Records message boxes; optionally stops the run once the copy buffer holds
@@ -249,7 +264,6 @@ TEST_F(FileInventoryTest, ErrorEndsOnlyThatFolderAfterAMessageBox) {
   EXPECT_TRUE(copy_buffer_.empty());
 
   // Within a full listing the parent goes on after the failed subfolder.
-  files_->opens = 0;
   ListFolderToCsv(*ctx_, "C:\\P", "Prod");
   EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ));
   EXPECT_EQ(ui_.errors.size(), 2u);
