@@ -11,8 +11,8 @@ const char kNoAdministratorMessage[] =
 const char kNoAdministratorTitleSuffix[] = " | Нет прав Администратора";
 const char kNoAdministratorLogLine[] = "\rВНИМАНИЕ! Нет прав Администратора\r";
 
-StartUpResult StartUp(CollectContext& ctx) {
-  ResetSlotsAtStartUp(ctx.platform, ctx.log);
+StartUpResult StartUp(CollectContext& ctx, bool other_copy_running) {
+  ResetSlotsAtStartUp(ctx.platform, ctx.log, other_copy_running);
   SettingsFile(ctx.platform, ctx.log).ReadWindowSettings(ctx.settings);
   ctx.run.SetCursor(0);
 
@@ -31,8 +31,9 @@ void FirstActivation(CollectContext& ctx) {
   SettingsFile(ctx.platform, ctx.log).ReadOptionSettings(ctx.settings);
 }
 
-void EndProgram(CollectContext& ctx) {
+void EndProgram(CollectContext& ctx, bool other_copy_running) {
   SettingsFile(ctx.platform, ctx.log).WriteSettings(ctx.settings, "");
+  if (other_copy_running) return;
   DeleteDirectoryTree(ctx.platform.files, SlotPath(ctx.platform.files, kWorkspaceSlot));
   DeleteDirectoryTree(ctx.platform.files, SlotPath(ctx.platform.files, kSecondSlot));
 }

@@ -32,8 +32,10 @@ struct StartUpResult {
 // window settings (position, WordWrap, BlendValue) from Kvinta.ini; sets
 // the run cursor to 0; builds the window title; checks administrator
 // rights, and without them shows the warning through ShowMessage, extends
-// the title and logs the warning line.
-StartUpResult StartUp(CollectContext& ctx);
+// the title and logs the warning line. other_copy_running (found before
+// anything is deleted) keeps both slots as they are: they hold the other
+// copy's results.
+StartUpResult StartUp(CollectContext& ctx, bool other_copy_running = false);
 
 // The first activation without a window: reads every other key of
 // Kvinta.ini into the settings.
@@ -42,7 +44,8 @@ void FirstActivation(CollectContext& ctx);
 // The end of the program: writes Kvinta.ini from the settings, then deletes
 // the workspace and slot 2. Raises kv::Error ("Unable to write to " +
 // path) when the settings cannot be written; the slots are then left alone.
-void EndProgram(CollectContext& ctx);
+// other_copy_running leaves the slots to the copy that owns them.
+void EndProgram(CollectContext& ctx, bool other_copy_running = false);
 
 }  // namespace kv
 

@@ -6,9 +6,11 @@ namespace kv {
 
 bool IsUserAdministrator(System& system) { return system.IsUserAdministrator(); }
 
-void ResetSlotsAtStartUp(Platform& platform, EventLog& log) {
-  DeleteDirectoryTree(platform.files, SlotPath(platform.files, kWorkspaceSlot));
-  DeleteDirectoryTree(platform.files, SlotPath(platform.files, kSecondSlot));
+void ResetSlotsAtStartUp(Platform& platform, EventLog& log, bool keep_slots) {
+  if (!keep_slots) {
+    DeleteDirectoryTree(platform.files, SlotPath(platform.files, kWorkspaceSlot));
+    DeleteDirectoryTree(platform.files, SlotPath(platform.files, kSecondSlot));
+  }
   log.LogLine("Пожалуйста закройте все программы ЗЕЛВАНТ до начала сканирования\r");
   PrepareSlotDirectory(platform, log, kWorkspaceSlot);
   PrepareSlotDirectory(platform, log, kSecondSlot);

@@ -21,8 +21,9 @@ bool IsUserAdministrator(System& system);
 
 // The slot steps of start-up: both slots deleted (whatever an earlier copy
 // of the program left there), the request to close the vendor's programs
-// logged, both slots prepared again.
-void ResetSlotsAtStartUp(Platform& platform, EventLog& log);
+// logged, both slots prepared again. keep_slots leaves what the slots hold
+// (another running copy of the program owns them) and only prepares them.
+void ResetSlotsAtStartUp(Platform& platform, EventLog& log, bool keep_slots = false);
 
 // What the window does in the middle of "Очистить результаты".
 struct ClearResultsView {

@@ -95,6 +95,21 @@ TEST_F(StartUpTest, SlotsAreEmptiedAndPreparedAgain) {
                           std::string("создан временный каталог: ") + kTemp + "KV_Temp2"));
 }
 
+TEST_F(StartUpTest, ASecondCopyKeepsTheFirstCopysResults) {
+  builder_.File(std::string(kTemp) + "KV_Temp\\Kvinta!.txt", "first copy's run")
+      .File(std::string(kTemp) + "KV_Temp2\\old.txt", "first copy's comparison");
+  Open();
+
+  StartUp(tc_->ctx(), /*other_copy_running=*/true);
+  EXPECT_TRUE(files().FileExists(std::string(kTemp) + "KV_Temp\\Kvinta!.txt"));
+  EXPECT_TRUE(files().FileExists(std::string(kTemp) + "KV_Temp2\\old.txt"));
+
+  EndProgram(tc_->ctx(), /*other_copy_running=*/true);
+  EXPECT_TRUE(files().FileExists(std::string(kTemp) + "KV_Temp\\Kvinta!.txt"));
+  EXPECT_TRUE(files().FileExists(std::string(kTemp) + "KV_Temp2\\old.txt"));
+  EXPECT_TRUE(files().FileExists(std::string(kTemp) + "Kvinta.ini"));
+}
+
 TEST_F(StartUpTest, SettingsAreReadInTwoSteps) {
   builder_.File(std::string(kTemp) + "Kvinta.ini",
                 "[position]\r\nwidth=900\r\n[Zelvant]\r\nPelgrin=0\r\n[Tools]\r\nWordWrap=0\r\n");

@@ -1,0 +1,99 @@
+#include "app/window_commands.h"
+
+#include <stdexcept>
+
+namespace kv {
+namespace {
+
+const CommandInfo kCommands[] = {
+    {Command::kStart, nullptr, nullptr, "Пуск", false},
+    {Command::kStop, nullptr, nullptr, "Стоп", false},
+    {Command::kShowLog, nullptr, nullptr, "Показать лог", false},
+    {Command::kSaveLog, nullptr, nullptr, "Сохранить лог", false},
+    {Command::kOpenResult, "Загрузить информацию (1)", "Ctrl+O", "Загрузить информацию", false},
+    {Command::kOpenComparison, "Загрузить информацию для сравнения (2)", "Ctrl+P", nullptr, false},
+    {Command::kSaveResult, "Сохранить информацию...", "Ctrl+S", "Сохранить информацию...", false},
+    {Command::kSettings, "Параметры", nullptr, "Параметры", false},
+    {Command::kLoadSettings, "Загрузить настройки", nullptr, nullptr, false},
+    {Command::kExit, "Выход", nullptr, nullptr, false},
+    {Command::kClearResults, nullptr, nullptr, "Очистить результаты", false},
+    {Command::kOpenResultsFolder, nullptr, nullptr, "Открыть каталог с результатами", false},
+    {Command::kToggleEvents, nullptr, nullptr, "События показать/скрыть", true},
+    {Command::kDosToWin, nullptr, nullptr, "Кодировка Dos -> Win (для cmd-файлов)", true},
+    {Command::kWordWrap, nullptr, nullptr, "Перенос по словам", true},
+    {Command::kAbout, nullptr, nullptr, nullptr, false},
+    {Command::kVariantBySettings, nullptr, nullptr, nullptr, false},
+    {Command::kVariantSystemAndProducts, nullptr, nullptr, nullptr, false},
+    {Command::kVariantWithLibraries, nullptr, nullptr, nullptr, false},
+};
+
+const VariantInfo kVariants[] = {
+    {Command::kVariantBySettings, CollectionVariant::kBySettings,
+     "Сбор информации в соответствии с настройками"},
+    {Command::kVariantSystemAndProducts, CollectionVariant::kSystemAndProducts,
+     "Сбор информации о системе и установленном ПО ЗЕЛВАНТ"},
+    {Command::kVariantWithLibraries, CollectionVariant::kWithLibraries,
+     "Сбор информации о системе и установленном ПО ЗЕЛВАНТ (включая информацию о библиотеках "
+     "ВЕЛМАР)"},
+};
+
+}  // namespace
+
+std::span<const CommandInfo> WindowCommands() { return kCommands; }
+
+const CommandInfo& CommandInfoOf(Command command) {
+  for (const CommandInfo& info : kCommands) {
+    if (info.command == command) return info;
+  }
+  throw std::logic_error("command missing from the command table");
+}
+
+bool CommandEnabled(Command command, const WindowState& state) {
+  switch (command) {
+    case Command::kStop:
+      return state.running;
+    case Command::kOpenComparison:
+    case Command::kSaveResult:
+      return state.result_present && !state.running;
+    case Command::kStart:
+    case Command::kSettings:
+    case Command::kLoadSettings:
+    case Command::kOpenResult:
+    case Command::kClearResults:
+    case Command::kVariantBySettings:
+    case Command::kVariantSystemAndProducts:
+    case Command::kVariantWithLibraries:
+      // One run at a time; the slots stay untouched while it writes them.
+      return !state.running;
+    case Command::kShowLog:
+    case Command::kSaveLog:
+      return state.debug_mode;
+    default:
+      return true;
+  }
+}
+
+bool CommandVisible(Command command, const WindowState& state) {
+  switch (command) {
+    case Command::kStart:
+      return !state.running;
+    case Command::kStop:
+      return state.running;
+    case Command::kShowLog:
+    case Command::kSaveLog:
+      return state.running && state.debug_mode;
+    default:
+      return true;
+  }
+}
+
+std::span<const VariantInfo> StartVariants() { return kVariants; }
+
+const VariantInfo& VariantInfoOf(CollectionVariant variant) {
+  for (const VariantInfo& info : kVariants) {
+    if (info.variant == variant) return info;
+  }
+  throw std::logic_error("variant missing from the variant table");
+}
+
+}  // namespace kv

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Runs the desktop program kvinta.exe under Wine on the demo workstation.
+#
+#   scripts/window.sh [FILE.kv]            on the user's display ($DISPLAY)
+#   scripts/window.sh --screenshots DIR    under Xvfb: the wiring test drives
+#                                          the windows and saves a PNG of
+#                                          each main state into DIR
+#
+# The demo workstation's registry and drive C are laid into a Wine prefix of
+# their own (build/wine-window, made once; KV_WINE_FRESH=1 makes it again).
+# Builds the Windows programs into build/mingw first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+profile=$root/examples/machines/demo-workstation
+build=$root/build/mingw
+shots=""
+args=()
+while (($#)); do
+  case $1 in
+    --screenshots) shots=$(realpath -m "$2"); shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
+cmake --build "$build" --target kvinta window_wiring_test
+
+export WINEPREFIX=$root/build/wine-window WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Russian Windows: ANSI 1251, OEM 866.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+ini_get() { sed -n "/^\[$1\]/,/^\[/p" "$profile/machine.ini" | sed -n "s/^$2 *= *//p" | tr -d '\r' | head -1; }
+export USER=$(ini_get Machine UserName)
+
+xvfb=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [[ -n $shots || -z ${DISPLAY:-} ]]; then
+  Xvfb :97 -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=:97
+  sleep 1
+fi
+
+if [[ -n ${KV_WINE_FRESH:-} || ! -f $WINEPREFIX/.kv-demo ]]; then
+  rm -rf "$WINEPREFIX"
+  echo "window: laying the demo workstation into $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  work=$(mktemp -d)
+  # regedit reads UTF-16LE files with a byte-order mark.
+  for reg in "$profile"/registry/*.reg; do
+    { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$work/$(basename "$reg")"
+    wine regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
+      echo "window: regedit could not import $(basename "$reg")" >&2
+  done
+  # Wine draws the windows' frames itself (there is no window manager
+  # under Xvfb); the screen is 96 dpi.
+  cat > "$work/look.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Decorated"="N"
+"Managed"="N"
+REG
+  wine regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
+  # Drive C of the profile joins the prefix's (names of any letter case
+  # meet), Wine's own files left alone.
+  python3 - "$profile/drives/C" "$WINEPREFIX/drive_c" <<'PY'
+import os, shutil, sys
+def merge(src, dst):
+    os.makedirs(dst, exist_ok=True)
+    existing = {n.lower(): n for n in os.listdir(dst)}
+    for name in os.listdir(src):
+        s, t = os.path.join(src, name), os.path.join(dst, existing.get(name.lower(), name))
+        if os.path.isdir(s):
+            merge(s, t)
+        elif not os.path.exists(t):
+            shutil.copy2(s, t)
+merge(sys.argv[1], sys.argv[2])
+PY
+  wineserver -w
+  rm -rf "$work"
+  touch "$WINEPREFIX/.kv-demo"
+fi
+
+# Wine has no COM+ catalogue: the runs leave COM+ out.
+temp_unix=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+mkdir -p "$temp_unix"
+
+if [[ -n $shots ]]; then
+  mkdir -p "$shots"
+  rm -f "$shots"/*.bmp
+  printf '[System_Information]\r\nCOM_Plus=0\r\n' > "$temp_unix/Kvinta.ini"
+  status=0
+  wine "$build/tests/window/window_wiring_test.exe" --screenshots "$(winepath -w "$shots")" || status=$?
+  for bmp in "$shots"/*.bmp; do
+    [[ -f $bmp ]] || continue
+    python3 scripts/bmp-to-png.py "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+  done
+  ls "$shots"
+  exit $status
+fi
+
+if [[ ! -f $temp_unix/Kvinta.ini ]]; then
+  printf '[System_Information]\r\nCOM_Plus=0\r\n' > "$temp_unix/Kvinta.ini"
+fi
+wine "$build/window/kvinta.exe" "${args[@]}"
