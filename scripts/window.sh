@@ -23,8 +23,11 @@ while (($#)); do
   esac
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
+# The Windows build as it is, or a first one without the core's tests.
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target kvinta window_wiring_test
 
 export WINEPREFIX=$root/build/wine-window WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -51,9 +54,14 @@ if [[ -n ${KV_WINE_FRESH:-} || ! -f $WINEPREFIX/.kv-demo ]]; then
   echo "window: laying the demo workstation into $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   work=$(mktemp -d)
-  # regedit reads UTF-16LE files with a byte-order mark.
+  # regedit reads UTF-16LE files with a byte-order mark; the profile's
+  # UTF-8 ones are converted first.
   for reg in "$profile"/registry/*.reg; do
-    { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$work/$(basename "$reg")"
+    if [[ $(head -c 2 "$reg" | od -An -tx1 | tr -d ' ') == fffe ]]; then
+      cp "$reg" "$work/$(basename "$reg")"
+    else
+      { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$work/$(basename "$reg")"
+    fi
     wine regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
       echo "window: regedit could not import $(basename "$reg")" >&2
   done

@@ -259,6 +259,7 @@ void MainWindow::CreateFonts() {
     if (control != nullptr)
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
   }
+  if (status_ != nullptr) SetStatusParts();
   if (label_ != nullptr)
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_), TRUE);
   for (HWND control : {document_, summary_view_, log_view_}) {
@@ -393,8 +394,6 @@ void MainWindow::CreatePanes() {
     SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   }
   status_ = Child(hwnd_, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
-  const int parts[] = {Scale(65), Scale(125), -1};
-  SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
   FillCatalogue();
 }
 
@@ -531,6 +530,20 @@ void MainWindow::RenderFeed() {
   }
   if (!batch.paragraphs.empty()) ScrollToEnd(log_view_);
   if (!batch.summary_lines.empty()) ScrollToEnd(summary_view_);
+}
+
+void MainWindow::SetStatusParts() {
+  // Panel 0 is 65 pixels, or as wide as its text where the font needs more.
+  HDC dc = GetDC(status_);
+  HGDIOBJ old = SelectObject(dc, ui_font_);
+  SIZE text{};
+  const std::wstring caption = W(kEventsShown);
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  SelectObject(dc, old);
+  ReleaseDC(status_, dc);
+  const int first = std::max(Scale(65), static_cast<int>(text.cx) + Scale(12));
+  const int parts[] = {first, first + Scale(60), -1};
+  SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 }
 
 void MainWindow::RenderEventsSwitch() {
@@ -741,8 +754,15 @@ void MainWindow::StopRun() {
 void MainWindow::OnRunEnded(RunOutcome outcome) {
   if (worker_.joinable()) worker_.join();
   if (outcome == RunOutcome::kFailed) {
+    // The run stays in its layout until Stop; a Stop given while the error
+    // was on the screen is carried out now.
+    if (run_state_.TakeStopRequest() || closing_) {
+      run_->Stop();
+      FinishRunLayout();
+      if (closing_) OnClose();
+      return;
+    }
     RenderCommands();
-    if (closing_) DestroyWindow(hwnd_);
     return;
   }
   if (debug_left_) SetDebugMode(false);

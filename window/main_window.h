@@ -90,6 +90,7 @@ class MainWindow {
   void RenderRunState();
   void RenderFeed();
   void RenderEventsSwitch();
+  void SetStatusParts();
   void AppendLog(const LogParagraph& paragraph);
   void ApplyWordWrap();
 

@@ -29,25 +29,25 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
       data = reinterpret_cast<WizardData*>(lparam);
       int y = 8;
       for (const char* line : WizardTextLines()) {
-        AddControl(dialog, L"STATIC", W(line), SS_LEFT, -1, 8, y, 364, 18);
-        y += 20;
+        AddControl(dialog, L"STATIC", W(line), SS_LEFT, -1, 8, y, 424, 18);
+        y += 19;
       }
       y += 4;
-      AddControl(dialog, L"BUTTON", W(kWizardGroup), BS_GROUPBOX, -1, 8, y, 364, 92);
+      AddControl(dialog, L"BUTTON", W(kWizardGroup), BS_GROUPBOX, -1, 8, y, 424, 92);
       const Option selected = SelectedWizardChoice(*data->settings);
       int index = 0;
       for (const WizardChoice& choice : WizardChoices()) {
         HWND radio = AddControl(dialog, L"BUTTON", W(choice.caption),
                                 BS_AUTORADIOBUTTON | BS_NOTIFY | BS_MULTILINE | WS_TABSTOP |
                                     (index == 0 ? WS_GROUP : 0),
-                                kWizardFirstChoice + index, 16, y + 12 + index * 19, 350, 18);
+                                kWizardFirstChoice + index, 16, y + 13 + index * 19, 410, 18);
         if (choice.option == selected) SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
         ++index;
       }
       y += 100;
       AddControl(dialog, L"BUTTON", W(kWizardNext), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK,
-                 236, y, 64, 16);
-      AddControl(dialog, L"BUTTON", W(kWizardCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 308, y,
+                 296, y, 64, 16);
+      AddControl(dialog, L"BUTTON", W(kWizardCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 368, y,
                  64, 16);
       return TRUE;
     }
@@ -76,7 +76,7 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 bool RunStartWizard(HWND owner, Settings& settings) {
   WizardData data{&settings};
-  const std::vector<WORD> frame = DialogFrame(W(kWizardTitle), 380, 190);
+  const std::vector<WORD> frame = DialogFrame(W(kWizardTitle), 440, 186);
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                  reinterpret_cast<LPCDLGTEMPLATEW>(frame.data()), owner, WizardProc,
                                  reinterpret_cast<LPARAM>(&data)) == IDOK;

@@ -367,6 +367,8 @@ int wmain(int argc, wchar_t** argv) {
   WritePrivateProfileStringW(L"position", L"top", L"0", ini.c_str());
   WritePrivateProfileStringW(L"position", L"width", L"900", ini.c_str());
   WritePrivateProfileStringW(L"position", L"height", L"640", ini.c_str());
+  // Wine has no COM+ catalogue; without one the software report fails.
+  WritePrivateProfileStringW(L"System_Information", L"COM_Plus", L"0", ini.c_str());
   const std::wstring kv_file = win::TempPath() + L"wiring-result.kv";
   DeleteFileW(kv_file.c_str());
 
