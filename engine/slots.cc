@@ -30,6 +30,12 @@ void PrepareSlotDirectory(Platform& platform, EventLog& log, const std::string& 
   }
 }
 
-bool DeleteDirectoryTree(Files& files, const std::string& path) { return files.DeleteTree(path); }
+bool DeleteDirectoryTree(Files& files, const std::string& path) {
+  // Packing and some collectors make the workspace the current folder, and
+  // Windows does not remove a folder that is a process's current folder:
+  // the slot would stay behind, empty. The temporary folder holds both.
+  (void)files.SetCurrentDirectory(files.TempPath());
+  return files.DeleteTree(path);
+}
 
 }  // namespace kv

@@ -34,7 +34,9 @@ std::string NormalizeSlotPath(const std::string& path);
 void PrepareSlotDirectory(Platform& platform, EventLog& log, const std::string& name);
 
 // Deletes the folder path with everything in it, silently and without the
-// recycle bin. True when the deletion reports success; a missing folder
+// recycle bin. The temporary folder becomes the current folder first, so a
+// slot that was the current folder goes as well. True when the deletion
+// reports success; a missing folder
 // reports false and is no error anybody sees.
 bool DeleteDirectoryTree(Files& files, const std::string& path);
 

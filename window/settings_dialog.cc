@@ -65,17 +65,17 @@ void Build(HWND dialog, DialogData& data) {
     switch (c.group) {
       case SettingsGroup::kCollection: {
         if (c.rule_before) {
-          AddControl(dialog, L"STATIC", L"", SS_ETCHEDHORZ, -1, 14, left_y + 3, 170, 1);
+          AddControl(dialog, L"STATIC", L"", SS_ETCHEDHORZ, -1, 14, left_y + 3, 188, 1);
           left_y += 7;
         }
-        RECT r{14, left_y, 184, kRow};
+        RECT r{14, left_y, 190, kRow};
         left_y += kRow;
         return r;
       }
       default: {
-        RECT r{c.group == SettingsGroup::kComparison ? 214
-               : c.group == SettingsGroup::kExtra    ? 202
-                                                     : 208,
+        RECT r{c.group == SettingsGroup::kComparison ? 232
+               : c.group == SettingsGroup::kExtra    ? 220
+                                                     : 226,
                right_y, 186, kRow};
         right_y += kRow;
         return r;
@@ -92,14 +92,14 @@ void Build(HWND dialog, DialogData& data) {
           break;
         case SettingsGroup::kComparison: {
           // The zebra track bar closes the table's own options.
-          AddControl(dialog, L"STATIC", W(kZebraCaption), SS_LEFT, -1, 208, right_y + 2, 60, 10);
+          AddControl(dialog, L"STATIC", W(kZebraCaption), SS_LEFT, -1, 226, right_y + 2, 60, 10);
           HWND bar = AddControl(dialog, TRACKBAR_CLASSW, L"", TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP,
-                                kSettingsZebraBar, 266, right_y, 96, 14);
+                                kSettingsZebraBar, 284, right_y, 96, 14);
           SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(25, 95));
           SendMessageW(bar, TBM_SETTICFREQ, 5, 0);
           SendMessageW(bar, TBM_SETLINESIZE, 0, 25);
           SendMessageW(bar, TBM_SETPAGESIZE, 0, 25);
-          AddControl(dialog, L"STATIC", L"", SS_LEFT, kSettingsZebraLabel, 364, right_y + 2, 28,
+          AddControl(dialog, L"STATIC", L"", SS_LEFT, kSettingsZebraLabel, 382, right_y + 2, 28,
                      10);
           right_y += 22;
           comparison_top = right_y - 8;
@@ -107,16 +107,16 @@ void Build(HWND dialog, DialogData& data) {
         }
         case SettingsGroup::kSystemInformation:
           AddControl(dialog, L"BUTTON", W(SettingsGroupCaption(SettingsGroup::kComparison)),
-                     BS_GROUPBOX, -1, 208, comparison_top, 182, right_y - comparison_top + 2);
+                     BS_GROUPBOX, -1, 226, comparison_top, 182, right_y - comparison_top + 2);
           right_y += 4;
           AddControl(dialog, L"BUTTON", W(SettingsGroupCaption(SettingsGroup::kTable)), BS_GROUPBOX,
-                     -1, 202, table_top, 194, right_y - table_top);
+                     -1, 220, table_top, 194, right_y - table_top);
           right_y += 14;
           system_top = right_y - 10;
           break;
         case SettingsGroup::kExtra:
           AddControl(dialog, L"BUTTON", W(SettingsGroupCaption(SettingsGroup::kSystemInformation)),
-                     BS_GROUPBOX, -1, 202, system_top, 194, right_y - system_top + 2);
+                     BS_GROUPBOX, -1, 220, system_top, 194, right_y - system_top + 2);
           right_y += 8;
           break;
         default:
@@ -133,8 +133,8 @@ void Build(HWND dialog, DialogData& data) {
   }
   const int bottom = std::max(left_y, right_y) + 6;
   AddControl(dialog, L"BUTTON", W(SettingsGroupCaption(SettingsGroup::kCollection)), BS_GROUPBOX,
-             -1, 6, 4, 188, left_y - 2);
-  AddControl(dialog, L"BUTTON", W(kExtraGroupCaption), BS_GROUPBOX, -1, 198, 4, 202, right_y - 2);
+             -1, 6, 4, 206, left_y - 2);
+  AddControl(dialog, L"BUTTON", W(kExtraGroupCaption), BS_GROUPBOX, -1, 216, 4, 202, right_y - 2);
   // Bottom bar: OK, the hidden debug check box, and the two small panels
   // that reveal it and switch debug mode.
   AddControl(dialog, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 6, bottom,
@@ -142,12 +142,12 @@ void Build(HWND dialog, DialogData& data) {
   HWND debug = AddControl(dialog, L"BUTTON", W(kDebugCaption), BS_AUTOCHECKBOX | WS_TABSTOP,
                           kSettingsDebugBox, 74, bottom + 2, 120, 12);
   ShowWindow(debug, data.log->debug_mode() ? SW_SHOW : SW_HIDE);
-  AddControl(dialog, L"STATIC", L"", SS_NOTIFY | SS_SUNKEN, kSettingsDebugPanel, 370, bottom, 14,
+  AddControl(dialog, L"STATIC", L"", SS_NOTIFY | SS_SUNKEN, kSettingsDebugPanel, 388, bottom, 14,
              15);
-  AddControl(dialog, L"STATIC", L"", SS_NOTIFY | SS_SUNKEN, kSettingsRevealPanel, 386, bottom, 14,
+  AddControl(dialog, L"STATIC", L"", SS_NOTIFY | SS_SUNKEN, kSettingsRevealPanel, 404, bottom, 14,
              15);
   // The frame fits what was placed.
-  RECT frame{0, 0, 406, bottom + 21};
+  RECT frame{0, 0, 424, bottom + 21};
   MapDialogRect(dialog, &frame);
   AdjustWindowRectEx(&frame, GetWindowLongW(dialog, GWL_STYLE), FALSE,
                      GetWindowLongW(dialog, GWL_EXSTYLE));
@@ -225,7 +225,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 
 bool RunSettingsDialog(HWND owner, Settings& settings, EventLog& log) {
   DialogData data{&settings, &log};
-  const std::vector<WORD> frame = DialogFrame(W(kSettingsTitle), 406, 300);
+  const std::vector<WORD> frame = DialogFrame(W(kSettingsTitle), 424, 300);
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                  reinterpret_cast<LPCDLGTEMPLATEW>(frame.data()), owner,
                                  SettingsProc, reinterpret_cast<LPARAM>(&data)) == IDOK;

@@ -184,10 +184,57 @@ bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A value of Kvinta.ini as the file holds it (read directly: the profile
+// functions of this process may hold an older copy of a file rewritten
+// within the same second).
 std::wstring IniValue(const wchar_t* section, const wchar_t* key) {
-  wchar_t buffer[64] = {};
-  GetPrivateProfileStringW(section, key, L"?", buffer, 64, (TempPath() + L"Kvinta.ini").c_str());
-  return buffer;
+  std::string bytes;
+  if (FILE* f = _wfopen((TempPath() + L"Kvinta.ini").c_str(), L"rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
+    fclose(f);
+  }
+  const std::string wanted_section = "[" + U8(section) + "]";
+  const std::string wanted_key = U8(key) + "=";
+  bool in_section = false;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      in_section = _stricmp(line.c_str(), wanted_section.c_str()) == 0;
+    } else if (in_section && _strnicmp(line.c_str(), wanted_key.c_str(), wanted_key.size()) == 0) {
+      return W(line.substr(wanted_key.size()));
+    }
+    start = end + 1;
+  }
+  return L"?";
+}
+
+// Selects the catalogue node captioned caption, as a click does.
+bool SelectNode(HWND tree, const std::wstring& caption) {
+  std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+    for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+      wchar_t text[256] = {};
+      TVITEMW tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = item;
+      tv.pszText = text;
+      tv.cchTextMax = 256;
+      SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+      if (caption == text) return item;
+      if (HTREEITEM found = find(TreeView_GetChild(tree, item))) return found;
+    }
+    return nullptr;
+  };
+  HTREEITEM item = find(TreeView_GetRoot(tree));
+  if (item == nullptr) return false;
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  return true;
 }
 
 // Runs window's message loop on this thread while driver runs on another.
@@ -274,6 +321,9 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(StatusText(status, 0).find(L" События <") != std::wstring::npos &&
               IsWindowVisible(GetDlgItem(main, kSummaryId)),
           "the tool bar's events button shows it again");
+    Check(SelectNode(GetDlgItem(main, kTreeId), L"События") &&
+              TextOf(GetDlgItem(main, kDocumentId)).find(L"СТОП") != std::wstring::npos,
+          "the catalogue node \"События\" shows the run summary");
     shots.Take("result", main);
 
     // The settings dialog: interlocks and the written file.
@@ -306,10 +356,14 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
       Click(settings, IDOK);
       Check(WaitFor([&] { return FindDialog(L"Параметры Kvinta!") == nullptr; }, 10),
             "OK closes the settings dialog");
-      Check(WaitFor([&] { return IniValue(L"Zelvant", L"VELMAR") == L"0"; }, 5) &&
-                IniValue(L"Zelvant", L"Ostrand") == L"1" &&
-                IniValue(L"Comparison", L"md5_3") == L"1" &&
-                IniValue(L"Comparison", L"md5_2") == L"0",
+      Check(WaitFor(
+                [&] {
+                  return IniValue(L"Zelvant", L"VELMAR") == L"0" &&
+                         IniValue(L"Zelvant", L"Ostrand") == L"1" &&
+                         IniValue(L"Comparison", L"md5_3") == L"1" &&
+                         IniValue(L"Comparison", L"md5_2") == L"0";
+                },
+                10),
             "closing the dialog writes Kvinta.ini as the dialog shows");
     }
 
@@ -342,7 +396,7 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
           "opening the file enables \"Сохранить информацию...\"");
     Check(FindDialog(L"Внимание!") == nullptr, "no wizard with a file argument");
-    Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"),
+    Check(WaitFor([&] { return FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"); }, 30),
           "the result's files are back in the workspace");
     // The Kvinta!.txt node shows the run summary.
     shots.Take("opened", main);
