@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace kv {
 

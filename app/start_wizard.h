@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/collection_run.h"
 
 namespace kv {

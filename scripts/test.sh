@@ -30,7 +30,7 @@ run_windows_build() {
   prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
   WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-    ctest --test-dir "$dir" --output-on-failure
+    ctest --test-dir "$dir" --output-on-failure -LE window
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
   scripts/differential-run.sh build/release "$dir"

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 
+#include "app/start_up.h"
 #include "app/start_wizard.h"
 #include "app/workspace.h"
 #include "archive/result_file.h"
-#include "engine/start_up.h"
+#include "collect/default_collectors.h"
+#include "engine/slots.h"
+#include "engine/version.h"
 #include "viewer/catalogue.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/log_feed.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/window_commands.h"
 #include "archive/result_file.h"
 #include "engine/collect_context.h"

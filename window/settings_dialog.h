@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "log/event_log.h"
 
 namespace kv::win {

@@ -1,6 +1,6 @@
 #include "window/window_ui.h"
 
-#include "engine/start_up.h"
+#include "engine/version.h"
 #include "window/text.h"
 
 namespace kv::win {

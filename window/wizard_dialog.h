@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace kv::win {
 
