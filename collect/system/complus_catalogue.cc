@@ -12,9 +12,14 @@ namespace kv {
 namespace {
 
 constexpr const char* kApplications[] = {
-    "Zelvant Applications",         "Zelvant Applications Proxy", "Brakwell Server Applications",
-    "Zelvant Sync",                 "Mendrel Server Applications", "MendrelInv",
-    "Measurement",                  "Zelvant BPM",
+    "Zelvant Applications",
+    "Zelvant Applications Proxy",
+    "Brakwell Server Applications",
+    "Zelvant Sync",
+    "Mendrel Server Applications",
+    "MendrelInv",
+    "Measurement",
+    "Zelvant BPM",
 };
 
 constexpr char kSettingName[] = "Мой компьютер / Приложения COM+";
@@ -63,8 +68,17 @@ void CollectComPlusApplications(CollectContext& ctx) {
   } else {
     ctx.log.SetColor(LogColor::kBlue);
     ctx.log.LogLine(std::string("\r") + kSettingName + " :");
-    for (const char* name : kApplications) {
-      if (ComPlusApplicationExists(ctx, name)) DumpComPlusApplication(ctx, name);
+    // A catalogue that cannot be created or read (a machine without COM+,
+    // a run without the rights) answers every application the same way:
+    // one error line, and the run goes on to its next collectors instead
+    // of ending here and losing everything after this report.
+    try {
+      for (const char* name : kApplications) {
+        if (ComPlusApplicationExists(ctx, name)) DumpComPlusApplication(ctx, name);
+      }
+    } catch (const Error& e) {
+      ctx.log.LogLine(std::string("[!!] [\"") + kSettingName + "\"] - " + e.kind() +
+                      " ошибка, с сообщением: " + e.what());
     }
   }
   ctx.log.LogTrace("COM+");

@@ -22,8 +22,8 @@ std::string ComPlusReportFileName(const std::string& name);
 
 // With the COM+ option off: the "[X]" line. With it on: the blue heading,
 // then a report for every listed application the catalogue holds. Then the
-// "COM+" trace. Raises kv::Error when the catalogue cannot be created or
-// read (see ComPlusApplicationExists).
+// "COM+" trace. A catalogue that cannot be created or read is logged as one
+// "[!!]" line with the error's kind and message; never raises.
 void CollectComPlusApplications(CollectContext& ctx);
 
 // True when the "Applications" collection of a new catalogue object holds

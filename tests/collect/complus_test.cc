@@ -215,23 +215,36 @@ TEST_F(ComPlusTest, ReportThatCannotBeWrittenIsNotAnnounced) {
               HasSubstr("Данные по \"Measurement получить не удалось. FileCreateError"));
 }
 
-// A catalogue that cannot be created or read ends the collector with an
-// error (the run reports it).
-TEST_F(ComPlusTest, UnreadableCatalogueRaises) {
+// A catalogue that cannot be created or read: the collector logs one "[!!]"
+// line after its heading, examines no further application and returns, so
+// the run goes on; asked directly, the existence check still raises.
+TEST_F(ComPlusTest, UnreadableCatalogueIsLoggedAndTheCollectorReturns) {
   struct Case {
     const char* what;
     const char* admin;
     const char* catalogue;
+    const char* line;
   };
   const Case cases[] = {
-      {"COM+ not available", "1", "[Catalog]\nAvailable = 0\n"},
-      {"no administrator rights", "0", "[Catalog]\nAdministrator = 1\n"},
+      {"COM+ not available", "1", "[Catalog]\nAvailable = 0\n",
+       "[!!] [\"Мой компьютер / Приложения COM+\"] - ComPlusError ошибка, с сообщением: "
+       "Класс не зарегистрирован."},
+      {"no administrator rights", "0", "[Catalog]\nAdministrator = 1\n",
+       "[!!] [\"Мой компьютер / Приложения COM+\"] - ComPlusError ошибка, с сообщением: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     builder_.Set("Machine", "Administrator", c.admin);
     Open(c.catalogue);
-    EXPECT_THROW(CollectComPlusApplications(tc_->ctx()), Error);
+    tc_->log.SetDebugMode(true);
+    ASSERT_NO_THROW(CollectComPlusApplications(tc_->ctx()));
+    const std::vector<std::string> lines = tc_->LogLines();
+    ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "Мой компьютер / Приложения COM+ :");
+    EXPECT_THAT(lines[2], ::testing::StartsWith(c.line));
+    EXPECT_GT(lines[2].size(), std::string(c.line).size() - 1);
+    EXPECT_EQ(lines[4], "... + COM+ ...");
+    EXPECT_EQ(complus_->created, 1);  // the first failure ends the examination
     EXPECT_THROW(ComPlusApplicationExists(tc_->ctx(), "Measurement"), Error);
   }
 }
