@@ -35,6 +35,18 @@ Office.txt	reg export of Wine's reg.exe, in its own format
 (Mendrel_HotFix)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (Mendrel_Server)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (VELMAR_Bin)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
+Zelvant_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Zelvant_Applications_Proxy.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Brakwell_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Zelvant_Sync.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Mendrel_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+MendrelInv.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Measurement.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+Zelvant_BPM.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
+(Tarnel-Quill)_Log.csv	Wine names its Windows folder "C:\windows": the row of a log in its Temp shows that name
+Archive.TXT	the packer's listing of the result file, written only by the Wine run (--out)
+Kvinta_CAB.txt	the packer's directives, written only by the Wine run (--out)
+setup.inf	the packer's report, written only by the Wine run (--out)
 LIST
 )
 
@@ -114,28 +126,37 @@ if [[ -d $profile/temp && -n $temp_windows ]]; then
 fi
 wineserver -w
 
-# Wine has no COM+ catalogue (COMAdmin.COMAdminCatalog), and without one a
-# run ends at the software report, as it would on such a Windows: both runs
-# leave COM+ out by their settings and collect everything else.
-settings_ini=$work/settings.ini
-printf '[System_Information]\r\nCOM_Plus=0\r\n' > "$settings_ini"
-cp "$settings_ini" "$WINEPREFIX/drive_c/kv-differential.ini"
-
+# Both runs collect the main variant. Wine has no COM+ catalogue: its run
+# logs that as one "[!!]" line and goes on, so only the COM+ reports are
+# missing on its side. The Wine run also packs its workspace into a result
+# file, which the native kvinta-cli must open.
 echo "differential-run: collecting natively"
 native_temp=$work/native-temp
 set +e
 "$native_build/kvinta-cli" collect --machine "$profile" --temp "$native_temp" \
-  --variant settings --settings "$settings_ini" > "$work/native.out" 2>&1
+  --variant main > "$work/native.out" 2>&1
 native_rc=$?
 echo "differential-run: collecting under Wine"
-(cd "$mingw_build" && wine kvinta-cli.exe collect --variant settings \
-  --settings 'C:\kv-differential.ini') > "$work/wine.out" 2>&1
+(cd "$mingw_build" && wine kvinta-cli.exe collect --variant main \
+  --out 'C:\kv-differential.kv') > "$work/wine.out" 2>&1
 wine_rc=$?
 set -e
 wine_temp=$(winepath -u "${temp_windows:-C:\\users\\$USER\\Temp}" 2>/dev/null)
 native_ws=$native_temp/KV_Temp
 wine_ws=$wine_temp/KV_Temp
 echo "native run: exit $native_rc; Wine run: exit $wine_rc"
+[[ $native_rc -eq 0 && $wine_rc -eq 0 ]] || {
+  echo "differential-run: a run failed" >&2; tail -20 "$work/native.out" "$work/wine.out" >&2; exit 1; }
+# The result file the Wine run packed, read by the native kvinta-cli: its
+# catalogue of nodes and the installed programs list.
+wine_kv=$WINEPREFIX/drive_c/kv-differential.kv
+[[ -s $wine_kv ]] || { echo "differential-run: the Wine run wrote no result file" >&2; exit 1; }
+"$native_build/kvinta-cli" nodes --temp "$work/show-temp" "$wine_kv" > "$work/wine-kv-nodes.txt"
+"$native_build/kvinta-cli" show --temp "$work/show-temp" "$wine_kv" "Установленные программы" \
+  > "$work/wine-kv-programs.txt"
+echo "differential-run: the Wine result file opens natively" \
+     "($(grep -c . "$work/wine-kv-nodes.txt") catalogue lines," \
+     "$(grep -c . "$work/wine-kv-programs.txt") lines of installed programs)"
 [[ -d $native_ws ]] || { echo "differential-run: the native run left no workspace" >&2; cat "$work/native.out" >&2; exit 1; }
 [[ -d $wine_ws ]] || { echo "differential-run: the Wine run left no workspace" >&2; cat "$work/wine.out" >&2; exit 1; }
 

@@ -258,7 +258,8 @@ Status PrepareTempDir(const std::string& requested, std::string* temp_dir) {
 // copied into the temporary host folder when the machine opens: a file that
 // is missing there or older than the profile's is copied, any other is left
 // as it is, so the console processes that open the same machine while a run
-// reads these files never rewrite them. The copies are writable like any
+// reads these files never rewrite them. A copy keeps the profile's time of
+// last write, the time the file has on the machine, and is writable like any
 // file there.
 Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) {
   const fs::path seed = fs::path(profile_dir) / "temp";
@@ -270,8 +271,12 @@ Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) 
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
     } else if (it->is_regular_file(ec)) {
-      fs::copy_file(it->path(), target, fs::copy_options::update_existing, ec);
+      const bool copied = fs::copy_file(it->path(), target, fs::copy_options::update_existing, ec);
       if (!ec) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+      if (!ec && copied) {
+        const fs::file_time_type written = fs::last_write_time(it->path(), ec);
+        if (!ec) fs::last_write_time(target, written, ec);
+      }
     }
   }
   if (ec) {
@@ -503,7 +508,6 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   }
   launch.profile_dir = m->profile_dir_;
   launch.temp_dir = m->temp_dir_;
-  launch.wait_scale = options.wait_scale;
   launch.files = m->files_.get();
   m->processes_ = std::make_unique<PosixProcesses>(launch);
   std::shared_ptr<const ComPlusModel> complus;
@@ -511,9 +515,9 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   m->complus_ = std::make_unique<PosixComPlus>(std::move(complus), facts.administrator);
   m->network_ = std::make_unique<PosixNetwork>(std::move(network));
   m->system_ = std::make_unique<PosixSystem>(facts);
-  m->platform_ = std::unique_ptr<Platform>(
-      new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_, *m->codepages_,
-                   *m->text_, *m->profile_, *m->network_, *m->complus_});
+  m->platform_ = std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_,
+                                                        *m->system_, *m->codepages_, *m->text_,
+                                                        *m->profile_, *m->network_, *m->complus_});
   *machine = std::move(m);
   return Status::OK();
 }

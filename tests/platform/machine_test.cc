@@ -54,13 +54,18 @@ TEST(MachineTest, OpenMachineReturnsThePortsOfTheProfile) {
 // The profile's temp/ folder is what lies in the temporary folder when the
 // machine starts: copied in over missing or older copies only (a console
 // process opening the same machine must not rewrite a file the run reads),
-// the files stay writable there, and [Locks] can name them.
+// the files keep their time of last write and stay writable there, and
+// [Locks] can name them.
 TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
   MachineBuilder builder;
   builder.Set("Locks", "C:\\Users\\user\\AppData\\Local\\Temp\\App\\svc.log", "1");
   MachineOptions options = builder.Prepare();
   kvtest::WriteHostFile(builder.profile_dir() + "/temp/PrintIT.log", "printed");
   kvtest::WriteHostFile(builder.profile_dir() + "/temp/App/svc.log", "service");
+  const auto written_on_machine =
+      std::filesystem::last_write_time(builder.profile_dir() + "/temp/App/svc.log") -
+      std::chrono::hours(48);
+  std::filesystem::last_write_time(builder.profile_dir() + "/temp/App/svc.log", written_on_machine);
   ::chmod((builder.profile_dir() + "/temp/App/svc.log").c_str(), 0444);
   kvtest::WriteHostFile(builder.temp_dir() + "/PrintIT.log", "stale copy");
   std::filesystem::last_write_time(
@@ -78,6 +83,8 @@ TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
   EXPECT_EQ(bytes, "printed");
   ASSERT_TRUE(files.ReadFileBytes(temp + "own.txt", &bytes).ok());
   EXPECT_EQ(bytes, "kept");
+  EXPECT_EQ(std::filesystem::last_write_time(builder.temp_dir() + "/App/svc.log"),
+            written_on_machine);
   std::unique_ptr<ReadableFile> f;
   EXPECT_TRUE(
       files.OpenForRead(temp + "App\\svc.log", ShareMode::kExclusive, &f).IsSharingViolation());
