@@ -34,6 +34,9 @@ run_windows_build() {
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   rm -rf "$prefix"
   scripts/differential-run.sh build/release "$dir"
+  # The desktop program's wiring test under Xvfb on the demo workstation;
+  # the screenshots of its states stay in the build folder.
+  KV_WINE_FRESH=1 scripts/window.sh --screenshots "$dir/window-screenshots"
 }
 run_windows_build
 echo "test.sh: all tests passed in every build"

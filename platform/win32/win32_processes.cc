@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/win32/fci_cabinet.h"
+#include "platform/win32/fdi_expand.h"
 
 namespace kv {
 namespace {
@@ -110,6 +111,28 @@ bool ParseMakecabCommand(const std::string& command_line, std::vector<std::strin
   return true;
 }
 
+// "cmd /c expand ARGS > LISTING": the arguments and the listing's path.
+bool ParseExpandCommand(const std::string& command_line, std::vector<std::string>* args,
+                        std::string* listing) {
+  const std::vector<std::string> words = Words(command_line);
+  if (words.size() < 3) return false;
+  const std::string shell = Lower(words[0]);
+  if (shell != "cmd" && shell != "cmd.exe") return false;
+  if (Lower(words[1]) != "/c") return false;
+  const std::string tool = Lower(words[2]);
+  if (tool != "expand" && tool != "expand.exe") return false;
+  args->clear();
+  listing->clear();
+  for (size_t i = 3; i < words.size(); ++i) {
+    if (words[i] == ">") {
+      if (i + 1 < words.size()) *listing = words[i + 1];
+      break;
+    }
+    args->push_back(words[i]);
+  }
+  return true;
+}
+
 Win32Processes::~Win32Processes() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (std::thread& t : makers_) t.join();
@@ -123,6 +146,12 @@ Status Win32Processes::StartHidden(const std::string& command_line) {
     const std::string target = InFolder(folder, listing);
     std::lock_guard<std::mutex> lock(mutex_);
     makers_.emplace_back([args, folder, target] { RunFciMakecab(args, folder, target); });
+    return Status::OK();
+  }
+  if (ParseExpandCommand(command_line, &args, &listing) && SystemExpandIsUnusable()) {
+    const std::string target = InFolder(CurrentDirectory(), listing);
+    std::lock_guard<std::mutex> lock(mutex_);
+    makers_.emplace_back([args, target] { RunFdiExpand(args, target); });
     return Status::OK();
   }
   PROCESS_INFORMATION process = {};
@@ -139,6 +168,10 @@ Status Win32Processes::RunAndWait(const std::string& command_line, int* exit_cod
     const std::string folder = CurrentDirectory();
     const std::string target = InFolder(folder, listing);
     *exit_code = RunFciMakecab(args, folder, target);
+    return Status::OK();
+  }
+  if (ParseExpandCommand(command_line, &args, &listing) && SystemExpandIsUnusable()) {
+    *exit_code = RunFdiExpand(args, InFolder(CurrentDirectory(), listing));
     return Status::OK();
   }
   PROCESS_INFORMATION process = {};

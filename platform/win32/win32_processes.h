@@ -40,6 +40,12 @@ class Win32Processes : public Processes {
 bool ParseMakecabCommand(const std::string& command_line, std::vector<std::string>* args,
                          std::string* listing);
 
+// For "cmd /c expand ARGS > LISTING": the arguments after the program name
+// and the listing's path (empty without a redirection). False for any other
+// command line.
+bool ParseExpandCommand(const std::string& command_line, std::vector<std::string>* args,
+                        std::string* listing);
+
 }  // namespace kv
 
 #endif  // KVINTA_PLATFORM_WIN32_WIN32_PROCESSES_H_
