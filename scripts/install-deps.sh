@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab openssl
   chromium
+  g++-mingw-w64-x86-64-posix wine wine64 xvfb
 )
 missing=()
 for p in "${packages[@]}"; do
