@@ -398,8 +398,18 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     Check(FindDialog(L"Внимание!") == nullptr, "no wizard with a file argument");
     Check(WaitFor([&] { return FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"); }, 30),
           "the result's files are back in the workspace");
-    // The Kvinta!.txt node shows the run summary.
     shots.Take("opened", main);
+    // The hot key's screen capture: a JPEG in the workspace and its line in
+    // the list.
+    SendMessageW(main, WM_HOTKEY, 1, 0);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((TempPath() + L"KV_Temp\\Screen_*.jpg").c_str(), &found);
+    const bool jpeg = search != INVALID_HANDLE_VALUE && found.nFileSizeLow > 1000;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    Check(jpeg, "Alt+Shift+F9 saves a JPEG of the screen into the workspace");
+    Check(FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv"),
+          "the screenshot is listed in Kvinta_Screenshots.csv");
+    Check(IsWindowVisible(main) != 0, "the window is shown again after the capture");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
 }
