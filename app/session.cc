@@ -10,8 +10,11 @@ Session::Session(std::unique_ptr<Machine> machine, std::unique_ptr<UserInterface
            scratch_buffer_,      run_,      *ui_, nullptr} {}
 
 void Session::PrintNewLogLines(std::ostream& out) {
-  const auto& paragraphs = log_.paragraphs();
-  for (; printed_ < paragraphs.size(); ++printed_) out << paragraphs[printed_].text << '\n';
+  if (printed_ > log_.paragraph_count()) printed_ = 0;  // the log was cleared
+  for (const LogParagraph& p : log_.ParagraphsSince(printed_)) {
+    out << p.text << '\n';
+    ++printed_;
+  }
 }
 
 }  // namespace kv

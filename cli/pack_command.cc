@@ -46,15 +46,14 @@ int PackWorkspace(Session& session, const std::string& host_file) {
     std::cerr << "kvinta-cli: " << why << '\n';
     return kExitFailure;
   }
-  const size_t logged = session.log().paragraphs().size();
+  const size_t logged = session.log().paragraph_count();
   const bool saved = SaveResultFile(
       session.ctx(), [&](const std::string&) { return target.windows; }, CommandWait::kProcessExit);
   if (!saved) {
     // The packing's last log line says what went wrong.
     std::string said;
-    const auto& lines = session.log().paragraphs();
-    for (size_t i = logged; i < lines.size(); ++i) {
-      std::string line = lines[i].text;
+    for (const LogParagraph& paragraph : session.log().ParagraphsSince(logged)) {
+      std::string line = paragraph.text;
       std::erase(line, '\r');
       if (line.find_first_not_of(' ') != std::string::npos) said = line;
     }

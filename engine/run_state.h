@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "log/change_notifier.h"
+
 namespace kv {
 
 class RunState {
@@ -83,13 +85,12 @@ class RunState {
     Changed();
   }
 
-  // Called after every change (from the thread that made it).
-  void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // Called after every change, on the thread that made it (a window posts
+  // itself a message and reads the state on its own thread).
+  void SetChangeObserver(std::function<void()> observer) { notifier_.Set(std::move(observer)); }
 
  private:
-  void Changed() {
-    if (observer_) observer_();
-  }
+  void Changed() { notifier_.Notify(); }
 
   std::atomic<bool> running_{false};
   std::atomic<int> cursor_{0};
@@ -99,7 +100,7 @@ class RunState {
   mutable std::mutex mutex_;
   std::string label_;
   std::string status_text_;
-  std::function<void()> observer_;
+  ChangeNotifier notifier_;
 };
 
 }  // namespace kv

@@ -10,15 +10,20 @@ void EventLog::LogLine(std::string_view text) {
   // Every break starts a new paragraph, a trailing one included (as the
   // rich-text control does with the text it is given). CR LF counts as one
   // break, and a lone LF as one, so text taken from files splits the same.
+  std::vector<LogParagraph> added;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\r' && c != '\n') continue;
-    paragraphs_.push_back({std::string(text.substr(start, i - start)), color_, bold_});
+    added.push_back({std::string(text.substr(start, i - start)), color_, bold_});
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  paragraphs_.push_back({std::string(text.substr(start)), color_, bold_});
+  added.push_back({std::string(text.substr(start)), color_, bold_});
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (LogParagraph& p : added) paragraphs_.push_back(std::move(p));
+  }
   Changed();
 }
 
@@ -52,13 +57,33 @@ void EventLog::LogTrace(std::string_view text) {
 }
 
 void EventLog::Clear() {
-  paragraphs_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paragraphs_.clear();
+  }
   Changed();
+}
+
+std::vector<LogParagraph> EventLog::paragraphs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return paragraphs_;
+}
+
+size_t EventLog::paragraph_count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return paragraphs_.size();
+}
+
+std::vector<LogParagraph> EventLog::ParagraphsSince(size_t first) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (first >= paragraphs_.size()) return {};
+  return std::vector<LogParagraph>(paragraphs_.begin() + static_cast<std::ptrdiff_t>(first),
+                                   paragraphs_.end());
 }
 
 std::string EventLog::PlainText() const {
   std::string text;
-  for (const LogParagraph& p : paragraphs_) {
+  for (const LogParagraph& p : paragraphs()) {
     text += p.text;
     text += "\r\n";
   }
@@ -67,7 +92,7 @@ std::string EventLog::PlainText() const {
 
 std::string EventLog::ToRtf() const {
   RtfWriter writer(codepages_, LogColorTable());
-  for (const LogParagraph& p : paragraphs_) {
+  for (const LogParagraph& p : paragraphs()) {
     writer.AddParagraph(p.text, static_cast<size_t>(p.color), p.bold);
   }
   return writer.Finish();
@@ -81,8 +106,6 @@ std::string EventLog::WorkspaceRtfPath() const {
   return files_.TempPath() + "\\KV_Temp\\Kvinta!.rtf";
 }
 
-void EventLog::Changed() {
-  if (observer_) observer_();
-}
+void EventLog::Changed() { notifier_.Notify(); }
 
 }  // namespace kv

@@ -2,15 +2,22 @@
 // bold attribute, that every collector appends to. The current colour and
 // bold attribute apply to every line appended after they are set. The log is
 // saved as Kvinta!.rtf into the workspace.
+//
+// Threads: a run appends on its own thread while a window reads on another.
+// The readers (paragraphs, ParagraphsSince, PlainText, ToRtf, SaveRtf) are
+// safe to call while lines are appended; the writers are called by one
+// thread at a time.
 
 #ifndef KVINTA_LOG_EVENT_LOG_H_
 #define KVINTA_LOG_EVENT_LOG_H_
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log/change_notifier.h"
 #include "platform/platform.h"
 
 namespace kv {
@@ -53,7 +60,13 @@ class EventLog {
   bool debug_mode() const { return debug_mode_; }
   void SetDebugMode(bool on) { debug_mode_ = on; }
 
-  const std::vector<LogParagraph>& paragraphs() const { return paragraphs_; }
+  // A copy of the paragraphs so far.
+  std::vector<LogParagraph> paragraphs() const;
+  size_t paragraph_count() const;
+  // The paragraphs from index first on (none when first is past the end):
+  // what a reader that has shown first paragraphs has not seen yet. After
+  // Clear the count starts again from 0.
+  std::vector<LogParagraph> ParagraphsSince(size_t first) const;
   // The paragraphs' texts, each followed by "\r\n".
   std::string PlainText() const;
   // The whole log as RTF in code page 1251 with its colours and bold runs.
@@ -63,19 +76,21 @@ class EventLog {
   // TempPath + "\KV_Temp\Kvinta!.rtf".
   std::string WorkspaceRtfPath() const;
 
-  // Called after every change (a window scrolls to the newest line).
-  void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+  // Called after every change, on the thread that made it (a window posts
+  // itself a message and scrolls to the newest line on its own thread).
+  void SetChangeObserver(std::function<void()> observer) { notifier_.Set(std::move(observer)); }
 
  private:
   void Changed();
 
   Files& files_;
   CodePages& codepages_;
+  mutable std::mutex mutex_;  // guards paragraphs_
   std::vector<LogParagraph> paragraphs_;
   LogColor color_ = LogColor::kBlack;
   bool bold_ = false;
   bool debug_mode_ = false;
-  std::function<void()> observer_;
+  ChangeNotifier notifier_;
 };
 
 }  // namespace kv

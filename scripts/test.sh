@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs dependencies, builds Kvinta! twice (a normal
-# build and one with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# the whole test suite in both.
+# The test command: installs dependencies, builds Kvinta! three times (a
+# normal build, one with AddressSanitizer + UndefinedBehaviorSanitizer and
+# one with ThreadSanitizer) and runs the whole test suite in each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,6 +18,10 @@ run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
+# ThreadSanitizer over the tests that share a run's state between threads
+# (a worker thread runs the collection while another reads and stops it).
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  run_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=OFF
 # The Windows build: cross-built with mingw-w64, its conformance suites run
 # under Wine in a fresh prefix, then the differential run of the demo
 # workstation (the native build's kvinta-cli against kvinta-cli.exe).

@@ -112,11 +112,14 @@ void SettingsFile::WriteSettings(const Settings& settings, const std::string& ta
   log_.LogSection("--- Создаем Kvinta.ini: " + path + "---");
   log_.LogLine("  ");
 
-  Settings values = settings;  // the integer fields are reached through a mutable model
+  // The key table reaches an integer field through a non-const accessor;
+  // the field is only read here, so the model is neither copied (with its
+  // observer) nor changed.
+  Settings& values = const_cast<Settings&>(settings);
   for (const SettingKey& key : SettingKeys()) {
     if (!key.written) continue;
     const std::string text = key.type == SettingType::kBoolean
-                                 ? (values.Get(key.option) ? "1" : "0")
+                                 ? (settings.Get(key.option) ? "1" : "0")
                                  : std::to_string(*key.field(values));
     const Status status = platform_.profile.WriteString(path, key.section, key.key, text);
     if (!status.ok()) {

@@ -7,6 +7,7 @@
 #include "engine/collection_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -504,6 +505,63 @@ TEST_F(CollectionRunTest, InventoriesOfARunCallBothFileHooks) {
   run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, hooks_);
   EXPECT_EQ(run_->Start(), RunOutcome::kFinished);
   EXPECT_THAT(seen, ElementsAre("context a.txt", "set a.txt"));
+}
+
+// A window runs the collection on a worker thread and reads the run state,
+// the event log and the run summary on its own while the run appends, and
+// presses Stop from there. Run under ThreadSanitizer this shows the shared
+// state is read and written safely.
+TEST_F(CollectionRunTest, AWorkerThreadRunsWhileAnotherReadsAndStops) {
+  for (int i = 0; i < 20; ++i) {
+    builder_.File("C:\\Data\\D" + std::to_string(i) + "\\f.txt", "x");
+  }
+  for (const char* name : {"velmar", "home", "viewer", "pelgrin"}) {
+    actions_[name] = [](CollectContext& ctx) {
+      ListFolderToCsv(ctx, "C:\\Data", "Data");
+      ctx.log.LogLine("walked");
+    };
+  }
+  std::atomic<int> posted{0};  // what a window's PostMessage would count
+  tc_->run.SetChangeObserver([&] { ++posted; });
+  tc_->log.SetChangeObserver([&] { ++posted; });
+  tc_->summary.SetChangeObserver([&] { ++posted; });
+
+  std::atomic<bool> done{false};
+  RunOutcome outcome = RunOutcome::kFailed;
+  std::thread worker([&] {
+    outcome = run_->Start();
+    done = true;
+  });
+  // The window's side: it shows what is new, and presses Stop once the
+  // first walk has been logged.
+  std::vector<LogParagraph> shown;
+  std::vector<std::string> summary_shown;
+  bool stop_pressed = false;
+  while (!done) {
+    for (LogParagraph& p : tc_->log.ParagraphsSince(shown.size())) shown.push_back(std::move(p));
+    for (std::string& line : tc_->summary.LinesSince(summary_shown.size())) {
+      summary_shown.push_back(std::move(line));
+    }
+    const std::string progress =
+        tc_->run.percentage_text() + " " + tc_->run.label() + " " + tc_->run.status_text();
+    EXPECT_FALSE(progress.empty());
+    if (!stop_pressed && std::any_of(shown.begin(), shown.end(),
+                                     [](const LogParagraph& p) { return p.text == "walked"; })) {
+      run_->RequestStop();
+      stop_pressed = true;
+    }
+    std::this_thread::yield();
+  }
+  worker.join();
+
+  ASSERT_TRUE(stop_pressed);
+  EXPECT_EQ(outcome, RunOutcome::kStopped);
+  EXPECT_GT(posted.load(), 0);
+  EXPECT_FALSE(tc_->run.running());
+  EXPECT_EQ(autosaves_, 0);
+  for (LogParagraph& p : tc_->log.ParagraphsSince(shown.size())) shown.push_back(std::move(p));
+  EXPECT_EQ(shown, tc_->log.paragraphs());
+  EXPECT_THAT(Summary(), Contains(HasSubstr(" СТОП ")));
 }
 
 TEST_F(CollectionRunTest, CollectorErrorEndsTheCommandUntilStop) {
