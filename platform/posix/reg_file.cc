@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/posix/icu_codepages.h"
+
 namespace kv {
 
 namespace {
@@ -130,16 +132,11 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-// The ICU converter of a Windows code page, or null.
+// The ICU converter of a Windows code page, or null. The name comes from the
+// one mapping the code-page port uses too.
 ConverterPtr OpenCodePage(unsigned code_page) {
-  std::string name;
-  if (code_page == 65001) {
-    name = "UTF-8";
-  } else if (code_page == 874 || (code_page >= 1250 && code_page <= 1258)) {
-    name = "windows-" + std::to_string(code_page);
-  } else {
-    name = "cp" + std::to_string(code_page);
-  }
+  const std::string name = IcuConverterName(code_page);
+  if (name.empty()) return nullptr;
   UErrorCode error = U_ZERO_ERROR;
   UConverter* converter = ucnv_open(name.c_str(), &error);
   if (U_FAILURE(error)) return nullptr;

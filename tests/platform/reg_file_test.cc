@@ -184,6 +184,15 @@ TEST(RegFileEncodingTest, Regedit4IsAnsiText) {
                                "set HKEY_CURRENT_USER\\Софт e 2 " + Hex(std::string("%П%") + '\0'),
                                "set HKEY_CURRENT_USER\\Софт d 4 02000000"}));
 
+  // The code pages the machine may name are read as the code-page port
+  // reads them: KOI8-R (20866) has no "cp" name in ICU.
+  std::vector<RegFileOp> koi8;
+  ASSERT_TRUE(ParseRegFile("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\\xF3\xCF\xC6\xD4]\r\n", "koi8.reg",
+                           20866, &koi8)
+                  .ok());
+  ASSERT_EQ(koi8.size(), 1u);
+  EXPECT_EQ(koi8[0].path, "Софт");
+
   std::vector<RegFileOp> ops;
   Status status = ParseRegFile(file, "old.reg", 99999, &ops);
   EXPECT_FALSE(status.ok()) << "an unknown ANSI code page cannot decode REGEDIT4";
