@@ -7,7 +7,7 @@ bool LogFeed::WasIdleLocked() const {
 }
 
 bool LogFeed::CaptureLog(const EventLog& log) {
-  const auto& paragraphs = log.paragraphs();
+  const std::vector<LogParagraph> paragraphs = log.paragraphs();
   std::lock_guard<std::mutex> lock(mutex_);
   const bool idle = WasIdleLocked();
   if (paragraphs.size() < log_seen_) {
@@ -23,7 +23,7 @@ bool LogFeed::CaptureLog(const EventLog& log) {
 }
 
 bool LogFeed::CaptureSummary(const RunSummary& summary) {
-  const auto& lines = summary.lines().lines();
+  const std::vector<std::string> lines = summary.lines().lines();
   std::lock_guard<std::mutex> lock(mutex_);
   const bool idle = WasIdleLocked();
   for (size_t i = summary_seen_; i < lines.size(); ++i) pending_.summary_lines.push_back(lines[i]);
