@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency of Kvinta! from Debian packages.
-# Safe to run again: apt-get skips what is already installed.
+# Safe to run again: apt-get skips what is already installed. Only the
+# distribution's default versions are named (clang, not clang-14), so the
+# list holds on a newer Debian too.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev clang-format
   libicu-dev libgcab-dev libmspack-dev libjpeg62-turbo-dev
-  libcli11-dev libfmt-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab openssl
   chromium

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The test command: installs dependencies, builds Kvinta! three times (a
-# normal build, one with AddressSanitizer + UndefinedBehaviorSanitizer and
-# one with ThreadSanitizer) and runs the whole test suite in each.
+# The test command: installs dependencies, checks the formatting, builds
+# Kvinta! with warnings as errors (a normal build, one with
+# AddressSanitizer + UndefinedBehaviorSanitizer and one with ThreadSanitizer) and runs the whole test
+# suite in each, runs every fuzz target briefly over its seed corpus, and
+# builds and tests the Windows build. One function per build: add a build by
+# adding a function and a line at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,23 +12,65 @@ jobs=$(nproc)
 
 run_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DKV_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
+# Every tracked C++ file as .clang-format lays it out.
+check_format() {
+  git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run -Werror
+  echo "test.sh: formatting checked"
+}
+
+release_build() {
+  run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+sanitizer_build() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF
+}
+
 # ThreadSanitizer over the tests that share a run's state between threads
 # (a worker thread runs the collection while another reads and stops it).
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=OFF
+thread_sanitizer_build() {
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=OFF
+}
+
+# The libFuzzer targets, built with clang, each run for a short while over
+# its seeds from the interop corpus (read-only; what a run finds goes to
+# build/fuzz/corpus/<target>/). A target without seeds starts from nothing.
+fuzz_build() {
+  local dir=build/fuzz
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON
+  cmake --build "$dir" -j "$jobs" --target fuzz_targets
+  local -A seeds=(
+    [cabinet_reader_fuzz]=tests/interop/cab
+    [ini_document_fuzz]=tests/interop/ini
+    [reg_file_fuzz]=tests/interop/reg
+    [rtf_reader_fuzz]=tests/interop/rtf
+    [utf_fuzz]=tests/interop/console
+  )
+  local target name
+  for target in "$dir"/fuzz/*_fuzz; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    mkdir -p "$dir/corpus/$name"
+    # shellcheck disable=SC2086
+    ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="${KV_FUZZ_SECONDS:-20}" \
+      -print_final_stats=1 "$dir/corpus/$name" ${seeds[$name]:-}
+  done
+  echo "test.sh: fuzz targets ran"
+}
+
 # The Windows build: cross-built with mingw-w64, its conformance suites run
 # under Wine in a fresh prefix, then the differential run of the demo
 # workstation (the native build's kvinta-cli against kvinta-cli.exe).
-run_windows_build() {
+windows_build() {
   local dir=build/mingw
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
@@ -42,5 +87,11 @@ run_windows_build() {
   # the screenshots of its states stay in the build folder.
   KV_WINE_FRESH=1 scripts/window.sh --screenshots "$dir/window-screenshots"
 }
-run_windows_build
+
+check_format
+release_build
+sanitizer_build
+thread_sanitizer_build
+fuzz_build
+windows_build
 echo "test.sh: all tests passed in every build"
