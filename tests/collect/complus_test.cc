@@ -16,6 +16,7 @@
 #include "log/rtf_writer.h"
 #include "platform/error.h"
 #include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -114,9 +115,7 @@ class ComPlusTest : public ::testing::Test {
     ASSERT_NE(machine_, nullptr);
     Platform& p = machine_->platform();
     complus_ = std::make_unique<CountingComPlus>(p.complus);
-    platform_ =
-        std::make_unique<Platform>(Platform{p.files, p.registry, p.processes, p.system, p.codepages,
-                                            p.text, p.profile, p.network, *complus_});
+    platform_ = std::make_unique<Platform>(kvtest::PlatformWith(p, {.complus = complus_.get()}));
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
     const Status made = p.files.CreateDirectory(tc_->ctx().Workspace());
     ASSERT_TRUE(made.ok() || made.code() == Status::Code::kAlreadyExists) << made.ToString();

@@ -14,6 +14,7 @@
 #include "collect/system/hardware_facts.h"
 #include "platform/error.h"
 #include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
@@ -55,8 +56,7 @@ class HardwareReportTest : public ::testing::Test {
     Platform& p = machine_->platform();
     processes_ = std::make_unique<RecordingProcesses>(p.processes);
     platform_ = std::make_unique<Platform>(
-        Platform{p.files, p.registry, *processes_, system != nullptr ? *system : p.system,
-                 p.codepages, p.text, p.profile, p.network, p.complus});
+        kvtest::PlatformWith(p, {.processes = processes_.get(), .system = system}));
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
     ASSERT_TRUE(p.files.CreateDirectory(tc_->ctx().Workspace()).ok());
   }

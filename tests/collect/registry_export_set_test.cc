@@ -8,6 +8,7 @@
 
 #include "collect/system/system_info.h"
 #include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
@@ -92,8 +93,7 @@ class RegistryExportSetTest : public ::testing::Test {
     Platform& p = machine_->platform();
     processes_ = std::make_unique<RecordingProcesses>(p.processes, run_commands);
     platform_ =
-        std::make_unique<Platform>(Platform{p.files, p.registry, *processes_, p.system, p.codepages,
-                                            p.text, p.profile, p.network, p.complus});
+        std::make_unique<Platform>(kvtest::PlatformWith(p, {.processes = processes_.get()}));
     context_ = std::make_unique<kvtest::TestContext>(*platform_);
     const Status made = p.files.CreateDirectory(ctx().Workspace());
     ASSERT_TRUE(made.ok() || made.code() == Status::Code::kAlreadyExists) << made.ToString();

@@ -22,6 +22,7 @@
 #include "formats/file_inventory.h"
 #include "platform/error.h"
 #include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -97,9 +98,7 @@ class CollectionRunTest : public ::testing::Test {
     ASSERT_NE(machine_, nullptr);
     Platform& base = machine_->platform();
     clock_ = std::make_unique<ManualClock>(base.system);
-    platform_ = std::make_unique<Platform>(Platform{base.files, base.registry, base.processes,
-                                                    *clock_, base.codepages, base.text,
-                                                    base.profile, base.network, base.complus});
+    platform_ = std::make_unique<Platform>(kvtest::PlatformWith(base, {.system = clock_.get()}));
     tc_ = std::make_unique<kvtest::TestContext>(*platform_);
     PrepareSlotDirectory(*platform_, tc_->log, kWorkspaceSlot);
     PrepareSlotDirectory(*platform_, tc_->log, kSecondSlot);

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
-#include "tests/formats/forwarding_ports.h"
+#include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
+#include "tests/support/recording_processes.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -34,12 +36,12 @@ class SilentUi : public UserInterface {
 };
 
 // Files that cannot write one path, while the shell can still copy there.
-class UnwritableFiles : public kvtest::ForwardingFiles {
+class UnwritableFiles : public FilesWrapper {
  public:
-  UnwritableFiles(Files& base, std::string path) : ForwardingFiles(base), path_(std::move(path)) {}
+  UnwritableFiles(Files& base, std::string path) : FilesWrapper(base), path_(std::move(path)) {}
   Status WriteFileBytes(const std::string& p, std::string_view b) override {
     if (p == path_) return Status::AccessDenied("Access is denied.");
-    return ForwardingFiles::WriteFileBytes(p, b);
+    return FilesWrapper::WriteFileBytes(p, b);
   }
 
  private:
@@ -62,10 +64,8 @@ class PrimitivesTest : public ::testing::Test {
   // machine's ports.
   void UsePorts(Files* files, Processes* processes) {
     Platform& p = machine_->platform();
-    platform_ = std::make_unique<Platform>(Platform{files ? *files : p.files, p.registry,
-                                                    processes ? *processes : p.processes, p.system,
-                                                    p.codepages, p.text, p.profile, p.network,
-                                                    p.complus});
+    platform_ = std::make_unique<Platform>(
+        kvtest::PlatformWith(p, {.files = files, .processes = processes}));
     log_ = std::make_unique<EventLog>(platform_->files, p.codepages);
     ctx_ = std::make_unique<CollectContext>(CollectContext{
         *platform_, settings_, *log_, summary_, copy_buffer_, scratch_buffer_, run_, ui_, nullptr});
@@ -429,7 +429,7 @@ TEST_F(PrimitivesTest, SmallLookups) {
 TEST_F(PrimitivesTest, ConsoleCommandLineAndEcho) {
   builder_.Set("Folders", "Temp", "C:\\Documents and Settings\\user\\Local Settings\\Temp");
   Open();
-  kvtest::RecordingProcesses recording;
+  kvtest::RecordingProcesses recording(machine_->platform().processes);
   UsePorts(nullptr, &recording);
   StartConsoleCommand(*ctx_, "ipconfig /all", "(cmd)ipconfig.txt");
   StartConsoleCommand(*ctx_, "cacls \"C:\\Program Files\\Zelvant\"", "(cmd)cacls.txt");
@@ -445,7 +445,7 @@ TEST_F(PrimitivesTest, ConsoleCommandLineAndEcho) {
 
 TEST_F(PrimitivesTest, ConsoleCommandOfAMissingToolLeavesAnEmptyOutput) {
   Open();
-  kvtest::RecordingProcesses recording;
+  kvtest::RecordingProcesses recording(machine_->platform().processes);
   UsePorts(nullptr, &recording);
   StartConsoleCommand(*ctx_, "systeminfo", "(cmd)systeminfo.txt");
   EXPECT_THAT(recording.started, ElementsAre(std::string("cmd /c systeminfo > ") + kWorkspace +

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/formats/forwarding_ports.h"
+#include "platform/forwarding.h"
+#include "tests/support/platform_with.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -78,9 +79,9 @@ TEST_F(FileFactsTest, DateInLocalTimeWithDosResolution) {
 }
 
 // Serves a fixed version resource for one file.
-class VersionedFiles : public kvtest::ForwardingFiles {
+class VersionedFiles : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   Status GetFileVersion(const std::string& path, FileVersion* version) override {
     if (path != "C:\\Data\\a.txt") return Status::NotFound("no version resource");
     *version = FileVersion{7, 0, 65535, 12};
@@ -90,7 +91,7 @@ class VersionedFiles : public kvtest::ForwardingFiles {
 
 TEST_F(FileFactsTest, VersionTextFromTheFixedFileVersion) {
   VersionedFiles files(machine_->files());
-  Platform p = kvtest::PlatformWith(platform(), &files, nullptr);
+  Platform p = kvtest::PlatformWith(platform(), {.files = &files});
   EXPECT_EQ(FileVersionText(p, "C:\\Data\\a.txt"), "7.0.65535.12");
   EXPECT_EQ(FileVersionText(p, "C:\\Data\\empty.txt"), "");
   // A real file without a PE version resource.

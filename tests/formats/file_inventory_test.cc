@@ -14,8 +14,10 @@
 #include "log/event_log.h"
 #include "log/run_summary.h"
 #include "log/text_list.h"
+#include "platform/forwarding.h"
 #include "settings/settings.h"
-#include "tests/formats/forwarding_ports.h"
+#include "tests/support/platform_with.h"
+#include "tests/support/recording_processes.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -47,12 +49,12 @@ class FailingRead : public ReadableFile {
   std::unique_ptr<ReadableFile> file_;
 };
 
-class FlakyFiles : public kvtest::ForwardingFiles {
+class FlakyFiles : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override {
-    Status status = ForwardingFiles::OpenForRead(path, share, file);
+    Status status = FilesWrapper::OpenForRead(path, share, file);
     if (status.ok() && path == flaky) *file = std::make_unique<FailingRead>(std::move(*file));
     return status;
   }
@@ -101,8 +103,9 @@ class FileInventoryTest : public ::testing::Test {
       ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
     }
     files_ = std::make_unique<FlakyFiles>(machine_->files());
-    platform_ = std::make_unique<Platform>(
-        kvtest::PlatformWith(machine_->platform(), files_.get(), &processes_));
+    processes_ = std::make_unique<kvtest::RecordingProcesses>(machine_->platform().processes);
+    platform_ = std::make_unique<Platform>(kvtest::PlatformWith(
+        machine_->platform(), {.files = files_.get(), .processes = processes_.get()}));
     log_ = std::make_unique<EventLog>(*files_, machine_->codepages());
     settings_.Set(Option::kMd5, true);
     run_.SetRunning(true);
@@ -140,7 +143,7 @@ class FileInventoryTest : public ::testing::Test {
   kvtest::MachineBuilder builder_;
   std::unique_ptr<PosixMachine> machine_;
   std::unique_ptr<FlakyFiles> files_;
-  kvtest::RecordingProcesses processes_;
+  std::unique_ptr<kvtest::RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<EventLog> log_;
   Settings settings_;
@@ -174,7 +177,7 @@ TEST_F(FileInventoryTest, FullListingDepthFirstWithLogAndAccessListCommand) {
             "\xC8\xEC\xFF\x20");
   EXPECT_THAT(LogLines(), ElementsAre("Список файлов Prod в папке [C:\\P] ---> \"(Prod)Files.csv\"",
                                       "Список безопасности: \"C:\\P\" > (cmd)(Prod)cacls.txt"));
-  EXPECT_THAT(processes_.started,
+  EXPECT_THAT(processes_->started,
               ElementsAre("cmd /c cacls \"C:\\P\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
                           "\\KV_Temp\\(cmd)(Prod)cacls.txt"));
   EXPECT_THAT(listed_, ElementsAre("C:\\P\\a.txt", "C:\\P\\Sub\\b.txt", "C:\\P\\Sub\\Deep\\c.txt",
@@ -210,7 +213,7 @@ TEST_F(FileInventoryTest, MissingFolderAndEmptyFolder) {
   EXPECT_THAT(LogLines(),
               ElementsAre("[-] Не могу получить список файлов None, каталог [C:\\Nowhere] не "
                           "найден."));
-  EXPECT_THAT(processes_.started, IsEmpty());
+  EXPECT_THAT(processes_->started, IsEmpty());
 
   ListFolderToCsv(*ctx_, "C:\\P\\Empty", "Empty");
   EXPECT_THAT(ListLines("(Empty)Files.csv"), ElementsAre(kHeader));
@@ -236,7 +239,7 @@ TEST_F(FileInventoryTest, SelectiveListingNewFlatThenAppend) {
           "[-] Списком файлов Other в папке [C:\\P\\Sub] ---> не удалось дополнить файл "
           "\"(Other)Files.csv\", т.к. файл не найден",
           "[-] Не могу получить список файлов Prod, каталог [C:\\Nowhere] не найден."));
-  EXPECT_THAT(processes_.started,
+  EXPECT_THAT(processes_->started,
               ElementsAre("cmd /c cacls \"C:\\P\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
                           "\\KV_Temp\\(cmd)(Prod)cacls.txt"));
   // The appended list was untouched by the refused "+" on a missing folder.
@@ -289,8 +292,8 @@ TEST(AccessListCommandTest, QuotesATargetWithASpaceAndRefusesAQuoteInTheFolder) 
       .File("C:\\P\\a.txt", "abc");
   auto machine = builder.Open();
   ASSERT_NE(machine, nullptr);
-  kvtest::RecordingProcesses processes;
-  Platform p = kvtest::PlatformWith(machine->platform(), nullptr, &processes);
+  kvtest::RecordingProcesses processes(machine->platform().processes);
+  Platform p = kvtest::PlatformWith(machine->platform(), {.processes = &processes});
   EventLog log(p.files, p.codepages);
   Settings settings;
   RunSummary summary;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/platform_with.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
@@ -39,9 +40,7 @@ class ProductMachine {
     ASSERT_NE(machine_, nullptr);
     kv::Platform& p = machine_->platform();
     processes_ = std::make_unique<RecordingProcesses>(p.processes, run_commands);
-    platform_ = std::make_unique<kv::Platform>(kv::Platform{p.files, p.registry, *processes_,
-                                                            p.system, p.codepages, p.text,
-                                                            p.profile, p.network, p.complus});
+    platform_ = std::make_unique<kv::Platform>(PlatformWith(p, {.processes = processes_.get()}));
     context_ = std::make_unique<TestContext>(*platform_);
     // Collectors run inside a run; the file walks end early once it stops.
     context_->run.SetRunning(true);
