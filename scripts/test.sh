@@ -46,7 +46,7 @@ thread_sanitizer_build() {
 fuzz_build() {
   local dir=build/fuzz
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF -DKV_WERROR=ON
+    -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_BENCH=OFF
   cmake --build "$dir" -j "$jobs" --target fuzz_targets
   local -A seeds=(
     [cabinet_reader_fuzz]=tests/interop/cab

@@ -2,41 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 
-struct Result {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-// Runs kvinta-cli with args (each passed as one word) and collects its
-// output.
-Result RunCli(const std::vector<std::string>& args) {
-  kvtest::TempDir dir;
-  std::string command = std::string("'") + KV_BINARY_DIR + "/kvinta-cli'";
-  for (const std::string& arg : args) {
-    std::string quoted;
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += " '" + quoted + "'";
-  }
-  command += " >'" + dir.path() + "/out' 2>'" + dir.path() + "/err'";
-  const int status = std::system(command.c_str());
-  Result r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = kvtest::ReadHostFile(dir.path() + "/out");
-  r.err = kvtest::ReadHostFile(dir.path() + "/err");
-  return r;
-}
+using Result = kvtest::CliResult;
+using kvtest::RunCli;
 
 TEST(CliMd5Test, PrintsEachDigestAndReportsUnreadableFiles) {
   kvtest::TempDir dir;
@@ -121,8 +99,8 @@ TEST_F(CliInventoryTest, ErrorsGiveOneMessageAndAFailureStatus) {
     std::vector<std::string> args;
     const char* message;
   } kCases[] = {
-      {{"inventory", "--machine", options_.profile_dir, "--temp", options_.temp_dir,
-        "C:\\Nowhere", "N"},
+      {{"inventory", "--machine", options_.profile_dir, "--temp", options_.temp_dir, "C:\\Nowhere",
+        "N"},
        "[-] Не могу получить список файлов N, каталог [C:\\Nowhere] не найден.\n"},
       {{"inventory", "--machine", dir.path() + "/no-profile", "--temp", options_.temp_dir,
         "C:\\Data", "N"},
