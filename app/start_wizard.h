@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "settings/settings.h"
 #include "engine/collection_run.h"
+#include "settings/settings.h"
 
 namespace kv {
 

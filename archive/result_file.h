@@ -68,7 +68,8 @@ std::string ExpandCommand(const std::string& file, const std::string& folder);
 // never over an existing file. Everything it reports goes to the event
 // log, the run summary and the status text. Returns true when the .kv file
 // was written.
-bool SaveResultFile(CollectContext& ctx, const std::function<std::string(const std::string&)>& choose_path,
+bool SaveResultFile(CollectContext& ctx,
+                    const std::function<std::string(const std::string&)>& choose_path,
                     CommandWait wait, const ResultFileView& view = {});
 
 // Opens a result file into a slot: slot_name is "\KV_Temp" or "\KV_Temp2";

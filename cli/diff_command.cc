@@ -163,13 +163,15 @@ int RunDiff(const DiffArgs& args) {
       if (args.slot == 0 && slot == 2) std::cout << "-----\n";
       for (const std::string& line : model.slot(slot).ShownLines()) std::cout << line << '\n';
     }
-    if (!args.html.empty() && !WritePage(platform.files, args.html, NodePage(heading, side))) return kExitTrouble;
+    if (!args.html.empty() && !WritePage(platform.files, args.html, NodePage(heading, side)))
+      return kExitTrouble;
     return side.item.differs() ? kExitDifferent : kExitSame;
   }
 
   const ResultComparison report = comparer.CompareAll(node);
   PrintReport(args, heading, report);
-  if (!args.html.empty() && !WritePage(platform.files, args.html, ReportPage(heading, report))) return kExitTrouble;
+  if (!args.html.empty() && !WritePage(platform.files, args.html, ReportPage(heading, report)))
+    return kExitTrouble;
   return report.differing.empty() ? kExitSame : kExitDifferent;
 }
 

@@ -28,12 +28,12 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
   *y = static_cast<int>(yy + (*m <= 2));
 }
 
-constexpr int64_t kEpoch1899 = -25569;          // 1899-12-30 in days from 1970-01-01
-constexpr int64_t kEpoch1601 = -134774;         // 1601-01-01 in days from 1970-01-01
+constexpr int64_t kEpoch1899 = -25569;   // 1899-12-30 in days from 1970-01-01
+constexpr int64_t kEpoch1601 = -134774;  // 1601-01-01 in days from 1970-01-01
 constexpr int64_t kTicksPerMs = 10000;
 constexpr int64_t kMsPerDay = 86400000;
 
-const char* const kMonthNames[] = {"января", "февраля", "марта",    "апреля", "мая",    "июня",
+const char* const kMonthNames[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                    "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 const char* const kMonthShort[] = {"янв", "фев", "мар", "апр", "май", "июн",
                                    "июл", "авг", "сен", "окт", "ноя", "дек"};
@@ -134,20 +134,30 @@ std::string FormatDate(const LocalDateTime& t, std::string_view picture) {
   return FormatPicture(picture, [&](char c, int run, std::string& out) {
     switch (c) {
       case 'd':
-        if (run == 1) out += std::to_string(t.day);
-        else if (run == 2) out += Pad(t.day, 2);
-        else if (run == 3) out += kDayShort[weekday];
-        else out += kDayNames[weekday];
+        if (run == 1)
+          out += std::to_string(t.day);
+        else if (run == 2)
+          out += Pad(t.day, 2);
+        else if (run == 3)
+          out += kDayShort[weekday];
+        else
+          out += kDayNames[weekday];
         return true;
       case 'M':
-        if (run == 1) out += std::to_string(t.month);
-        else if (run == 2) out += Pad(t.month, 2);
-        else if (run == 3) out += kMonthShort[(t.month + 11) % 12];
-        else out += kMonthNames[(t.month + 11) % 12];
+        if (run == 1)
+          out += std::to_string(t.month);
+        else if (run == 2)
+          out += Pad(t.month, 2);
+        else if (run == 3)
+          out += kMonthShort[(t.month + 11) % 12];
+        else
+          out += kMonthNames[(t.month + 11) % 12];
         return true;
       case 'y':
-        if (run <= 2) out += Pad(t.year % 100, run == 1 ? 1 : 2);
-        else out += Pad(t.year, 4);
+        if (run <= 2)
+          out += Pad(t.year % 100, run == 1 ? 1 : 2);
+        else
+          out += Pad(t.year, 4);
         return true;
       case 'g':
         return true;
@@ -161,16 +171,25 @@ std::string FormatTime(const LocalDateTime& t, std::string_view picture) {
   return FormatPicture(picture, [&](char c, int run, std::string& out) {
     const int h12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
     switch (c) {
-      case 'h': out += run == 1 ? std::to_string(h12) : Pad(h12, 2); return true;
-      case 'H': out += run == 1 ? std::to_string(t.hour) : Pad(t.hour, 2); return true;
-      case 'm': out += run == 1 ? std::to_string(t.minute) : Pad(t.minute, 2); return true;
-      case 's': out += run == 1 ? std::to_string(t.second) : Pad(t.second, 2); return true;
+      case 'h':
+        out += run == 1 ? std::to_string(h12) : Pad(h12, 2);
+        return true;
+      case 'H':
+        out += run == 1 ? std::to_string(t.hour) : Pad(t.hour, 2);
+        return true;
+      case 'm':
+        out += run == 1 ? std::to_string(t.minute) : Pad(t.minute, 2);
+        return true;
+      case 's':
+        out += run == 1 ? std::to_string(t.second) : Pad(t.second, 2);
+        return true;
       case 't': {
         const char* mark = t.hour < 12 ? "AM" : "PM";
         out += run == 1 ? std::string(1, mark[0]) : std::string(mark);
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   });
 }

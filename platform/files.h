@@ -32,10 +32,10 @@ inline constexpr uint32_t kNormal = 0x80;
 
 // One entry of a folder listing (WIN32_FIND_DATA).
 struct DirEntry {
-  std::string name;          // the entry's name as stored, without folder
-  uint32_t attributes = 0;   // file_attribute bits
-  uint64_t size = 0;         // 0 for folders
-  FileTime last_write;       // UTC
+  std::string name;         // the entry's name as stored, without folder
+  uint32_t attributes = 0;  // file_attribute bits
+  uint64_t size = 0;        // 0 for folders
+  FileTime last_write;      // UTC
   bool is_directory() const { return (attributes & file_attribute::kDirectory) != 0; }
 };
 

@@ -90,9 +90,8 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
       // ".Set Name=Value" (the value may be quoted); other directives that
       // change nothing for a single cabinet are accepted and ignored.
       const size_t blank = line.find_first_of(" \t");
-      const std::string command = Lower(line.substr(1, blank == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : blank - 1));
+      const std::string command = Lower(
+          line.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1));
       const std::string_view rest = blank == std::string_view::npos ? "" : Trim(line.substr(blank));
       if (command == "set") {
         const size_t eq = rest.find('=');
@@ -121,8 +120,8 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
     file.source = words[0];
     file.line = number;
     // A second word that is not a "/option" names the stored file.
-    file.stored = words.size() > 1 && !words[1].empty() && words[1][0] != '/' ? words[1]
-                                                                              : BareName(words[0]);
+    file.stored =
+        words.size() > 1 && !words[1].empty() && words[1][0] != '/' ? words[1] : BareName(words[0]);
     if (file.source.empty()) return Status::Corruption(where + "empty file name");
     out->files.push_back(std::move(file));
   }

@@ -21,10 +21,14 @@ bool ParseProfileInteger(const std::string& text, int* value) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     v = v * base + digit;
     // Hexadecimal takes the full 32-bit range (as $FFFFFFFF reads -1);
     // decimal must fit a signed 32-bit integer.
@@ -45,8 +49,8 @@ int Profile::ReadInteger(const std::string& file, const std::string& section,
   return ParseProfileInteger(text, &value) ? value : def;
 }
 
-bool Profile::ReadBool(const std::string& file, const std::string& section,
-                       const std::string& key, bool def) {
+bool Profile::ReadBool(const std::string& file, const std::string& section, const std::string& key,
+                       bool def) {
   return ReadInteger(file, section, key, def ? 1 : 0) != 0;
 }
 

@@ -38,14 +38,14 @@ class [[nodiscard]] Status {
  public:
   enum class Code {
     kOk = 0,
-    kNotFound,         // file, folder, key or value does not exist
-    kAccessDenied,     // rights missing (non-administrator, read-only)
-    kSharingViolation, // another handle holds the file (share mode 0)
+    kNotFound,          // file, folder, key or value does not exist
+    kAccessDenied,      // rights missing (non-administrator, read-only)
+    kSharingViolation,  // another handle holds the file (share mode 0)
     kAlreadyExists,
     kInvalidArgument,
-    kCorruption,       // malformed input (a .reg line, a cabinet)
+    kCorruption,  // malformed input (a .reg line, a cabinet)
     kNotSupported,
-    kIOError,          // anything else the OS reports
+    kIOError,  // anything else the OS reports
   };
 
   Status() = default;

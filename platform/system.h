@@ -34,9 +34,9 @@ struct ScreenRect {
 
 // GetSystemMetrics indexes the core asks for.
 namespace system_metric {
-inline constexpr int kCxScreen = 0;   // SM_CXSCREEN
-inline constexpr int kCyScreen = 1;   // SM_CYSCREEN
-inline constexpr int kNetwork = 63;   // SM_NETWORK: bit 0 set when a network is present
+inline constexpr int kCxScreen = 0;  // SM_CXSCREEN
+inline constexpr int kCyScreen = 1;  // SM_CYSCREEN
+inline constexpr int kNetwork = 63;  // SM_NETWORK: bit 0 set when a network is present
 }  // namespace system_metric
 
 class System {

@@ -18,22 +18,55 @@ namespace kv {
 // The boolean options (check boxes, radio buttons) of the settings.
 enum class Option {
   // Section Zelvant.
-  kAll, kBrakwell, kBrakwellKb, kTarnelQuill, kPgsOrd, kVelmar, kLibs, kPelgrin, kMr, kOstrand,
-  kTabulor, kMiS, kVevAzuv, kVeruDize, kQuandor,
+  kAll,
+  kBrakwell,
+  kBrakwellKb,
+  kTarnelQuill,
+  kPgsOrd,
+  kVelmar,
+  kLibs,
+  kPelgrin,
+  kMr,
+  kOstrand,
+  kTabulor,
+  kMiS,
+  kVevAzuv,
+  kVeruDize,
+  kQuandor,
   // Section Tools.
-  kLogs, kMd5, kZelvantShared, kCod, kSisInf, kWordWrap,
+  kLogs,
+  kMd5,
+  kZelvantShared,
+  kCod,
+  kSisInf,
+  kWordWrap,
   // Section Table.
-  kAutoFit, kAutoSort, kHighlight, kNotSort, kZebra,
+  kAutoFit,
+  kAutoSort,
+  kHighlight,
+  kNotSort,
+  kZebra,
   // Section Comparison.
-  kDate, kMd5_1, kMd5_2, kMd5_3,
+  kDate,
+  kMd5_1,
+  kMd5_2,
+  kMd5_3,
   // Section System_Information.
-  kNetstat, kMsOffice, kComPlus,
+  kNetstat,
+  kMsOffice,
+  kComPlus,
   // Section Set.
-  kAutoSave, kMsInfo32, kZelvantSharedCod,
+  kAutoSave,
+  kMsInfo32,
+  kZelvantSharedCod,
   // Section Start.
-  kRbPo, kRbPoLibs, kRbTools, kRbOpen,
+  kRbPo,
+  kRbPoLibs,
+  kRbTools,
+  kRbOpen,
   // Not stored: the hidden PLM notification-log option and "Vault".
-  kNotificationLog, kVault,
+  kNotificationLog,
+  kVault,
   kCount
 };
 
@@ -59,8 +92,8 @@ class Settings {
 
   WindowGeometry window;
   TreeGeometry tree;
-  int blend_value = 50;    // transparency T, 50..255; read, never written
-  int zebra_bright = 75;   // 25..95
+  int blend_value = 50;   // transparency T, 50..255; read, never written
+  int zebra_bright = 75;  // 25..95
 
   // Called after every change, for a dialog that renders the model.
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

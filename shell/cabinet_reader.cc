@@ -13,19 +13,32 @@ namespace {
 
 std::string MspackError(int code) {
   switch (code) {
-    case MSPACK_ERR_OK: return "no error";
-    case MSPACK_ERR_ARGS: return "bad arguments";
-    case MSPACK_ERR_OPEN: return "the file cannot be opened";
-    case MSPACK_ERR_READ: return "the file cannot be read (it may be truncated)";
-    case MSPACK_ERR_WRITE: return "the target cannot be written";
-    case MSPACK_ERR_SEEK: return "seek failed";
-    case MSPACK_ERR_NOMEMORY: return "out of memory";
-    case MSPACK_ERR_SIGNATURE: return "not a cabinet (bad signature)";
-    case MSPACK_ERR_DATAFORMAT: return "bad cabinet data format";
-    case MSPACK_ERR_CHECKSUM: return "checksum error";
-    case MSPACK_ERR_CRUNCH: return "compression error";
-    case MSPACK_ERR_DECRUNCH: return "decompression error (damaged data)";
-    default: return "cabinet error " + std::to_string(code);
+    case MSPACK_ERR_OK:
+      return "no error";
+    case MSPACK_ERR_ARGS:
+      return "bad arguments";
+    case MSPACK_ERR_OPEN:
+      return "the file cannot be opened";
+    case MSPACK_ERR_READ:
+      return "the file cannot be read (it may be truncated)";
+    case MSPACK_ERR_WRITE:
+      return "the target cannot be written";
+    case MSPACK_ERR_SEEK:
+      return "seek failed";
+    case MSPACK_ERR_NOMEMORY:
+      return "out of memory";
+    case MSPACK_ERR_SIGNATURE:
+      return "not a cabinet (bad signature)";
+    case MSPACK_ERR_DATAFORMAT:
+      return "bad cabinet data format";
+    case MSPACK_ERR_CHECKSUM:
+      return "checksum error";
+    case MSPACK_ERR_CRUNCH:
+      return "compression error";
+    case MSPACK_ERR_DECRUNCH:
+      return "decompression error (damaged data)";
+    default:
+      return "cabinet error " + std::to_string(code);
   }
 }
 
@@ -107,8 +120,8 @@ Status CabinetReader::Open(const std::string& host_path, CodePages& codepages,
   reader->decompressor_ = mspack_create_cab_decompressor(nullptr);
   if (reader->decompressor_ == nullptr) return Status::IOError("cannot create a cabinet reader");
 
-  reader->cabinets_ = reader->decompressor_->search(
-      reader->decompressor_, reader->paths_.emplace_back(host_path).c_str());
+  reader->cabinets_ = reader->decompressor_->search(reader->decompressor_,
+                                                    reader->paths_.emplace_back(host_path).c_str());
   if (reader->cabinets_ == nullptr) {
     const int err = reader->decompressor_->last_error(reader->decompressor_);
     return Status::Corruption(err == MSPACK_ERR_OK ? "no cabinet found in " + host_path

@@ -80,12 +80,14 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
     return Fail(env, io, "cannot read the directive file " + ddf_windows + ": " + s.message());
   }
   MakecabDirectives directives;
-  const std::string text = env.platform.codepages.ToUtf8(bytes, env.platform.codepages.AnsiCodePage());
+  const std::string text =
+      env.platform.codepages.ToUtf8(bytes, env.platform.codepages.AnsiCodePage());
   if (Status s = ParseMakecabDirectives(text, &directives); !s.ok()) {
     return Fail(env, io, directive_path + " " + s.message());
   }
-  WriteConsoleText(env, io.out, "Parsing directives (" + directive_path + ": " +
-                                    std::to_string(directives.files.size()) + " files)\r\n");
+  WriteConsoleText(env, io.out,
+                   "Parsing directives (" + directive_path + ": " +
+                       std::to_string(directives.files.size()) + " files)\r\n");
   if (!directives.IsOn("Cabinet", true)) {
     return Fail(env, io, "only cabinets can be made (.Set Cabinet=off is not supported)");
   }
@@ -105,8 +107,9 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
     const std::string host = files.WindowsToHost(source);
     struct stat st;
     if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      return Fail(env, io, directive_path + " line " + std::to_string(f.line) + ": file not found: " +
-                               f.source);
+      return Fail(
+          env, io,
+          directive_path + " line " + std::to_string(f.line) + ": file not found: " + f.source);
     }
     total += static_cast<uint64_t>(st.st_size);
     inputs.push_back(CabinetInput{f.stored, host});
@@ -124,7 +127,8 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
   bool finished = false;
   std::thread heartbeat([&] {
     std::unique_lock<std::mutex> lock(out_mutex);
-    while (!stop_heartbeat.wait_for(lock, std::chrono::milliseconds(250), [&] { return finished; })) {
+    while (
+        !stop_heartbeat.wait_for(lock, std::chrono::milliseconds(250), [&] { return finished; })) {
       io.out.Write(".");
     }
   });

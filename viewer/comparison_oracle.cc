@@ -69,14 +69,20 @@ void CompareTablesByScan(TableModel& table1, TableModel& table2, Text& text,
       bool size = Contains(text, table1.Cell(r1, 1), table2.Cell(r2, 1));
       bool date = options.ignore_date || Contains(text, table1.Cell(r1, 2), table2.Cell(r2, 2));
       std::string_view v1 = table1.Cell(r1, 3), v2 = table2.Cell(r2, 3);
-      bool version = Contains(text, v1, v2) || (v1 == " " && v2 == "00") ||
-                     (v1 == "00" && v2 == " ");
+      bool version =
+          Contains(text, v1, v2) || (v1 == " " && v2 == "00") || (v1 == "00" && v2 == " ");
       bool digest = Contains(text, table1.Cell(r1, 4), table2.Cell(r2, 4));
       bool pair = false;
       switch (options.mode) {
-        case DigestMode::kAll: pair = size && date && version && digest; break;
-        case DigestMode::kDigestOnly: pair = digest; break;
-        case DigestMode::kNoDigest: pair = size && date && version; break;
+        case DigestMode::kAll:
+          pair = size && date && version && digest;
+          break;
+        case DigestMode::kDigestOnly:
+          pair = digest;
+          break;
+        case DigestMode::kNoDigest:
+          pair = size && date && version;
+          break;
       }
       if (pair) {
         table1.DeleteRow(r1);

@@ -99,9 +99,8 @@ Candidates ListCandidates(const NameFinder& finder, const PreparedTable& table2)
   // Rows of table 2 grouped by name, so each distinct name is searched once.
   std::vector<uint32_t> by_name(table2.size());
   for (size_t j = 0; j < by_name.size(); ++j) by_name[j] = static_cast<uint32_t>(j);
-  std::sort(by_name.begin(), by_name.end(), [&table2](uint32_t a, uint32_t b) {
-    return table2.Name(a) < table2.Name(b);
-  });
+  std::sort(by_name.begin(), by_name.end(),
+            [&table2](uint32_t a, uint32_t b) { return table2.Name(a) < table2.Name(b); });
   std::vector<uint32_t> name_of_row(table2.size());
   std::vector<uint32_t> found_start(1, 0);
   std::vector<uint32_t> found;
@@ -122,7 +121,8 @@ Candidates ListCandidates(const NameFinder& finder, const PreparedTable& table2)
   Candidates candidates;
   candidates.start.assign(finder.names().size() + 1, 0);
   for (uint32_t id : name_of_row) {
-    for (uint32_t f = found_start[id]; f < found_start[id + 1]; ++f) ++candidates.start[found[f] + 1];
+    for (uint32_t f = found_start[id]; f < found_start[id + 1]; ++f)
+      ++candidates.start[found[f] + 1];
   }
   for (size_t k = 0; k < finder.names().size(); ++k) {
     candidates.start[k + 1] += candidates.start[k];

@@ -44,8 +44,15 @@ inline constexpr const char* kTableNotFoundSuffix = " не найдено";
 std::string TableNotFoundMessage(std::string_view search_text);
 
 // The table's context menu, top to bottom; an empty caption is a separator.
-enum class TableCommand { kNone, kCopyRow, kSortFirstColumn, kFitFirstColumn, kFitTable, kFind,
-                          kFindNext };
+enum class TableCommand {
+  kNone,
+  kCopyRow,
+  kSortFirstColumn,
+  kFitFirstColumn,
+  kFitTable,
+  kFind,
+  kFindNext
+};
 struct TableMenuItem {
   const char* caption;
   const char* shortcut;  // "" when none

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/log_feed.h"
-#include "settings/settings.h"
 #include "app/window_commands.h"
 #include "archive/result_file.h"
 #include "engine/collect_context.h"
@@ -28,6 +27,7 @@
 #include "log/run_summary.h"
 #include "log/text_list.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "window/window_ui.h"
 
 namespace kv::win {

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "settings/settings.h"
 #include "log/event_log.h"
+#include "settings/settings.h"
 
 namespace kv::win {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
 #include "engine/collect_context.h"
 #include "platform/text.h"
+#include "settings/settings.h"
 
 namespace kv {
 

@@ -56,9 +56,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "engine/collect_context.h"
 #include "platform/registry.h"
+#include "settings/settings.h"
 
 namespace kv {
 

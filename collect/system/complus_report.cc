@@ -27,10 +27,8 @@ constexpr LevelText kAuthentication[] = {
 };
 
 constexpr LevelText kImpersonation[] = {
-    {0, "Default (По умолчанию) [0]"},
-    {1, "Anonymous (Аноним) [1]"},
-    {2, "Identify (Определить) [2]"},
-    {3, "Impersonate (Олицетворение) [3]"},
+    {0, "Default (По умолчанию) [0]"},   {1, "Anonymous (Аноним) [1]"},
+    {2, "Identify (Определить) [2]"},    {3, "Impersonate (Олицетворение) [3]"},
     {4, "Delegate (Делегирование) [4]"},
 };
 
@@ -152,7 +150,8 @@ std::vector<std::string> ComPlusApplicationLines(ComPlusCollection& applications
                       ? "Уровень безопасности: Проверка доступа только на уровне процесса [" +
                             checks + "]"
                       : "Уровень безопасности: Проверка доступа на уровне процесса и на уровне "
-                        "компонента [" + checks + "]");
+                        "компонента [" +
+                            checks + "]");
 
   const std::string forever = std::to_string(ComPlusNumber(Value(app, "RunForever")));
   lines.push_back(forever == "-1"
@@ -192,11 +191,11 @@ std::vector<std::string> ComPlusApplicationLines(ComPlusCollection& applications
     if (component == nullptr) continue;
     const std::string name = component->Name();
     lines.push_back(name);
-    lines.push_back(ComPlusFlag(Value(*component, "ComponentAccessChecksEnabled"))
-                        ? "    [+] Установлена принудительная проверка доступа на уровне компонента " +
-                              name
-                        : "    [-] Принудительная проверка доступа на уровне компонента " + name +
-                              " не установлена");
+    lines.push_back(
+        ComPlusFlag(Value(*component, "ComponentAccessChecksEnabled"))
+            ? "    [+] Установлена принудительная проверка доступа на уровне компонента " + name
+            : "    [-] Принудительная проверка доступа на уровне компонента " + name +
+                  " не установлена");
   }
   return lines;
 }

@@ -12,12 +12,9 @@ struct DriveTypeRow {
 };
 
 constexpr DriveTypeRow kDriveTypes[] = {
-    {drive_type::kUnknown, "?"},
-    {drive_type::kNoRootDir, "Path does not exists"},
-    {drive_type::kRemovable, "Removable"},
-    {drive_type::kFixed, "Fixed"},
-    {drive_type::kRemote, "Remote"},
-    {drive_type::kCdRom, "CD-ROM"},
+    {drive_type::kUnknown, "?"},           {drive_type::kNoRootDir, "Path does not exists"},
+    {drive_type::kRemovable, "Removable"}, {drive_type::kFixed, "Fixed"},
+    {drive_type::kRemote, "Remote"},       {drive_type::kCdRom, "CD-ROM"},
     {drive_type::kRamDisk, "RAMDisk"},
 };
 constexpr const char* kOtherDriveType = "Unknown";

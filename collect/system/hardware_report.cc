@@ -51,7 +51,9 @@ std::string ReadHklmString(CollectContext& ctx, const char* key, const char* val
 void Save(CollectContext& ctx) {
   const std::string path = ctx.WorkspaceFile(kFileName);
   const Status s = ctx.scratch_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages, path);
-  if (!s.ok()) throw Error(error_kind::kFileCreate, "Cannot create file \"" + path + "\". " + s.message(), s.system_error());
+  if (!s.ok())
+    throw Error(error_kind::kFileCreate, "Cannot create file \"" + path + "\". " + s.message(),
+                s.system_error());
 }
 
 // The kind and message of a caught error, for the event log.
@@ -88,10 +90,10 @@ void WriteMemory(CollectContext& ctx) {
   TextList& out = ctx.scratch_buffer;
   const MemoryStatus m = ctx.platform.system.GlobalMemoryStatus();
   out.Add("Память:");
-  out.Add(MegabytesText(m.total_phys) + " Мб -- Всего физической памяти (в байтах): " +
-          std::to_string(m.total_phys));
-  out.Add(MegabytesText(m.avail_phys) + " Мб -- Доступно физической памяти (в байтах): " +
-          std::to_string(m.avail_phys));
+  out.Add(MegabytesText(m.total_phys) +
+          " Мб -- Всего физической памяти (в байтах): " + std::to_string(m.total_phys));
+  out.Add(MegabytesText(m.avail_phys) +
+          " Мб -- Доступно физической памяти (в байтах): " + std::to_string(m.avail_phys));
   out.Add("Память загружена на " + std::to_string(m.memory_load) + "%");
   ctx.log.LogTrace("Память");
 }
@@ -157,8 +159,9 @@ void WriteVideo(CollectContext& ctx) {
 void WriteScreen(CollectContext& ctx) {
   TextList& out = ctx.scratch_buffer;
   System& system = ctx.platform.system;
-  out.Add("\rРазрешение экрана: " + std::to_string(system.GetSystemMetrics(system_metric::kCxScreen)) +
-          " x " + std::to_string(system.GetSystemMetrics(system_metric::kCyScreen)));
+  out.Add(
+      "\rРазрешение экрана: " + std::to_string(system.GetSystemMetrics(system_metric::kCxScreen)) +
+      " x " + std::to_string(system.GetSystemMetrics(system_metric::kCyScreen)));
   // Top, left, bottom, right: the order the line has always had.
   const ScreenRect area = system.WorkArea();
   out.Add("Рабочая область: " + std::to_string(area.top) + " x " + std::to_string(area.left) +
@@ -203,8 +206,7 @@ void WriteSerialPorts(CollectContext& ctx) {
   try {
     std::unique_ptr<RegistryKey> key;
     if (ctx.platform.registry
-            .OpenKey(RegRoot::kLocalMachine, kSerialKey, RegView::kDefault, RegAccess::kRead,
-                     &key)
+            .OpenKey(RegRoot::kLocalMachine, kSerialKey, RegView::kDefault, RegAccess::kRead, &key)
             .ok()) {
       for (const std::string& name : key->ValueNames()) {
         AddEntry(out, kIndent + SerialPortText(*key, name));

@@ -13,7 +13,7 @@ namespace kv {
 // it into the workspace after the drives, after the video section and at the
 // end, then clears the buffer; traces each section. Also starts the DxDiag
 // report. Raises kv::Error when hardware.txt cannot be written.
-void WriteHardwareSections(CollectContext& ctx);   // hardware.txt
+void WriteHardwareSections(CollectContext& ctx);  // hardware.txt
 
 }  // namespace kv
 

@@ -50,18 +50,30 @@ std::string Utf16ToUtf8(const UChar* text, int32_t count) {
 
 std::string IcuConverterName(unsigned code_page) {
   switch (code_page) {
-    case code_page::kUtf16Le: return "UTF-16LE";
-    case code_page::kUtf16Be: return "UTF-16BE";
-    case code_page::kUtf8: return "UTF-8";
-    case 932: return "windows-31j";
-    case 936: return "windows-936";
-    case 949: return "windows-949";
-    case 950: return "windows-950";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 28591: return "ISO-8859-1";
-    case 28595: return "ISO-8859-5";
-    default: break;
+    case code_page::kUtf16Le:
+      return "UTF-16LE";
+    case code_page::kUtf16Be:
+      return "UTF-16BE";
+    case code_page::kUtf8:
+      return "UTF-8";
+    case 932:
+      return "windows-31j";
+    case 936:
+      return "windows-936";
+    case 949:
+      return "windows-949";
+    case 950:
+      return "windows-950";
+    case 20866:
+      return "KOI8-R";
+    case 21866:
+      return "KOI8-U";
+    case 28591:
+      return "ISO-8859-1";
+    case 28595:
+      return "ISO-8859-5";
+    default:
+      break;
   }
   const std::string candidates[] = {"windows-" + std::to_string(code_page),
                                     "ibm-" + std::to_string(code_page),
@@ -126,12 +138,14 @@ std::string IcuCodePages::FromUtf8(std::string_view utf8, unsigned code_page) {
   std::lock_guard<std::mutex> lock(mutex_);
   UConverter* conv = Converter(code_page);
   ucnv_resetFromUnicode(conv);
-  std::string out(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(wide.size(), ucnv_getMaxCharSize(conv))) + 1, '\0');
+  std::string out(
+      static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(wide.size(), ucnv_getMaxCharSize(conv))) +
+          1,
+      '\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length =
-      ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
-                      reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                      &status);
+  const int32_t length = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                                         reinterpret_cast<const UChar*>(wide.data()),
+                                         static_cast<int32_t>(wide.size()), &status);
   if (U_FAILURE(status)) return std::string();
   out.resize(length);
   return out;
@@ -149,8 +163,8 @@ std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
     for (size_t i = 0; i < wide.size(); ++i) {
       const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
       const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-      wide[i] = static_cast<UChar>(code_page == code_page::kUtf16Le ? (b0 | b1 << 8)
-                                                                    : (b1 | b0 << 8));
+      wide[i] =
+          static_cast<UChar>(code_page == code_page::kUtf16Le ? (b0 | b1 << 8) : (b1 | b0 << 8));
     }
     return Utf16ToUtf8(wide.data(), static_cast<int32_t>(wide.size()));
   }
@@ -162,9 +176,8 @@ std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
     ucnv_resetToUnicode(conv);
     wide.resize(bytes.size() * 2 + 1);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()), bytes.data(),
-                      static_cast<int32_t>(bytes.size()), &status);
+    const int32_t length = ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()),
+                                         bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status)) return std::string();
     wide.resize(length);
   }

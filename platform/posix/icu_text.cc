@@ -78,11 +78,11 @@ std::string IcuText::ToLower(std::string_view text) {
     for (char& c : out) c = AsciiLower(c);
     return out;
   }
-  return CaseConvert(text, [this](char* dest, int32_t cap, std::string_view src,
-                                  UErrorCode* status) {
-    return ucasemap_utf8ToLower(case_map_, dest, cap, src.data(), static_cast<int32_t>(src.size()),
-                                status);
-  });
+  return CaseConvert(text,
+                     [this](char* dest, int32_t cap, std::string_view src, UErrorCode* status) {
+                       return ucasemap_utf8ToLower(case_map_, dest, cap, src.data(),
+                                                   static_cast<int32_t>(src.size()), status);
+                     });
 }
 
 std::string IcuText::ToUpper(std::string_view text) {
@@ -91,11 +91,11 @@ std::string IcuText::ToUpper(std::string_view text) {
     for (char& c : out) c = AsciiUpper(c);
     return out;
   }
-  return CaseConvert(text, [this](char* dest, int32_t cap, std::string_view src,
-                                  UErrorCode* status) {
-    return ucasemap_utf8ToUpper(case_map_, dest, cap, src.data(), static_cast<int32_t>(src.size()),
-                                status);
-  });
+  return CaseConvert(text,
+                     [this](char* dest, int32_t cap, std::string_view src, UErrorCode* status) {
+                       return ucasemap_utf8ToUpper(case_map_, dest, cap, src.data(),
+                                                   static_cast<int32_t>(src.size()), status);
+                     });
 }
 
 bool IcuText::EqualNoCase(std::string_view a, std::string_view b) {
@@ -113,9 +113,8 @@ int IcuText::Collate(std::string_view a, std::string_view b, bool ignore_case) {
   UCollator* coll = ignore_case ? collator_no_case_ : collator_;
   if (coll == nullptr) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult r =
-      ucol_strcollUTF8(coll, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size()), &status);
+  const UCollationResult r = ucol_strcollUTF8(coll, a.data(), static_cast<int32_t>(a.size()),
+                                              b.data(), static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
   return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }

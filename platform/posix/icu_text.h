@@ -33,8 +33,8 @@ class IcuText : public Text {
 
  private:
   UCaseMap* case_map_ = nullptr;
-  UCollator* collator_ = nullptr;         // tertiary strength: case matters
-  UCollator* collator_no_case_ = nullptr; // secondary strength: case ignored
+  UCollator* collator_ = nullptr;          // tertiary strength: case matters
+  UCollator* collator_no_case_ = nullptr;  // secondary strength: case ignored
 };
 
 }  // namespace kv

@@ -32,7 +32,8 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 }
 
 bool ParseUnsigned(const std::string& text, uint64_t max, uint64_t* value) {
-  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 20 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   errno = 0;
@@ -107,7 +108,8 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
     std::string text;
     if (!ini.Get(kSection, k.key, &text) || text.empty()) continue;
     if (!ParseUnsigned(text, k.max, k.out)) {
-      return Malformed(ini_path, kSection, k.key, text, "a number from 0 to " + std::to_string(k.max));
+      return Malformed(ini_path, kSection, k.key, text,
+                       "a number from 0 to " + std::to_string(k.max));
     }
   }
   hw.processors = static_cast<uint32_t>(processors);
@@ -139,7 +141,8 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
   if (std::string text; ini.Get(kSection, "MacAddress", &text) && !text.empty()) {
     AdapterAddress mac;
     if (!ParseAdapterAddress(text, &mac)) {
-      return Malformed(ini_path, kSection, "MacAddress", text, "six hexadecimal pairs (00-1A-2B-3C-4D-5E)");
+      return Malformed(ini_path, kSection, "MacAddress", text,
+                       "six hexadecimal pairs (00-1A-2B-3C-4D-5E)");
     }
     network->mac = mac;
   }
@@ -147,7 +150,8 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
 }
 
 Status DrivesFromIni(const IniDocument& ini, const std::string& ini_path,
-                     const std::vector<PathMapConfig::Drive>& mapped, std::vector<DriveFacts>* drives) {
+                     const std::vector<PathMapConfig::Drive>& mapped,
+                     std::vector<DriveFacts>* drives) {
   drives->clear();
   auto facts_of = [&](char letter) -> DriveFacts& {
     for (DriveFacts& d : *drives) {
@@ -168,7 +172,8 @@ Status DrivesFromIni(const IniDocument& ini, const std::string& ini_path,
     if (SameNameNoCase(field, "Type")) {
       uint32_t type = 0;
       if (!ParseDriveType(value, &type)) {
-        return Malformed(ini_path, "Drives", key, value, "a drive type (Removable, Fixed, Remote, CDROM, RAMDisk or a number)");
+        return Malformed(ini_path, "Drives", key, value,
+                         "a drive type (Removable, Fixed, Remote, CDROM, RAMDisk or a number)");
       }
       facts_of(letter).type = type;
     } else if (SameNameNoCase(field, "Size") || SameNameNoCase(field, "Free")) {
@@ -201,7 +206,8 @@ std::vector<DriveFacts> HostDrives(const std::vector<PathMapConfig::Drive>& mapp
   return drives;
 }
 
-Status LoadComPlusModel(const std::string& profile_dir, std::shared_ptr<const ComPlusModel>* model) {
+Status LoadComPlusModel(const std::string& profile_dir,
+                        std::shared_ptr<const ComPlusModel>* model) {
   auto m = std::make_shared<ComPlusModel>();
   if (!profile_dir.empty()) {
     const std::string path = profile_dir + "/complus.ini";

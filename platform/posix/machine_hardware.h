@@ -29,7 +29,8 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
 // "L.Type", "L.Size", "L.Free", "L.FileSystem" and "L.Label" keys applied.
 // Fails naming the key for a malformed value.
 Status DrivesFromIni(const IniDocument& ini, const std::string& ini_path,
-                     const std::vector<PathMapConfig::Drive>& mapped, std::vector<DriveFacts>* drives);
+                     const std::vector<PathMapConfig::Drive>& mapped,
+                     std::vector<DriveFacts>* drives);
 
 // The host's drives: each mapped drive as a fixed disk with the host file
 // system's figures and type.

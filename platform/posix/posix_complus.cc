@@ -64,7 +64,8 @@ void ApplyEntries(const std::vector<std::pair<std::string, std::string>>& entrie
     if (SameNameNoCase(key, "Key")) {
       node->key = value;
     } else if (SameNameNoCase(key, "Roles") || SameNameNoCase(key, "Components")) {
-      NodeList* list = node->Collection(SameNameNoCase(key, "Roles") ? "Roles" : "Components", true);
+      NodeList* list =
+          node->Collection(SameNameNoCase(key, "Roles") ? "Roles" : "Components", true);
       for (const std::string& item : SplitList(value)) {
         if (FindByName(*list, item) == nullptr) list->push_back(NewNode(item));
       }
@@ -231,8 +232,7 @@ Status ParseComPlusCatalogue(std::string_view text, ComPlusModel* model) {
     const std::string app_name = Trim(std::string_view(rest).substr(0, slash));
     const std::string item = slash == std::string::npos ? "" : Trim(rest.substr(slash + 1));
     if (item.empty()) {
-      return Status::InvalidArgument("complus.ini: [" + section +
-                                     "]: expected application / name");
+      return Status::InvalidArgument("complus.ini: [" + section + "]: expected application / name");
     }
     std::shared_ptr<ComPlusNode> app = FindByName(*apps, app_name);
     if (app == nullptr) {

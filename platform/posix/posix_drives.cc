@@ -38,8 +38,8 @@ std::string UnescapeMountField(const std::string& field) {
 bool Within(const std::string& path, const std::string& mount_point) {
   if (mount_point == "/") return true;
   return path == mount_point ||
-         (path.size() > mount_point.size() && path.compare(0, mount_point.size(), mount_point) == 0 &&
-          path[mount_point.size()] == '/');
+         (path.size() > mount_point.size() &&
+          path.compare(0, mount_point.size(), mount_point) == 0 && path[mount_point.size()] == '/');
 }
 
 }  // namespace

@@ -24,9 +24,12 @@ std::string Decode(CodePages& cp, const std::string& bytes, IniEncoding* encodin
 
 std::string Encode(CodePages& cp, const std::string& text, IniEncoding encoding) {
   switch (encoding) {
-    case IniEncoding::kUtf16Le: return "\xFF\xFE" + cp.FromUtf8(text, code_page::kUtf16Le);
-    case IniEncoding::kUtf8: return "\xEF\xBB\xBF" + cp.FromUtf8(text, code_page::kUtf8);
-    case IniEncoding::kAnsi: break;
+    case IniEncoding::kUtf16Le:
+      return "\xFF\xFE" + cp.FromUtf8(text, code_page::kUtf16Le);
+    case IniEncoding::kUtf8:
+      return "\xEF\xBB\xBF" + cp.FromUtf8(text, code_page::kUtf8);
+    case IniEncoding::kAnsi:
+      break;
   }
   return cp.FromUtf8(text, cp.AnsiCodePage());
 }

@@ -122,8 +122,8 @@ TEST_F(CollectCliTest, RunsThatCannotStartFailWithOneMessage) {
   kvtest::WriteHostFile(existing, "x");
   const std::string read_only = options_.temp_dir + "/read-only";
   std::filesystem::create_directories(read_only);
-  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read |
-                                              std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      read_only, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   struct Case {
     std::vector<std::string> args;
     std::string message;

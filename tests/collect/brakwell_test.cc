@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
 #include "collect/products/shared_folders.h"
 #include "platform/posix/posix_machine.h"
+#include "settings/settings.h"
 #include "tests/support/product_machine.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"

@@ -10,10 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
 #include "collect/products/pelgrin.h"
 #include "collect/products/velmar.h"
 #include "platform/posix/posix_machine.h"
+#include "settings/settings.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"

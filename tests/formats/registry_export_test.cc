@@ -345,8 +345,8 @@ TEST_F(RegistryExportTest, ValueReadErrorKeepsTheLinesSoFarAndPassesOn) {
   Open(builder);
   FailingValueRegistry failing(platform().registry, "Data");
   Platform broken{platform().files,     failing,         platform().processes, platform().system,
-                  platform().codepages, platform().text, platform().profile,
-                  platform().network,   platform().complus};
+                  platform().codepages, platform().text, platform().profile,   platform().network,
+                  platform().complus};
   try {
     ExportRegistryBranch(broken, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", Target());
     FAIL() << "the registry error must reach the caller";

@@ -91,10 +91,14 @@ TEST(ComPlusPortTest, ValueTypes) {
     ComPlusValue::Type type;
   };
   const Case cases[] = {
-      {"true", ComPlusValue::Type::kBoolean},    {"False", ComPlusValue::Type::kBoolean},
-      {"0", ComPlusValue::Type::kInteger},       {"-1", ComPlusValue::Type::kInteger},
-      {"-", ComPlusValue::Type::kString},        {"12a", ComPlusValue::Type::kString},
-      {"", ComPlusValue::Type::kString},         {"99999999999999999999", ComPlusValue::Type::kString},
+      {"true", ComPlusValue::Type::kBoolean},
+      {"False", ComPlusValue::Type::kBoolean},
+      {"0", ComPlusValue::Type::kInteger},
+      {"-1", ComPlusValue::Type::kInteger},
+      {"-", ComPlusValue::Type::kString},
+      {"12a", ComPlusValue::Type::kString},
+      {"", ComPlusValue::Type::kString},
+      {"99999999999999999999", ComPlusValue::Type::kString},
       {"Interactive User", ComPlusValue::Type::kString},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseComPlusValue(c.text).type, c.type) << c.text;

@@ -27,18 +27,70 @@ std::string CrLf(const std::vector<std::string>& lines) {
 // Kvinta.ini as the defaults write it, with width given.
 std::string DefaultFile(const std::string& width = "500") {
   return CrLf({
-      "[position]", "left=0", "width=" + width, "top=0", "height=500", "Tree_left=1",
-      "Tree_width=312", "Tree_top=1", "Tree_height=532", "",
-      "[Zelvant]", "All=0", "Brakwell=1", "Brakwell_KB=1", "Tarnel_Quill=1", "PGS_ORD=1",
-      "VELMAR=1", "Libs=0", "Pelgrin=1", "MR=1", "Ostrand=1", "Tabulor=1", "MiS=1", "VevAzuv=1",
-      "VeruDize=1", "Quandor=1", "",
-      "[Tools]", "Logs=0", "md5=1", "Zelvant_Shared=1", "COD=1", "SisInf=1", "WordWrap=1", "",
-      "[Table]", "AutoFit=1", "AutoSort=1", "Highlight=1", "NotSort=1", "Zebra=1",
-      "ZebraBright=75", "",
-      "[Comparison]", "Date=1", "md5_1=0", "md5_2=1", "md5_3=0", "",
-      "[System_Information]", "netstat=1", "MS_Office=0", "COM_Plus=1", "",
-      "[Set]", "AutoSave=0", "MSinfo32=0", "Zelvant_Shared_COD=1", "",
-      "[Start]", "RBpo=1", "RBpoLIBS=0", "RBtools=0", "RBopen=0",
+      "[position]",
+      "left=0",
+      "width=" + width,
+      "top=0",
+      "height=500",
+      "Tree_left=1",
+      "Tree_width=312",
+      "Tree_top=1",
+      "Tree_height=532",
+      "",
+      "[Zelvant]",
+      "All=0",
+      "Brakwell=1",
+      "Brakwell_KB=1",
+      "Tarnel_Quill=1",
+      "PGS_ORD=1",
+      "VELMAR=1",
+      "Libs=0",
+      "Pelgrin=1",
+      "MR=1",
+      "Ostrand=1",
+      "Tabulor=1",
+      "MiS=1",
+      "VevAzuv=1",
+      "VeruDize=1",
+      "Quandor=1",
+      "",
+      "[Tools]",
+      "Logs=0",
+      "md5=1",
+      "Zelvant_Shared=1",
+      "COD=1",
+      "SisInf=1",
+      "WordWrap=1",
+      "",
+      "[Table]",
+      "AutoFit=1",
+      "AutoSort=1",
+      "Highlight=1",
+      "NotSort=1",
+      "Zebra=1",
+      "ZebraBright=75",
+      "",
+      "[Comparison]",
+      "Date=1",
+      "md5_1=0",
+      "md5_2=1",
+      "md5_3=0",
+      "",
+      "[System_Information]",
+      "netstat=1",
+      "MS_Office=0",
+      "COM_Plus=1",
+      "",
+      "[Set]",
+      "AutoSave=0",
+      "MSinfo32=0",
+      "Zelvant_Shared_COD=1",
+      "",
+      "[Start]",
+      "RBpo=1",
+      "RBpoLIBS=0",
+      "RBtools=0",
+      "RBopen=0",
   });
 }
 
@@ -145,12 +197,12 @@ TEST_F(SettingsFileTest, IntegerFormsAndRanges) {
     std::string text;
     int expected;
   } cases[] = {
-      {"width", "900", 900},        {"width", "0x384", 900},     {"width", "$384", 900},
-      {"width", "0X384", 900},      {"width", " 900 ", 900},     {"width", "-20", -20},
-      {"width", "12abc", 500},      {"width", "", 500},          {"width", "9999999999", 500},
-      {"width", "0x", 500},         {"BlendValue", "$FF", 255},  {"BlendValue", "300", 255},
-      {"BlendValue", "10", 50},     {"BlendValue", "x", 50},     {"ZebraBright", "0x14", 25},
-      {"ZebraBright", "100", 95},   {"ZebraBright", "50", 50},
+      {"width", "900", 900},      {"width", "0x384", 900},    {"width", "$384", 900},
+      {"width", "0X384", 900},    {"width", " 900 ", 900},    {"width", "-20", -20},
+      {"width", "12abc", 500},    {"width", "", 500},         {"width", "9999999999", 500},
+      {"width", "0x", 500},       {"BlendValue", "$FF", 255}, {"BlendValue", "300", 255},
+      {"BlendValue", "10", 50},   {"BlendValue", "x", 50},    {"ZebraBright", "0x14", 25},
+      {"ZebraBright", "100", 95}, {"ZebraBright", "50", 50},
   };
   for (const Case& c : cases) {
     const std::string section = c.key == "width"        ? "position"
@@ -169,8 +221,8 @@ TEST_F(SettingsFileTest, BooleansReadAsNonZeroIntegers) {
   struct Case {
     std::string text;
     bool expected;
-  } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"0x0", false}, {"$1", true},
-               {"yes", false}, {"", false}};
+  } cases[] = {{"0", false}, {"1", true},    {"2", true}, {"0x0", false},
+               {"$1", true}, {"yes", false}, {"", false}};
   for (const Case& c : cases) {
     // MS_Office defaults to off, so an invalid value reads as off.
     WriteIni("[System_Information]\r\nMS_Office=" + c.text + "\r\n");
@@ -218,9 +270,8 @@ TEST_F(SettingsFileTest, SelectAllIsWrittenButStartsUntickedNextTime) {
 
 TEST_F(SettingsFileTest, LoadingAnotherFileUsesItsOwnTarnelQuillDefault) {
   const std::string other = TempPath() + "saved settings.ini";
-  const std::string text =
-      CrLf({"[position]", "left=120", "width=800", "[Zelvant]", "Brakwell=0", "[Tools]",
-            "WordWrap=0"});
+  const std::string text = CrLf(
+      {"[position]", "left=120", "width=800", "[Zelvant]", "Brakwell=0", "[Tools]", "WordWrap=0"});
   ASSERT_TRUE(files().WriteFileBytes(other, text).ok());
 
   Settings loaded;
@@ -274,24 +325,46 @@ TEST(SettingsInterlockTest, DialogInterlocks) {
        {{Option::kMr, false}, {Option::kVault, false}}},
       {"select all ticks the whole set",
        {{Option::kAll, true}},
-       {{Option::kLibs, true}, {Option::kLogs, true}, {Option::kNotificationLog, true},
-        {Option::kVault, false}, {Option::kMsOffice, false}, {Option::kAutoSave, false}}},
+       {{Option::kLibs, true},
+        {Option::kLogs, true},
+        {Option::kNotificationLog, true},
+        {Option::kVault, false},
+        {Option::kMsOffice, false},
+        {Option::kAutoSave, false}}},
       {"unselect all unticks the whole set and nothing else",
        {{Option::kAll, true}, {Option::kAll, false}},
-       {{Option::kSisInf, false}, {Option::kCod, false}, {Option::kZelvantShared, false},
-        {Option::kOstrand, false}, {Option::kBrakwell, false}, {Option::kNotificationLog, false},
-        {Option::kMd5, false}, {Option::kMr, false}, {Option::kBrakwellKb, false},
-        {Option::kMiS, false}, {Option::kVelmar, false}, {Option::kLibs, false},
-        {Option::kPelgrin, false}, {Option::kVevAzuv, false}, {Option::kTabulor, false},
-        {Option::kVeruDize, false}, {Option::kLogs, false}, {Option::kTarnelQuill, false},
-        {Option::kPgsOrd, false}, {Option::kQuandor, false}, {Option::kZebra, true},
-        {Option::kComPlus, true}, {Option::kZelvantSharedCod, true}, {Option::kWordWrap, true}}},
+       {{Option::kSisInf, false},
+        {Option::kCod, false},
+        {Option::kZelvantShared, false},
+        {Option::kOstrand, false},
+        {Option::kBrakwell, false},
+        {Option::kNotificationLog, false},
+        {Option::kMd5, false},
+        {Option::kMr, false},
+        {Option::kBrakwellKb, false},
+        {Option::kMiS, false},
+        {Option::kVelmar, false},
+        {Option::kLibs, false},
+        {Option::kPelgrin, false},
+        {Option::kVevAzuv, false},
+        {Option::kTabulor, false},
+        {Option::kVeruDize, false},
+        {Option::kLogs, false},
+        {Option::kTarnelQuill, false},
+        {Option::kPgsOrd, false},
+        {Option::kQuandor, false},
+        {Option::kZebra, true},
+        {Option::kComPlus, true},
+        {Option::kZelvantSharedCod, true},
+        {Option::kWordWrap, true}}},
       {"comparison radio buttons",
        {{Option::kMd5_3, true}},
        {{Option::kMd5_1, false}, {Option::kMd5_2, false}, {Option::kMd5_3, true}}},
       {"start wizard radio buttons",
        {{Option::kRbOpen, true}},
-       {{Option::kRbPo, false}, {Option::kRbPoLibs, false}, {Option::kRbTools, false},
+       {{Option::kRbPo, false},
+        {Option::kRbPoLibs, false},
+        {Option::kRbTools, false},
         {Option::kRbOpen, true}}},
   };
   for (const Case& c : cases) {

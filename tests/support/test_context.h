@@ -34,8 +34,9 @@ class RecordingUi : public kv::UserInterface {
 class TestContext {
  public:
   explicit TestContext(kv::Platform& platform)
-      : log(platform.files, platform.codepages),
-        ctx_{platform, settings, log, summary, copy_buffer, scratch_buffer, run, ui, nullptr} {}
+      : log(platform.files, platform.codepages), ctx_{platform, settings,    log,
+                                                      summary,  copy_buffer, scratch_buffer,
+                                                      run,      ui,          nullptr} {}
 
   kv::CollectContext& ctx() { return ctx_; }
 

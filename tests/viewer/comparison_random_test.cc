@@ -71,16 +71,21 @@ struct Pools {
   std::vector<std::string> dates = {"01.01.2020", "01.01.2020 10:00:00", "02.01.2020", ""};
   std::vector<std::string> versions = {" ", "00", "1.0", "1.0.0.5", "", "2"};
   std::vector<std::string> digests = {"00", "AB", "ab", "ABC", "-1", ""};
-  std::vector<std::string> paths = {
-      "C:\\Program Files\\Zelvant\\P\\", "D:\\Apps\\zelvant\\P\\", "C:\\\\Zelvant\\\\P\\\\",
-      "C:\\Zelvant\\P\\Bin\\",          "C:\\Other\\P\\",          "C:\\",
-      "",                               "\\zelvant",               "C:\\zelvant\\x\\zelvant\\p\\"};
+  std::vector<std::string> paths = {"C:\\Program Files\\Zelvant\\P\\",
+                                    "D:\\Apps\\zelvant\\P\\",
+                                    "C:\\\\Zelvant\\\\P\\\\",
+                                    "C:\\Zelvant\\P\\Bin\\",
+                                    "C:\\Other\\P\\",
+                                    "C:\\",
+                                    "",
+                                    "\\zelvant",
+                                    "C:\\zelvant\\x\\zelvant\\p\\"};
 };
 
 std::string RandomRow(std::mt19937& random, const Pools& pools) {
-  std::vector<std::string> cells = {Pick(random, pools.names),    Pick(random, pools.sizes),
-                                    Pick(random, pools.dates),    Pick(random, pools.versions),
-                                    Pick(random, pools.digests),  Pick(random, pools.paths)};
+  std::vector<std::string> cells = {Pick(random, pools.names),   Pick(random, pools.sizes),
+                                    Pick(random, pools.dates),   Pick(random, pools.versions),
+                                    Pick(random, pools.digests), Pick(random, pools.paths)};
   // Now and then a short row (cells no field reached stay empty).
   size_t count = random() % 8 == 0 ? 1 + random() % 6 : 6;
   std::string line;
@@ -106,9 +111,11 @@ void ExpectSameTable(const TableModel& fast, const TableModel& scan, int round) 
 TEST(ComparisonRandomTest, TablesMatchThePlainScan) {
   Pools pools;
   AsciiText text;
-  const ComparisonOptions modes[] = {
-      {true, DigestMode::kDigestOnly}, {false, DigestMode::kAll}, {true, DigestMode::kAll},
-      {true, DigestMode::kNoDigest},   {false, DigestMode::kNoDigest}};
+  const ComparisonOptions modes[] = {{true, DigestMode::kDigestOnly},
+                                     {false, DigestMode::kAll},
+                                     {true, DigestMode::kAll},
+                                     {true, DigestMode::kNoDigest},
+                                     {false, DigestMode::kNoDigest}};
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     TableModel fast1, fast2;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
 #include "platform/posix/icu_text.h"
+#include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "viewer/comparison_oracle.h"
 #include "viewer/comparison_rules.h"
@@ -142,7 +142,8 @@ class CompareTablesTest : public ::testing::Test {
 };
 
 TEST_F(CompareTablesTest, RowTests) {
-  const Row base = {"a.dll", "100", "01.02.2020 10:00:00", "1.0", "ABCDEF", "C:\\Program Files\\Zelvant\\VELMAR-3D\\Bin\\"};
+  const Row base = {"a.dll", "100",    "01.02.2020 10:00:00",
+                    "1.0",   "ABCDEF", "C:\\Program Files\\Zelvant\\VELMAR-3D\\Bin\\"};
   auto with = [&base](int column, const char* value) {
     Row row = base;
     row[column] = value;
@@ -158,8 +159,10 @@ TEST_F(CompareTablesTest, RowTests) {
     bool pairs;
   } cases[] = {
       {"same rows", base, base, defaults, true},
-      {"path cut at the marker", base, with(5, "D:\\Apps\\Zelvant\\VELMAR-3D\\Bin\\"), defaults, true},
-      {"doubled backslashes", base, with(5, "D:\\\\Apps\\\\Zelvant\\\\VELMAR-3D\\\\Bin\\\\"), defaults, true},
+      {"path cut at the marker", base, with(5, "D:\\Apps\\Zelvant\\VELMAR-3D\\Bin\\"), defaults,
+       true},
+      {"doubled backslashes", base, with(5, "D:\\\\Apps\\\\Zelvant\\\\VELMAR-3D\\\\Bin\\\\"),
+       defaults, true},
       {"other folder", base, with(5, "D:\\Apps\\Zelvant\\VELMAR-3D\\Lib\\"), defaults, false},
       {"name contained", base, with(0, "aa.dll"), defaults, true},
       {"name not contained", with(0, "aa.dll"), base, defaults, false},
@@ -188,9 +191,7 @@ TEST_F(CompareTablesTest, RowTests) {
 }
 
 TEST_F(CompareTablesTest, ScanResumesAtThePartnerAndCurrentCellsFollow) {
-  auto row = [](const char* name) {
-    return Row{name, "1", "d", " ", "00", "C:\\Zelvant\\"};
-  };
+  auto row = [](const char* name) { return Row{name, "1", "d", " ", "00", "C:\\Zelvant\\"}; };
   ComparisonOptions options;
   TableModel fast1 = InventoryOf({row("x"), row("y"), row("z")});
   TableModel fast2 = InventoryOf({row("y"), row("x"), row("q")});
