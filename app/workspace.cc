@@ -30,7 +30,7 @@ bool ClearResults(CollectContext& context, const ClearResultsView& view) {
   if (view.reset) view.reset();
 
   // Three one-second pauses before the catalogue looks at the slots again.
-  for (int i = 0; i < 3; ++i) platform.processes.Sleep(1000);
+  for (int i = 0; i < 3; ++i) platform.processes.Sleep(context.waits.slot_pause);
   if (view.refresh_catalogue) view.refresh_catalogue();
 
   const std::string time = FormatTime(platform.system.Now(), platform.system.LongTimeFormat());

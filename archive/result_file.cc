@@ -27,8 +27,6 @@ const char* const kDirectiveHead[] = {
 const char* const kPackingLeftovers[] = {"Kvinta_CAB.txt", "Archive.TXT", "setup.inf"};
 
 constexpr int kMaxPolls = 749;
-constexpr int kPollPauseMs = 333;
-constexpr int kStablePauseMs = 1000;
 
 std::string TimeOfDay(Platform& platform) {
   return FormatTime(platform.system.Now(), platform.system.LongTimeFormat());
@@ -63,7 +61,7 @@ void WaitForCabinetMaker(CollectContext& ctx, const std::string& listing) {
   Platform& platform = ctx.platform;
   for (int pass = 1; pass <= kMaxPolls; ++pass) {
     ShowActivity(ctx.run, ".", 5);
-    platform.processes.Sleep(kPollPauseMs);
+    platform.processes.Sleep(ctx.waits.cabinet_poll);
     if (pass == kMaxPolls - 1) {
       ctx.summary.AddSummaryLine("Не удалось создать файл [" + TimeOfDay(platform) + "]");
       ctx.run.SetLabel("");
@@ -72,7 +70,7 @@ void WaitForCabinetMaker(CollectContext& ctx, const std::string& listing) {
     ShowActivity(ctx.run, ".", 5);
     const int64_t size = FileSizeOf(platform, listing);
     if (size <= 0) continue;
-    platform.processes.Sleep(kStablePauseMs);
+    platform.processes.Sleep(ctx.waits.cabinet_still);
     if (FileSizeOf(platform, listing) == size) {
       ctx.run.SetLabel("");
       return;
@@ -167,7 +165,7 @@ bool SaveResultFile(CollectContext& ctx,
   ctx.run.SetStatusText(preparing);
 
   if (wait == CommandWait::kFixedWaits) {
-    platform.processes.Sleep(1000);
+    platform.processes.Sleep(ctx.waits.slot_pause);
     ctx.run.SetLabel("Подготовка файлов");
     WaitForCabinetMaker(ctx, workspace + "\\Kvinta_CAB.txt");
   }
@@ -206,7 +204,7 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   const std::string slot_dir = SlotPath(platform.files, slot_name);
 
   DeleteDirectoryTree(platform.files, slot_dir);
-  if (wait == CommandWait::kFixedWaits) platform.processes.Sleep(1000);
+  if (wait == CommandWait::kFixedWaits) platform.processes.Sleep(ctx.waits.slot_pause);
   ctx.log.LogLine("\rПеред открытием файла очищен временный каталог KV_Temp");
   PrepareSlotDirectory(platform, ctx.log, slot_name);
 
@@ -230,7 +228,7 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   }
   if (view.enable_result_commands) view.enable_result_commands();
   if (wait == CommandWait::kFixedWaits) {
-    for (int i = 0; i < 3; ++i) platform.processes.Sleep(1000);
+    for (int i = 0; i < 3; ++i) platform.processes.Sleep(ctx.waits.slot_pause);
   }
   if (view.reselect_current_node) view.reselect_current_node();
 

@@ -1,6 +1,6 @@
 // What every collector works with: the platform, the settings, the event log
 // and run summary, the copy and scratch buffers, the run state (label,
-// status text, running flag) and the user interface. It is the listing
+// status text, running flag), the user interface and the fixed pauses. It is the listing
 // context of the file inventories too, whose pump points it answers from the
 // run state and the user interface.
 
@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/fixed_waits.h"
 #include "engine/run_state.h"
 #include "engine/user_interface.h"
 #include "formats/listing_context.h"
@@ -46,6 +47,8 @@ class CollectContext final : public ListingContext {
   TextList& scratch_buffer;
   RunState& run;
   UserInterface& ui;
+  // The program's fixed pauses; a copy of the context waits the same ones.
+  FixedWaits waits;
 };
 
 }  // namespace kv

@@ -105,6 +105,7 @@ RunOutcome CollectionRun::Start() {
                          ctx_.run,
                          ui,
                          ListedFileHooks(ctx_.file_listed, collectors_.file_listed())};
+  run_ctx.waits = ctx_.waits;
   // A stage runs only while the run is running and the cursor names it, so
   // a stopped run walks none and a fresh one walks all.
   auto matches = [&](int cursor) {
@@ -166,7 +167,7 @@ void CollectionRun::RunStartStage() {
   if (p.files.FileExists(workspace + "\\Kvinta.ini")) {
     DeleteDirectoryTree(p.files, workspace);
     ctx_.log.Clear();
-    p.processes.Sleep(500);
+    p.processes.Sleep(ctx_.waits.after_earlier_result);
   }
   PrepareSlotDirectory(p, ctx_.log, kWorkspaceSlot);
   ctx_.run.SetCursor(kStartStageCursor);

@@ -43,9 +43,6 @@ struct MachineOptions {
   // posix: the kvinta-shell program that stands in for cmd and the console
   // tools; empty looks for it beside the running program.
   std::string shell_path;
-  // posix: multiplies every Processes::Sleep, so tests can shorten the
-  // program's fixed waits; 1 keeps them. win32: ignored.
-  double wait_scale = 1.0;
 };
 
 // The machine a front end works on: owns the ports.

@@ -15,7 +15,6 @@ namespace kv {
 namespace {
 
 // How long the reg tool is given for its exports before they are captured.
-constexpr int kRegExportWaitMs = 1500;
 
 void StartRegExports(CollectContext& ctx) {
   for (const RegExportCommand& row : RegExportCommands()) {
@@ -71,7 +70,7 @@ std::string SmbAdvice() {
 
 void RunRegistryExportSet(CollectContext& ctx) {
   StartRegExports(ctx);
-  ctx.platform.processes.Sleep(kRegExportWaitMs);
+  ctx.platform.processes.Sleep(ctx.waits.after_reg_export);
   CaptureRegExports(ctx);
 
   ctx.log.SetColor(LogColor::kBlue);

@@ -508,7 +508,6 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   }
   launch.profile_dir = m->profile_dir_;
   launch.temp_dir = m->temp_dir_;
-  launch.wait_scale = options.wait_scale;
   launch.files = m->files_.get();
   m->processes_ = std::make_unique<PosixProcesses>(launch);
   std::shared_ptr<const ComPlusModel> complus;

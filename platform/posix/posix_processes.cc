@@ -96,9 +96,7 @@ Status PosixProcesses::RunAndWait(const std::string& command_line, int* exit_cod
 
 void PosixProcesses::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
-  double scaled = milliseconds * launch_.wait_scale;
-  if (scaled <= 0) return;
-  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(scaled));
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace kv

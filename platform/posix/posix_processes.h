@@ -21,7 +21,6 @@ class PosixProcesses : public Processes {
     std::string shell_path;   // kvinta-shell; empty: beside the running program
     std::string profile_dir;  // the machine profile; empty: the host itself
     std::string temp_dir;     // host folder of the machine's temporary folder
-    double wait_scale = 1.0;  // multiplies every Sleep
     Files* files = nullptr;   // the machine's files, for the current directory
   };
 
@@ -36,7 +35,7 @@ class PosixProcesses : public Processes {
   // Runs kvinta-shell the same way but waits for it; *exit_code receives
   // its exit status (128 + the signal number when a signal ended it).
   Status RunAndWait(const std::string& command_line, int* exit_code) override;
-  // Sleeps milliseconds * wait_scale.
+  // Sleeps milliseconds.
   void Sleep(int milliseconds) override;
 
   const std::string& shell_path() const { return launch_.shell_path; }

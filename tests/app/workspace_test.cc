@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -128,6 +129,7 @@ class ClearResultsTest : public WorkspaceTest {
     if (HasFatalFailure()) return;
     context_ = std::make_unique<CollectContext>(CollectContext{
         platform(), settings_, *log_, summary_, copy_buffer_, scratch_, run_, ui_, nullptr});
+    context_->waits = kvtest::ShortWaits();
     ResetSlotsAtStartUp(platform(), *log_);
     ASSERT_TRUE(files().WriteFileBytes(context_->WorkspaceFile("programs.csv"), "x").ok());
     ASSERT_TRUE(files().WriteFileBytes(SlotPath(files(), kSecondSlot) + "\\a.txt", "y").ok());

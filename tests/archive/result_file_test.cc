@@ -122,10 +122,13 @@ TEST_F(ResultFileTest, PacksTheWorkspaceAndOpensItBackByteForByte) {
 }
 
 TEST_F(ResultFileTest, FixedWaitsPollForTheCabinetMaker) {
-  // Long enough that a second of stillness (scaled) means the maker is done.
-  builder_.WaitScale(0.3);
   builder_.File(kWorkspace + "a.txt", "alpha");
   Open();
+  // The waits at three tenths: long enough that the listing's stillness
+  // means the maker is done.
+  ctx().waits.cabinet_poll = 100;
+  ctx().waits.cabinet_still = 300;
+  ctx().waits.slot_pause = 300;
   const std::string kv_file = std::string(kTemp) + "fixed.kv";
   ASSERT_TRUE(Save(kv_file, CommandWait::kFixedWaits));
   EXPECT_EQ(context_->run.label(), "");

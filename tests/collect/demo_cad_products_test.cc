@@ -32,7 +32,6 @@ TEST(DemoCadProductsTest, EveryResultOfTheFamilyAndPelgrinIsWritten) {
   options.profile_dir = kProfile;
   options.temp_dir = temp.path();
   options.shell_path = kvtest::ShellPath();
-  options.wait_scale = 0.01;
   std::unique_ptr<PosixMachine> machine;
   ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();

@@ -29,7 +29,6 @@ class DemoProfileTest : public ::testing::Test {
     options.profile_dir = kProfile;
     options.temp_dir = temp_.path();
     options.shell_path = kvtest::ShellPath();
-    options.wait_scale = 0.01;
     std::unique_ptr<kv::PosixMachine> machine;
     kv::Status s = kv::PosixMachine::Open(options, &machine);
     ASSERT_TRUE(s.ok()) << s.ToString();

@@ -197,7 +197,6 @@ TEST(DemoReleaseTest, TheDemoLibraryFilesGetTheirLabels) {
   options.profile_dir = std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation";
   options.temp_dir = temp.path();
   options.shell_path = kvtest::ShellPath();
-  options.wait_scale = 0.01;
   std::unique_ptr<PosixMachine> machine;
   ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
   kvtest::TestContext tc(machine->platform());

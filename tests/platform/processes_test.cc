@@ -120,16 +120,6 @@ TEST(PosixProcesses, ShellReportsAMachineItCannotOpen) {
   EXPECT_NE(exit_code, 0);
 }
 
-TEST(PosixProcesses, SleepIsScaled) {
-  PosixProcesses::Launch launch;
-  launch.shell_path = "unused";
-  launch.wait_scale = 0.0001;
-  PosixProcesses processes(launch);
-  auto start = std::chrono::steady_clock::now();
-  processes.Sleep(100000);  // 100 s unscaled
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-}
-
 TEST(PosixProcesses, DefaultShellIsBesideTheProgram) {
   PosixProcesses processes(PosixProcesses::Launch{});
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");

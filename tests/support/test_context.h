@@ -12,6 +12,18 @@
 
 namespace kvtest {
 
+// The program's fixed pauses shortened a hundredfold, so that a test walks
+// the same waits in milliseconds.
+inline kv::FixedWaits ShortWaits() {
+  kv::FixedWaits waits;
+  waits.after_reg_export /= 100;
+  waits.after_earlier_result /= 100;
+  waits.slot_pause /= 100;
+  waits.cabinet_poll /= 100;
+  waits.cabinet_still /= 100;
+  return waits;
+}
+
 class RecordingUi : public kv::UserInterface {
  public:
   void ShowError(const std::string& message, const std::string& caption) override {
@@ -36,7 +48,9 @@ class TestContext {
   explicit TestContext(kv::Platform& platform)
       : log(platform.files, platform.codepages), ctx_{platform, settings,    log,
                                                       summary,  copy_buffer, scratch_buffer,
-                                                      run,      ui,          nullptr} {}
+                                                      run,      ui,          nullptr} {
+    ctx_.waits = ShortWaits();
+  }
 
   kv::CollectContext& ctx() { return ctx_; }
 

@@ -160,11 +160,6 @@ MachineBuilder& MachineBuilder::ShellPath(const std::string& shell_path) {
   return *this;
 }
 
-MachineBuilder& MachineBuilder::WaitScale(double wait_scale) {
-  wait_scale_ = wait_scale;
-  return *this;
-}
-
 kv::MachineOptions MachineBuilder::Prepare() {
   std::string text;
   for (const auto& [section, entries] : ini_) {
@@ -186,7 +181,6 @@ kv::MachineOptions MachineBuilder::Prepare() {
   options.profile_dir = profile_.path();
   options.temp_dir = temp_.path();
   options.shell_path = shell_path_;
-  options.wait_scale = wait_scale_;
   return options;
 }
 

@@ -47,9 +47,8 @@ class MachineBuilder {
   // called after Open() too.
   MachineBuilder& File(const std::string& windows_path, const std::string& bytes);
   MachineBuilder& Folder(const std::string& windows_path);
-  // The kvinta-shell program and the wait scale the machine uses.
+  // The kvinta-shell program the machine uses.
   MachineBuilder& ShellPath(const std::string& shell_path);
-  MachineBuilder& WaitScale(double wait_scale);
 
   // Writes machine.ini and returns the options that open this machine
   // (for front ends that call kv::OpenMachine themselves).
@@ -72,7 +71,6 @@ class MachineBuilder {
   std::vector<std::pair<std::string, Entries>> ini_;
   int reg_files_ = 0;
   std::string shell_path_;
-  double wait_scale_ = 0.01;
 };
 
 // The whole file's bytes; empty when it cannot be read.
