@@ -9,8 +9,8 @@
 // position; after a pair the next line starts from the partner's position,
 // after a line without partner the next one starts from the top. The
 // functions here give exactly that result in near-linear time by indexing
-// slot 2 (by line, by name); comparison_oracle.h keeps the plain quadratic
-// scan the result is checked against.
+// slot 2 (by line, by name); the tests check it against the plain quadratic
+// scan of that rule.
 
 #ifndef KVINTA_VIEWER_COMPARISON_H_
 #define KVINTA_VIEWER_COMPARISON_H_

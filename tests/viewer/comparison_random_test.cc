@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/comparison.h"
-#include "viewer/comparison_oracle.h"
+#include "tests/viewer/comparison_oracle.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/posix/icu_text.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
-#include "viewer/comparison_oracle.h"
+#include "tests/viewer/comparison_oracle.h"
 #include "viewer/comparison_rules.h"
 #include "viewer/slot_pane.h"
 

@@ -1,4 +1,4 @@
-#include "viewer/comparison_oracle.h"
+#include "tests/viewer/comparison_oracle.h"
 
 #include <string_view>
 

@@ -3,8 +3,8 @@
 // every test lower-casing its cells on the spot. Quadratic; kept as the
 // reference that the indexed comparison (comparison.h) must match exactly.
 
-#ifndef KVINTA_VIEWER_COMPARISON_ORACLE_H_
-#define KVINTA_VIEWER_COMPARISON_ORACLE_H_
+#ifndef KVINTA_TESTS_VIEWER_COMPARISON_ORACLE_H_
+#define KVINTA_TESTS_VIEWER_COMPARISON_ORACLE_H_
 
 #include <string>
 #include <vector>
@@ -26,4 +26,4 @@ void CompareTablesByScan(TableModel& table1, TableModel& table2, Text& text,
 
 }  // namespace kv
 
-#endif  // KVINTA_VIEWER_COMPARISON_ORACLE_H_
+#endif  // KVINTA_TESTS_VIEWER_COMPARISON_ORACLE_H_
