@@ -171,8 +171,8 @@ TEST(MachineTest, OpenFailsWithAClearMessage) {
     MachineOptions options;
     std::string message_part;
   } cases[] = {
-      {"missing folder", {dir.path() + "/none", dir.path() + "/t1", "", 1.0}, dir.path() + "/none"},
-      {"no machine.ini", {dir.path() + "/empty", dir.path() + "/t2", "", 1.0}, "machine.ini"},
+      {"missing folder", {dir.path() + "/none", dir.path() + "/t1", ""}, dir.path() + "/none"},
+      {"no machine.ini", {dir.path() + "/empty", dir.path() + "/t2", ""}, "machine.ini"},
       {"bad .reg", bad_reg.Prepare(), "001.reg:4"},
       {"bad number", bad_number.Prepare(), "AnsiCodePage"},
       {"lock on another computer", bad_lock.Prepare(), "FAR-AWAY"},
