@@ -140,7 +140,8 @@ TEST_F(RegistryExportSetTest, StartsTheRegExportsThenWaitsOnce) {
               "MSSQLServer.txt\"",
           "reg export \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft SQL Server\" \"" + ws +
               "MS_SQL_Server.txt\""));
-  EXPECT_THAT(processes_->sleeps, ElementsAre(1500));
+  // One wait after the exports: the context's pause after "reg export".
+  EXPECT_THAT(processes_->sleeps, ElementsAre(ctx().waits.after_reg_export));
   // Nothing ran, so every capture reports its file missing (Office is off).
   const std::vector<std::string> lines = context_->LogLines();
   EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 4),
