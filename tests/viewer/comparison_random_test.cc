@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/comparison.h"
 #include "tests/viewer/comparison_oracle.h"
+#include "viewer/comparison.h"
 
 namespace kv {
 namespace {
