@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/complus.h"
 #include "platform/files.h"
+#include "platform/materials_server.h"
 #include "platform/network.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
@@ -244,6 +245,19 @@ class ComPlusWrapper : public ComPlus {
 
  private:
   ComPlus& target_;
+};
+
+class MaterialsServerWrapper : public MaterialsServer {
+ public:
+  explicit MaterialsServerWrapper(MaterialsServer& target) : target_(target) {}
+  MaterialsServer& target() { return target_; }
+
+  Status CallStatusMethod(const ComStatusMethod& method, int32_t* status) override {
+    return target_.CallStatusMethod(method, status);
+  }
+
+ private:
+  MaterialsServer& target_;
 };
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/complus.h"
 #include "platform/files.h"
+#include "platform/materials_server.h"
 #include "platform/network.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
@@ -30,6 +31,7 @@ struct Platform {
   Profile& profile;
   Network& network;
   ComPlus& complus;
+  MaterialsServer& materials_server;
 };
 
 // What a front end asks for when it opens the machine it works on.

@@ -364,6 +364,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   SystemFacts facts;
   NetworkFacts network;
   network.host = host;
+  MaterialsServerAnswer materials;
   if (host) {
     facts = PosixSystem::HostFacts();
   } else {
@@ -384,6 +385,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     ini = IniDocument::Parse(text);
     if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
     if (Status s = HardwareFromIni(ini, ini_path, &facts, &network); !s.ok()) return s;
+    if (Status s = MaterialsServerAnswerFromIni(ini, ini_path, &materials); !s.ok()) return s;
   }
   if (Status s = PrepareTempDir(options.temp_dir, &m->temp_dir_); !s.ok()) return s;
   if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
@@ -513,11 +515,13 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   std::shared_ptr<const ComPlusModel> complus;
   if (Status s = LoadComPlusModel(m->profile_dir_, &complus); !s.ok()) return s;
   m->complus_ = std::make_unique<PosixComPlus>(std::move(complus), facts.administrator);
+  m->materials_server_ =
+      std::make_unique<PosixMaterialsServer>(*m->registry_, std::move(materials));
   m->network_ = std::make_unique<PosixNetwork>(std::move(network));
   m->system_ = std::make_unique<PosixSystem>(facts);
-  m->platform_ = std::unique_ptr<Platform>(new Platform{*m->files_, *m->registry_, *m->processes_,
-                                                        *m->system_, *m->codepages_, *m->text_,
-                                                        *m->profile_, *m->network_, *m->complus_});
+  m->platform_ = std::unique_ptr<Platform>(
+      new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_, *m->codepages_,
+                   *m->text_, *m->profile_, *m->network_, *m->complus_, *m->materials_server_});
   *machine = std::move(m);
   return Status::OK();
 }

@@ -16,6 +16,7 @@
 #include "platform/posix/path_map.h"
 #include "platform/posix/posix_complus.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/posix_materials_server.h"
 #include "platform/posix/posix_network.h"
 #include "platform/posix/posix_processes.h"
 #include "platform/posix/posix_profile.h"
@@ -51,6 +52,7 @@ class PosixMachine : public Machine {
   PosixProfile& profile() { return *profile_; }
   PosixNetwork& network() { return *network_; }
   PosixComPlus& complus() { return *complus_; }
+  PosixMaterialsServer& materials_server() { return *materials_server_; }
   const PathMap& paths() const { return *paths_; }
 
   // Host folders: the profile (empty for the host machine) and the one that
@@ -74,6 +76,7 @@ class PosixMachine : public Machine {
   std::unique_ptr<PosixProfile> profile_;
   std::unique_ptr<PosixNetwork> network_;
   std::unique_ptr<PosixComPlus> complus_;
+  std::unique_ptr<PosixMaterialsServer> materials_server_;
   std::unique_ptr<Platform> platform_;
   std::vector<FileLocks::Lease> profile_locks_;  // [Locks] of machine.ini
 };

@@ -20,6 +20,7 @@ struct PortOverrides {
   kv::Profile* profile = nullptr;
   kv::Network* network = nullptr;
   kv::ComPlus* complus = nullptr;
+  kv::MaterialsServer* materials_server = nullptr;
 };
 
 inline kv::Platform PlatformWith(kv::Platform& base, const PortOverrides& with) {
@@ -31,7 +32,8 @@ inline kv::Platform PlatformWith(kv::Platform& base, const PortOverrides& with) 
                       with.text ? *with.text : base.text,
                       with.profile ? *with.profile : base.profile,
                       with.network ? *with.network : base.network,
-                      with.complus ? *with.complus : base.complus};
+                      with.complus ? *with.complus : base.complus,
+                      with.materials_server ? *with.materials_server : base.materials_server};
 }
 
 }  // namespace kvtest
