@@ -3,7 +3,10 @@
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
 #include "collect/products/complex_install_logs.h"
+#include "collect/products/materials.h"
 #include "collect/products/mendrel.h"
+#include "collect/products/norming.h"
+#include "collect/products/ostrand.h"
 #include "collect/products/pelgrin.h"
 #include "collect/products/quandor.h"
 #include "collect/products/release_recognition.h"
@@ -26,6 +29,12 @@ CollectorSet DefaultCollectors() {
       .Bind(CollectorId::kVelmarHome, CollectVelmarHome)
       .Bind(CollectorId::kVelmarViewer, CollectVelmarViewer)
       .Bind(CollectorId::kPelgrin, CollectPelgrin)
+      .Bind(CollectorId::kOstrand, ToolButton10Click)
+      .Bind(CollectorId::kTabulor, ToolButton9Click)
+      .Bind(CollectorId::kMaterials, CollectMaterials)
+      .Bind(CollectorId::kMeasurementUnits, CollectMeasurement)
+      .Bind(CollectorId::kMaterialNorming, CollectVevAzuv)
+      .Bind(CollectorId::kLabourNorming, CollectVeruDize)
       .Bind(CollectorId::kBrakwellKb, CollectBrakwellKb)
       .Bind(CollectorId::kBrakwellPgsOrd, CollectBrakwellPgsOrd)
       .Bind(CollectorId::kInstallLogs, CollectComplexInstallLogs)

@@ -156,6 +156,12 @@ class Files {
   // file's version resource. NotFound when there is none.
   virtual Status GetFileVersion(const std::string& path, FileVersion* version) = 0;
 
+  // GetLongPathName (looked up in kernel32 at run time): the path of an
+  // existing file or folder with every component in its long form as
+  // stored, short 8.3 names expanded. NotFound when a component does not
+  // exist; NotSupported when the system lacks the function.
+  virtual Status LongPathName(const std::string& path, std::string* long_path) = 0;
+
   // SHGetSpecialFolderPath(csidl, create): the folder without a trailing
   // backslash; empty on failure.
   virtual std::string SpecialFolderPath(int csidl) = 0;

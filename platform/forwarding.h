@@ -62,6 +62,9 @@ class FilesWrapper : public Files {
   Status GetFileVersion(const std::string& path, FileVersion* version) override {
     return target_.GetFileVersion(path, version);
   }
+  Status LongPathName(const std::string& path, std::string* long_path) override {
+    return target_.LongPathName(path, long_path);
+  }
   std::string SpecialFolderPath(int csidl) override { return target_.SpecialFolderPath(csidl); }
   std::string GetEnvironmentVariable(const std::string& name) override {
     return target_.GetEnvironmentVariable(name);

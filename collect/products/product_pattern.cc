@@ -176,7 +176,7 @@ void RunProductPattern(CollectContext& ctx, const ProductSpec& spec, const Produ
   // A Stop pressed during an inventory ends that file walk early; the
   // steps after it still run, as the run expects of every collector, and
   // what was written stays.
-  if (run.install_path().empty()) {
+  if (spec.present_by_version ? run.version.empty() : run.install_path().empty()) {
     if (spec.absent_name != nullptr) ctx.log.LogLine(AbsenceLine(spec.absent_name));
   } else {
     if (spec.heading != nullptr) LogProductHeading(ctx, HeadingText(spec.heading, run.version));

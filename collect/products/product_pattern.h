@@ -144,12 +144,15 @@ struct ProductSpec {
   std::vector<const char*> version_values = {};
   // Step 2: the setting checked again; what is logged when it is off
   // (nullptr: nothing) and whether the closing blank is logged then too.
-  std::optional<Option> setting;
+  std::optional<Option> setting = std::nullopt;
   const char* off_line = nullptr;
   bool close_when_off = true;
   // Step 3: the product name of the absence line; nullptr: an empty install
   // path skips to step 9 without a line.
   const char* absent_name = nullptr;
+  // Step 3 asks whether the version is empty instead: products that are
+  // present once their key names a version, whatever the install path.
+  bool present_by_version = false;
   // Step 4: the heading between the asterisks; "{version}" stands for the
   // version text.
   const char* heading = nullptr;
@@ -157,9 +160,9 @@ struct ProductSpec {
   // folder.
   const char* access_tag = nullptr;
   // Steps 6 to 8.
-  std::span<const CopyRow> copies;
-  std::span<const ExportRow> exports;
-  std::span<const InventoryItem> inventories;
+  std::span<const CopyRow> copies = {};
+  std::span<const ExportRow> exports = {};
+  std::span<const InventoryItem> inventories = {};
   // Step 9.
   bool close_with_blank = true;
 };
@@ -167,11 +170,11 @@ struct ProductSpec {
 // The particular parts of a collector, each run after the declarative part
 // of its step (and only when that step is reached).
 struct ProductHooks {
-  ProductHook located;      // step 1: may change the location or add folders
-  ProductHook access_list;  // after step 5
-  ProductHook copies;       // after step 6
-  ProductHook exports;      // after step 7
-  ProductHook inventories;  // after step 8
+  ProductHook located = {};      // step 1: may change the location or add folders
+  ProductHook access_list = {};  // after step 5
+  ProductHook copies = {};       // after step 6
+  ProductHook exports = {};      // after step 7
+  ProductHook inventories = {};  // after step 8
 };
 
 // One run of a product's pattern: what the steps and hooks share.

@@ -458,6 +458,19 @@ Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version)
   return result;
 }
 
+Status PosixFiles::LongPathName(const std::string& path, std::string* long_path) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  if (!IsHostFile(m.host) && !IsHostDirectory(m.host)) return Missing(m);
+  std::string result = paths_.HostToWindows(m.host);
+  if (result.empty()) return Missing(m);
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result.back() != '\\') {
+    result += '\\';
+  }
+  *long_path = std::move(result);
+  return Status::OK();
+}
+
 std::string PosixFiles::SpecialFolderPath(int csidl) {
   for (const auto& [id, folder] : config_.special_folders) {
     if (id == csidl) return folder;

@@ -270,6 +270,22 @@ Status Win32Files::GetFileVersion(const std::string& path, FileVersion* version)
   return Status::OK();
 }
 
+Status Win32Files::LongPathName(const std::string& path, std::string* long_path) {
+  // Looked up at run time: Windows before 98/2000 lacks the function.
+  using Fn = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  const auto get_long = kernel == nullptr ? nullptr
+                                          : reinterpret_cast<Fn>(reinterpret_cast<void*>(
+                                                GetProcAddress(kernel, "GetLongPathNameW")));
+  if (get_long == nullptr) return win32::StatusFromError(ERROR_CALL_NOT_IMPLEMENTED);
+  const std::wstring name = Wide(path);
+  const std::wstring result = win32::GrowingBuffer(
+      [&](wchar_t* buffer, DWORD n) { return get_long(name.c_str(), buffer, n); });
+  if (result.empty()) return LastError();
+  *long_path = Narrow(result);
+  return Status::OK();
+}
+
 std::string Win32Files::SpecialFolderPath(int csidl) {
 #ifdef _WIN64
   // The program reads the machine as a 32-bit program does: its program

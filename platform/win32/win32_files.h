@@ -28,6 +28,7 @@ class Win32Files : public Files {
   Status ReadFileBytes(const std::string& path, std::string* bytes) override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
+  Status LongPathName(const std::string& path, std::string* long_path) override;
   std::string SpecialFolderPath(int csidl) override;
   std::string GetEnvironmentVariable(const std::string& name) override;
   std::string ExpandEnvironmentStrings(const std::string& text) override;

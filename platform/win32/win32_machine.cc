@@ -9,6 +9,7 @@
 #include "platform/win32/win32_common.h"
 #include "platform/win32/win32_complus.h"
 #include "platform/win32/win32_files.h"
+#include "platform/win32/win32_materials_server.h"
 #include "platform/win32/win32_network.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_profile.h"
@@ -22,8 +23,8 @@ namespace {
 class Win32Machine : public Machine {
  public:
   Win32Machine()
-      : platform_{files_, registry_, processes_, system_, codepages_,
-                  text_,  profile_,  network_,   complus_} {}
+      : platform_{files_, registry_, processes_, system_,  codepages_,
+                  text_,  profile_,  network_,   complus_, materials_server_} {}
   Platform& platform() override { return platform_; }
 
  private:
@@ -36,6 +37,7 @@ class Win32Machine : public Machine {
   Win32Profile profile_;
   Win32Network network_;
   Win32ComPlus complus_;
+  Win32MaterialsServer materials_server_;
   Platform platform_;
 };
 
