@@ -179,6 +179,9 @@ bool PosixFiles::FileExists(const std::string& path) {
 }
 
 bool PosixFiles::DirectoryExists(const std::string& path) {
+  // GetFileAttributes("") fails: an empty path names no folder, not the
+  // current one.
+  if (path.empty()) return false;
   MappedPath m;
   if (!Map(path, &m).ok()) return false;
   return IsHostDirectory(m.host) || !m.temp_child.empty();

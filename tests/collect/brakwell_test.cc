@@ -413,8 +413,8 @@ TEST(BrakwellCollectorTest, StepsRunInTheirOrderOnTheDemoWorkstation) {
   ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();
   kvtest::RecordingProcesses processes(p.processes);
-  Platform platform{p.files, p.registry, processes, p.system, p.codepages,
-                    p.text,  p.profile,  p.network, p.complus};
+  Platform platform{p.files, p.registry, processes, p.system,  p.codepages,
+                    p.text,  p.profile,  p.network, p.complus, p.materials_server};
   kvtest::TestContext context(platform);
   CollectContext& ctx = context.ctx();
   ASSERT_TRUE(p.files.CreateDirectory(ctx.Workspace()).ok());

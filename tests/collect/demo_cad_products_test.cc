@@ -36,8 +36,8 @@ TEST(DemoCadProductsTest, EveryResultOfTheFamilyAndPelgrinIsWritten) {
   ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();
   kvtest::RecordingProcesses processes(p.processes, true);
-  Platform platform{p.files, p.registry, processes, p.system, p.codepages,
-                    p.text,  p.profile,  p.network, p.complus};
+  Platform platform{p.files, p.registry, processes, p.system,  p.codepages,
+                    p.text,  p.profile,  p.network, p.complus, p.materials_server};
   kvtest::TestContext tc(platform);
   CollectContext& ctx = tc.ctx();
   ASSERT_TRUE(p.files.CreateDirectory(ctx.Workspace()).ok());

@@ -373,6 +373,85 @@ void InstallComplex(MachineBuilder& b, bool is64) {
   Files(b, {"C:\\Complex\\Complex2013Install.log"});
 }
 
+// ---- Ostrand, Tabulor, the norming products, units of measurement, materials
+
+// Ostrand 9.3 registered with Directory only, every file of its copy table
+// in place and one CSV log in the temporary folder.
+void InstallOstrand(MachineBuilder& b, bool is64) {
+  b.Registry(std::string(kvtest::kRegFileHeader) + Software32(is64, "Zelvant\\Ostrand") +
+             "\"CurrentVersion\"=\"9.3\"\r\n\r\n" + Software32(is64, "Zelvant\\Ostrand\\9.3") +
+             "\"Directory\"=\"C:\\\\Ostrand\\\\\"\r\n\"ProductVersion\"=\"9.3.2\"\r\n");
+  Files(b,
+        {"C:\\Ostrand\\data\\Data.ini", "C:\\Ostrand\\data\\Integrity.ini",
+         "C:\\Ostrand\\Charts2\\ReportManager.ini", "C:\\Ostrand\\Welding\\bin\\ChangeOperCode.ini",
+         "C:\\Ostrand\\Welding\\bin\\LinkModule.ini", "C:\\Ostrand\\Welding\\bin\\MisID.ini",
+         "C:\\Ostrand\\Welding\\bin\\ModuleVars.ini", "C:\\Ostrand\\Welding\\bin\\ModuleVars.xml",
+         "C:\\Ostrand\\Welding\\bin\\SeamControl.ini"});
+  for (const char* log : {"LogApp.log", "TBLogDebug.txt", "TBLogError.txt", "TechReferlog.txt",
+                          "OstrandLog.xml", "TBLogError.xml", "Ostrand\\Logs\\day.csv"}) {
+    b.File(std::string("C:\\Users\\user\\AppData\\Local\\Temp\\") + log, "log\r\n");
+  }
+}
+
+// What Ostrand copies whether or not its setting is on.
+const std::vector<std::string> kOstrandCopies = {
+    "(Ostrand)Data.ini",           "(Ostrand)ReportManager.ini", "(Ostrand)Integrity.ini",
+    "(Ostrand)ChangeOperCode.ini", "(Ostrand)LinkModule.ini",    "(Ostrand)MisID.ini",
+    "(Ostrand)ModuleVars.ini",     "(Ostrand)ModuleVars.xml",    "(Ostrand)SeamControl.ini",
+    "(Ostrand)LogApp.log",         "(Ostrand)TBLogDebug.txt",    "(Ostrand)TBLogError.txt",
+    "(Ostrand)TechReferlog.txt",   "(Ostrand)OstrandLog.xml",    "(Ostrand)TBLogError.xml"};
+
+void InstallTabulor(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "Tabulor", "4.1", "C:\\\\Tabulor\\\\"));
+  b.File("C:\\Tabulor\\TechReference.exe", "MZ");
+}
+
+void InstallVeruDize(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "VeruDize", "2.3", "C:\\\\VeruDize\\\\"));
+  b.File("C:\\VeruDize\\VeruDize.exe", "MZ");
+}
+
+void InstallVevAzuv(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "Vevazuv", "3.0", "C:\\\\VevAzuv\\\\"));
+  Files(b, {"C:\\VevAzuv\\Tools\\Ostrand\\AV_Int.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\VevAzuv\\Configurator.html",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\VevAzuv\\VevAzuv.cfg",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\VevAzuv\\VevAzuv.html",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\VevAzuv\\CalcEditor.html"});
+}
+
+void InstallMeasurement(MachineBuilder& b, bool is64) {
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "Measurement", "2.4", "C:\\\\Units\\\\") +
+             ProductKey(is64, "MeasurementLib", "2.4", "C:\\\\UnitsLib\\\\"));
+  Files(b, {"C:\\Units\\Units.ini", "C:\\UnitsLib\\Lib.ini"});
+}
+
+// The reference with its version, the library, the server's registration
+// and application entry, the service, and every file the collector copies.
+void InstallMaterials(MachineBuilder& b, bool is64) {
+  const std::string classes = is64 ? "[HKEY_CLASSES_ROOT\\WOW6432Node\\" : "[HKEY_CLASSES_ROOT\\";
+  b.Registry(kvtest::kRegFileHeader + ProductKey(is64, "Materials", "2.4", "C:\\\\MiS") +
+             ProductKey(is64, "MaterialsLib", "2.4", "C:\\\\MiSLib\\\\") +
+             Software32(is64, "Classes\\AppID\\{7C2E91A4-3F60-4B1D-A5C8-0E6D2B93F417}") +
+             "\"RunAs\"=\"Interactive User\"\r\n\r\n" + classes +
+             "AppID\\{7C2E91A4-3F60-4B1D-A5C8-0E6D2B93F417}]\r\n"
+             "\"RunAs\"=\"Interactive User\"\r\n\r\n" +
+             classes +
+             "CLSID\\{7C2E91A4-3F60-4B1D-A5C8-0E6D2B93F417}\\LocalServer32]\r\n"
+             "@=\"C:\\\\MiS\\\\Materials.exe\"\r\n\r\n"
+             "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\services\\srvResourceDispatcher]\r\n"
+             "\"Start\"=dword:00000002\r\n");
+  Files(b, {"C:\\MiS\\Materials.exe", "C:\\MiS\\Administrator\\RDService\\RDService.ini",
+            "C:\\MiS\\Utils\\SetDCOM.log", "C:\\MiSLib\\Lib.ini",
+            "C:\\Users\\user\\AppData\\Roaming\\Zelvant\\MATERIALS\\config.xml",
+            "C:\\ProgramData\\Zelvant\\Administrator\\Administrator.ini",
+            "C:\\ProgramData\\Zelvant\\Administrator\\ConnectionConfig.ini"});
+  b.Set("MaterialsServer", "Status", "0");
+}
+
+const std::vector<std::string> kMaterialsAlways = {
+    "(AU)Administrator.ini", "(AU)ConnectionConfig.ini", "(Materials)Set.txt"};
+
 // ---- The table -----------------------------------------------------------
 
 std::vector<ProductCase> ProductCases() {
@@ -505,6 +584,76 @@ std::vector<ProductCase> ProductCases() {
        {},
        {"Install_log.csv"},
        {}},
+      {"Ostrand",
+       CollectorId::kOstrand,
+       Option::kOstrand,
+       InstallOstrand,
+       "Не могу получить список файлов Ostrand, нет параметра реестра",
+       Joined({kOstrandCopies,
+               {"(REG)Ostrand.txt", "(Ostrand)Files.csv", "(Ostrand)(Tmp)day.csv",
+                "(Ostrand)_Log.csv"}}),
+       {},
+       {},
+       // The settings files and logs are copied whatever the setting.
+       kOstrandCopies},
+      // The absence line needs the executable, which a missing product lacks.
+      {"Tabulor",
+       CollectorId::kTabulor,
+       Option::kTabulor,
+       InstallTabulor,
+       nullptr,
+       {"(REG)Tabulor.txt", "(Tabulor)Files.csv"},
+       {},
+       {},
+       {}},
+      {"VeruDize",
+       CollectorId::kLabourNorming,
+       Option::kVeruDize,
+       InstallVeruDize,
+       nullptr,
+       {"(REG)VeruDize.txt", "(VeruDize)Files.csv"},
+       {},
+       {},
+       {}},
+      {"VevAzuv",
+       CollectorId::kMaterialNorming,
+       Option::kVevAzuv,
+       InstallVevAzuv,
+       nullptr,
+       {"(REG)Vevazuv.txt", "(VevAzuv)Configurator.html", "(VevAzuv)VevAzuv.cfg",
+        "(VevAzuv)VevAzuv.html", "(VevAzuv)CalcEditor.html", "(VevAzuv)AV_Int.ini",
+        "(Vevazuv)Files.csv"},
+       {},
+       {},
+       {}},
+      // No setting of its own: the references are collected whatever the
+      // settings, the one they come with switched off included.
+      {"Measurement",
+       CollectorId::kMeasurementUnits,
+       Option::kMiS,
+       InstallMeasurement,
+       nullptr,
+       {"(REG)Measurement.txt", "(Measurement)Files.csv", "(REG)MeasurementLib.txt",
+        "(MeasurementLib)Files.csv"},
+       {},
+       {},
+       {"(REG)Measurement.txt", "(Measurement)Files.csv", "(REG)MeasurementLib.txt",
+        "(MeasurementLib)Files.csv"}},
+      // The application entry's branch is exported and the report written
+      // whether or not the product is there; the administrator settings
+      // and the report whatever the setting.
+      {"Materials",
+       CollectorId::kMaterials,
+       Option::kMiS,
+       InstallMaterials,
+       nullptr,
+       Joined({kMaterialsAlways,
+               {"(REG)7C2E91A4.txt", "(REG)RDService.txt", "(Materials)config.xml",
+                "(REG)MaterialsLib.txt", "(MaterialsLib)Files.csv", "(REG)Materials.txt",
+                "(Materials)Files.csv", "(Materials)RDService.ini", "(Materials)SetDCOM.log"}}),
+       {},
+       {"(REG)7C2E91A4.txt", "(Materials)Set.txt"},
+       kMaterialsAlways},
       {"Pelgrin",
        CollectorId::kPelgrin,
        Option::kPelgrin,
@@ -547,11 +696,13 @@ TEST_P(ProductCollectorTest, EveryOutputIsACatalogueResult) {
   // table and its per-user settings file.
   // The plain shell copy of the library's shared settings file, which
   // stays beside its headed copy; log copies the catalogue reaches through
-  // their index (the collaboration product's and the complex's).
+  // their index (the collaboration product's, the complex's and the
+  // process-planning product's CSV logs).
   for (const char* unshown :
        {"BT.mdb", "(Brakwell)V3DSPDS_proxy.ini", "(Brakwell)Brakwell.ini", "MendrelCMC.ini",
         "(Tarnel-Quill)(AppData_Tarnel-Quill)client.log", "(Tarnel-Quill)(PData_TServer)server.log",
-        "(Tarnel-Quill)(WTmp)tarnel_setup.log", "Complex2013Install.log"}) {
+        "(Tarnel-Quill)(WTmp)tarnel_setup.log", "Complex2013Install.log",
+        "(Ostrand)(Tmp)day.csv"}) {
     catalogue.insert(Lower(unshown));
   }
   for (const auto* list : {&c.outputs, &c.outputs_64, &c.without_product, &c.setting_off}) {

@@ -113,6 +113,9 @@ TEST_P(FilesConformanceTest, CreatesWritesReadsAndDeletes) {
   EXPECT_FALSE(files().FileExists(Path("Sub\\Mixed.TXT")));
   EXPECT_TRUE(files().RemoveDirectory(Path("Sub")).ok());
   EXPECT_FALSE(files().DirectoryExists(Path("Sub")));
+  // An empty path names no folder (GetFileAttributes fails), not the
+  // current one.
+  EXPECT_FALSE(files().DirectoryExists(""));
 }
 
 TEST_P(FilesConformanceTest, DoubledBackslashesNameTheSameFile) {
@@ -160,6 +163,21 @@ TEST_P(FilesConformanceTest, FindFileGivesTheStoredNameSizeAndTime) {
       116444736000000000;
   EXPECT_LT(std::abs(e.last_write.ticks - now_ticks), 5 * 10000000LL);
   EXPECT_TRUE(files().FindFile(Path("nothing.txt"), &e).IsNotFound());
+}
+
+TEST_P(FilesConformanceTest, LongPathNameGivesEveryComponentAsStored) {
+  ASSERT_TRUE(files().CreateDirectory(Path("Sub Folder")).ok());
+  Write("Sub Folder\\Report.TXT", "1");
+  std::string long_path;
+  ASSERT_TRUE(files().LongPathName(Path("sub folder\\report.txt"), &long_path).ok());
+  // The temporary folder itself may come back in another form (its short
+  // names expanded): only the part below it is compared.
+  const std::string tail = "conformance\\Sub Folder\\Report.TXT";
+  ASSERT_GE(long_path.size(), tail.size());
+  EXPECT_EQ(long_path.substr(long_path.size() - tail.size()), tail);
+  ASSERT_TRUE(files().LongPathName(Path("SUB FOLDER\\"), &long_path).ok());
+  EXPECT_EQ(long_path.back(), '\\');
+  EXPECT_TRUE(files().LongPathName(Path("none.dll"), &long_path).IsNotFound());
 }
 
 TEST_P(FilesConformanceTest, ReadableFileReadsSeeksAndSizes) {
