@@ -344,9 +344,11 @@ TEST_F(RegistryExportTest, ValueReadErrorKeepsTheLinesSoFarAndPassesOn) {
   builder.Set("Machine", "Is64Bit", "0").Registry(kBranch);
   Open(builder);
   FailingValueRegistry failing(platform().registry, "Data");
-  Platform broken{platform().files,     failing,         platform().processes, platform().system,
-                  platform().codepages, platform().text, platform().profile,   platform().network,
-                  platform().complus};
+  Platform broken{platform().files,     failing,
+                  platform().processes, platform().system,
+                  platform().codepages, platform().text,
+                  platform().profile,   platform().network,
+                  platform().complus,   platform().materials_server};
   try {
     ExportRegistryBranch(broken, RegRoot::kLocalMachine, "SOFTWARE\\Zelvant", Target());
     FAIL() << "the registry error must reach the caller";
