@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/posix/pe_version.h"
 #include "platform/posix/system_messages.h"
@@ -17,6 +18,43 @@ namespace {
 constexpr int64_t kUnixEpochInTicks = 116444736000000000;
 
 bool StatHost(const std::string& host, struct stat* st) { return ::stat(host.c_str(), st) == 0; }
+
+// Whether a path component has the form of an 8.3 short name: a name of one
+// to eight characters, then at most one dot and one to three more, with no
+// blanks and none of the characters short names exclude.
+bool HasShortNameForm(std::string_view component) {
+  size_t base = 0;
+  size_t extension = 0;
+  bool dot = false;
+  for (size_t i = 0; i < component.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(component[i]);
+    if ((c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
+    if (c == '.') {
+      if (dot) return false;
+      dot = true;
+      continue;
+    }
+    if (c <= ' ' ||
+        std::string_view("\"*+,/:;<=>?[]|").find(static_cast<char>(c)) != std::string_view::npos) {
+      return false;
+    }
+    ++(dot ? extension : base);
+  }
+  return base >= 1 && base <= 8 && extension <= 3 && (!dot || extension >= 1);
+}
+
+// The components of a Windows path, either separator, empty ones dropped.
+std::vector<std::string_view> PathComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
 
 bool IsHostDirectory(const std::string& host) {
   struct stat st;
@@ -465,9 +503,38 @@ Status PosixFiles::LongPathName(const std::string& path, std::string* long_path)
   MappedPath m;
   if (Status s = Map(path, &m); !s.ok()) return s;
   if (!IsHostFile(m.host) && !IsHostDirectory(m.host)) return Missing(m);
-  std::string result = paths_.HostToWindows(m.host);
-  if (result.empty()) return Missing(m);
-  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result.back() != '\\') {
+  const std::string stored = paths_.HostToWindows(m.host);
+  if (stored.empty()) return Missing(m);
+  // GetLongPathName looks up only the components that may be short names
+  // and gives their names as stored; every other component comes back as
+  // typed, and so does the path's form (relative, drive, separators). The
+  // simulated machine has no short names: a component of that form simply
+  // takes its stored case. Paths through "." or ".." are given as stored.
+  const std::vector<std::string_view> typed = PathComponents(path);
+  const std::vector<std::string_view> found = PathComponents(stored);
+  const bool dotted = std::any_of(typed.begin(), typed.end(),
+                                  [](std::string_view c) { return c == "." || c == ".."; });
+  std::string result;
+  if (dotted || typed.empty() || typed.size() > found.size()) {
+    result = stored;
+  } else {
+    // The typed components are the last ones of the stored path.
+    size_t k = found.size() - typed.size();
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+      if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+      if (i > start) {
+        const std::string_view component = std::string_view(path).substr(start, i - start);
+        const bool drive = component.size() == 2 && component[1] == ':';
+        result += !drive && HasShortNameForm(component) ? found[k] : component;
+        ++k;
+      }
+      if (i < path.size()) result += path[i];
+      start = i + 1;
+    }
+  }
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result.back() != '\\' &&
+      result.back() != '/') {
     result += '\\';
   }
   *long_path = std::move(result);

@@ -67,12 +67,11 @@ TEST(MaterialsReportTest, EveryLineOfTheReport) {
       ClassKey(kServer, "LocalServer32", "C:\\\\MiS\\\\Materials.exe");
   const std::vector<std::string> libraries = {
       FileLineStart("ServersConnections.dll: ", "c:\\mis\\serversconnections.dll"),
-      "C:\\MiS\\ServersConnections.dll",
-      " ",
-      "Файл BOSimple.dll не найден в: C:\\MiS\\BOSimple.dll",
-      " ",
-      "Materials.exe: ",
-      FileLineStart("Materials.exe: ", "C:\\MiS\\Materials.exe"),
+      // The long form: the short-name-shaped folder in its stored case, the
+      // long file name as registered.
+      "c:\\MiS\\serversconnections.dll", " ",
+      "Файл BOSimple.dll не найден в: C:\\MiS\\BOSimple.dll", " ",
+      "Materials.exe: ", FileLineStart("Materials.exe: ", "C:\\MiS\\Materials.exe"),
       "C:\\MiS\\Materials.exe"};
   const std::string local =
       "Размещение. Запускать приложение на указанном компьютере. "

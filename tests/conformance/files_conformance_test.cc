@@ -144,6 +144,36 @@ TEST_F(FilesConformance, ReadOnlyFilesRefuseWritesAndDeletes) {
   EXPECT_EQ(Read(path), "keep");
 }
 
+// GetLongPathName looks up the components that may be short names (8.3
+// form) and gives them as stored; longer components come back as typed.
+TEST_F(FilesConformance, LongPathNameExpandsShortFormComponentsOnly) {
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\Long Folder").ok());
+  ASSERT_TRUE(files().CreateDirectory(dir_ + "\\Long Folder\\Zelv").ok());
+  Write(dir_ + "\\Long Folder\\Zelv\\Report.TXT", "1");
+  Write(dir_ + "\\Long Folder\\Zelv\\ServersConnections.dll", "1");
+  struct Case {
+    std::string typed;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\\long folder\\zelv\\report.txt", "\\long folder\\Zelv\\Report.TXT"},
+      {"\\LONG FOLDER\\ZELV\\serversconnections.dll",
+       "\\LONG FOLDER\\Zelv\\serversconnections.dll"},
+      {"\\long folder\\zelv\\", "\\long folder\\Zelv\\"},
+  };
+  for (const Case& c : cases) {
+    std::string long_path;
+    ASSERT_TRUE(files().LongPathName(dir_ + c.typed, &long_path).ok()) << c.typed;
+    // The scratch folder itself may come back in another form (its short
+    // names expanded): only the part below it is compared.
+    ASSERT_GE(long_path.size(), c.expected.size()) << c.typed;
+    EXPECT_EQ(long_path.substr(long_path.size() - c.expected.size()), c.expected);
+  }
+  std::string long_path;
+  EXPECT_EQ(files().LongPathName(dir_ + "\\none.dll", &long_path).code(),
+            kv::Status::Code::kNotFound);
+}
+
 TEST_F(FilesConformance, CopiesKeepContentAndHonourFailIfExists) {
   Write(dir_ + "\\from.txt", "one");
   Write(dir_ + "\\to.txt", "two");

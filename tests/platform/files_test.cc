@@ -165,21 +165,6 @@ TEST_P(FilesConformanceTest, FindFileGivesTheStoredNameSizeAndTime) {
   EXPECT_TRUE(files().FindFile(Path("nothing.txt"), &e).IsNotFound());
 }
 
-TEST_P(FilesConformanceTest, LongPathNameGivesEveryComponentAsStored) {
-  ASSERT_TRUE(files().CreateDirectory(Path("Sub Folder")).ok());
-  Write("Sub Folder\\Report.TXT", "1");
-  std::string long_path;
-  ASSERT_TRUE(files().LongPathName(Path("sub folder\\report.txt"), &long_path).ok());
-  // The temporary folder itself may come back in another form (its short
-  // names expanded): only the part below it is compared.
-  const std::string tail = "conformance\\Sub Folder\\Report.TXT";
-  ASSERT_GE(long_path.size(), tail.size());
-  EXPECT_EQ(long_path.substr(long_path.size() - tail.size()), tail);
-  ASSERT_TRUE(files().LongPathName(Path("SUB FOLDER\\"), &long_path).ok());
-  EXPECT_EQ(long_path.back(), '\\');
-  EXPECT_TRUE(files().LongPathName(Path("none.dll"), &long_path).IsNotFound());
-}
-
 TEST_P(FilesConformanceTest, ReadableFileReadsSeeksAndSizes) {
   Write("r.bin", "0123456789");
   std::unique_ptr<ReadableFile> f;
