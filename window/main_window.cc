@@ -14,6 +14,7 @@
 #include "engine/slots.h"
 #include "engine/version.h"
 #include "viewer/catalogue.h"
+#include "window/catalogue_tree.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"
 #include "window/text.h"
@@ -258,14 +259,14 @@ void MainWindow::CreateFonts() {
   mono.lfCharSet = DEFAULT_CHARSET;
   wcscpy(mono.lfFaceName, L"Courier New");
   log_font_ = CreateFontIndirectW(&mono);
-  for (HWND control : {percent_, tree_, status_}) {
+  for (HWND control : {percent_, tree_.hwnd(), status_}) {
     if (control != nullptr)
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
   }
   if (status_ != nullptr) SetStatusParts();
   if (label_ != nullptr)
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_), TRUE);
-  for (HWND control : {document_, summary_view_, log_view_}) {
+  for (HWND control : {slot1_.document(), summary_view_, log_view_}) {
     if (control != nullptr)
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
   }
@@ -382,46 +383,17 @@ void MainWindow::CreatePanes() {
   progress_ = Child(hwnd_, PROGRESS_CLASSW, 0, kProgressBarId);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
   label_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY | SS_ENDELLIPSIS, kLabelId);
-  tree_ = Child(
-      hwnd_, WC_TREEVIEWW,
-      WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-      kTreeId, WS_EX_CLIENTEDGE);
+  tree_.Create(hwnd_, kTreeId);
+  slot1_.Create(hwnd_, kDocumentId);
   const DWORD edit_style =
       WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
-  document_ = Child(hwnd_, MSFTEDIT_CLASS, WS_VISIBLE | edit_style | WS_HSCROLL, kDocumentId,
-                    WS_EX_CLIENTEDGE);
   summary_view_ = Child(hwnd_, MSFTEDIT_CLASS, edit_style, kSummaryId, WS_EX_CLIENTEDGE);
   log_view_ = Child(hwnd_, MSFTEDIT_CLASS, edit_style, kEventLogId, WS_EX_CLIENTEDGE);
-  for (HWND edit : {document_, summary_view_, log_view_}) {
+  for (HWND edit : {summary_view_, log_view_}) {
     SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
     SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   }
   status_ = Child(hwnd_, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
-  FillCatalogue();
-}
-
-void MainWindow::FillCatalogue() {
-  std::vector<HTREEITEM> parents;
-  for (const CatalogueNode& node : CatalogueNodes()) {
-    const std::wstring caption = W(node.caption);
-    TVINSERTSTRUCTW insert{};
-    parents.resize(static_cast<size_t>(node.level));
-    insert.hParent = parents.empty() ? TVI_ROOT : parents.back();
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    insert.item.pszText = const_cast<wchar_t*>(caption.c_str());
-    insert.item.lParam = static_cast<LPARAM>(&node - CatalogueNodes().data());
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(
-        SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    parents.push_back(item);
-  }
-  HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  for (HTREEITEM top = first; top != nullptr;
-       top = reinterpret_cast<HTREEITEM>(
-           SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(top)))) {
-    SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
-  }
-  SendMessageW(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(first));
 }
 
 MainWindow::DragKind MainWindow::SplitterAt(int x, int y) const {
@@ -475,8 +447,8 @@ void MainWindow::Layout() {
     Place(percent_, Scale(8), top + Scale(6), width - Scale(16), Scale(16), true);
     Place(progress_, Scale(8), top + Scale(23), width - Scale(16), Scale(14), true);
     Place(label_, Scale(8), top + Scale(39), width - Scale(16), Scale(17), true);
-    Place(tree_, 0, 0, 0, 0, false);
-    Place(document_, 0, 0, 0, 0, false);
+    Place(tree_.hwnd(), 0, 0, 0, 0, false);
+    Place(slot1_.document(), 0, 0, 0, 0, false);
     tree_rect_ = {0, top, 0, top};
     Place(summary_view_, 0, top + region, width, bottom - top - region, !debug);
     Place(log_view_, 0, top + region, width, bottom - top - region, debug);
@@ -486,8 +458,9 @@ void MainWindow::Layout() {
     const int result_bottom = events_shown_ ? bottom - events - kSplitter : bottom;
     const int tree = std::min(tree_width_, width - Scale(60));
     tree_rect_ = {0, top, tree, result_bottom};
-    Place(tree_, 0, top, tree, result_bottom - top, true);
-    Place(document_, tree + kSplitter, top, width - tree - kSplitter, result_bottom - top, true);
+    Place(tree_.hwnd(), 0, top, tree, result_bottom - top, true);
+    Place(slot1_.document(), tree + kSplitter, top, width - tree - kSplitter, result_bottom - top,
+          true);
     Place(summary_view_, 0, bottom - events, width, events, events_shown_ && !debug);
     Place(log_view_, 0, bottom - events, width, events, events_shown_ && debug);
   }
@@ -569,10 +542,7 @@ void MainWindow::SetDebugMode(bool on) {
   Layout();
 }
 
-void MainWindow::ApplyWordWrap() {
-  const bool wrap = settings_.Get(Option::kWordWrap);
-  SendMessageW(document_, EM_SETTARGETDEVICE, 0, wrap ? 0 : 1);
-}
+void MainWindow::ApplyWordWrap() { slot1_.SetWordWrap(settings_.Get(Option::kWordWrap)); }
 
 LRESULT MainWindow::OnNotify(NMHDR* header) {
   if (header->hwndFrom == status_ && header->code == NM_CLICK) {
@@ -594,7 +564,7 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     }
     return 0;
   }
-  if (header->hwndFrom == tree_ && header->code == TVN_SELCHANGEDW) {
+  if (header->hwndFrom == tree_.hwnd() && header->code == TVN_SELCHANGEDW) {
     ShowSelectedNode();
     return 0;
   }
@@ -870,7 +840,7 @@ void MainWindow::ClearResults() {
   view.reset = [this] {
     state_.result_present = false;
     RenderCommands();
-    SetWindowTextW(document_, L"");
+    slot1_.Clear();
   };
   kv::ClearResults(ctx_, view);
 }
@@ -892,27 +862,13 @@ void MainWindow::LoadSettings() {
 }
 
 void MainWindow::ShowSelectedNode() {
-  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  if (item == nullptr) return;
-  TVITEMW tv{};
-  tv.mask = TVIF_PARAM;
-  tv.hItem = item;
-  SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  const CatalogueNode& node = CatalogueNodes()[static_cast<size_t>(tv.lParam)];
-  SetWindowTextW(document_, L"");
+  const std::optional<size_t> index = tree_.SelectedNode();
+  if (!index) return;
+  const CatalogueNode& node = CatalogueNodes()[*index];
+  slot1_.Clear();
   if (node.file[0] == '\0') return;
-  std::string bytes;
-  if (!platform_.files.ReadFileBytes(ctx_.WorkspaceFile(node.file), &bytes).ok()) return;
-  if (bytes.rfind("{\\rtf", 0) == 0) {
-    SETTEXTEX set{ST_DEFAULT, CP_ACP};
-    SendMessageW(document_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
-                 reinterpret_cast<LPARAM>(bytes.c_str()));
-    return;
-  }
-  CodePages& cp = platform_.codepages;
-  const bool console = node.kind == NodeKind::kConsole && dos_to_win_;
-  const std::string text = cp.ToUtf8(bytes, console ? cp.OemCodePage() : cp.AnsiCodePage());
-  SetWindowTextW(document_, Lines(text).c_str());
+  slot1_.ShowFile(platform_, ctx_.WorkspaceFile(node.file),
+                  node.kind == NodeKind::kConsole && dos_to_win_);
 }
 
 void MainWindow::ShowSettings() {

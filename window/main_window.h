@@ -28,6 +28,8 @@
 #include "log/text_list.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "window/catalogue_tree.h"
+#include "window/slot_view.h"
 #include "window/window_ui.h"
 
 namespace kv::win {
@@ -84,7 +86,6 @@ class MainWindow {
   void CreateMenuBar();
   void CreateToolBar();
   void CreatePanes();
-  void FillCatalogue();
   void Layout();
   void RenderCommands();
   void RenderRunState();
@@ -163,8 +164,8 @@ class MainWindow {
   HWND progress_ = nullptr;
   HWND percent_ = nullptr;
   HWND label_ = nullptr;
-  HWND tree_ = nullptr;
-  HWND document_ = nullptr;
+  CatalogueTree tree_;
+  SlotView slot1_;
   HWND summary_view_ = nullptr;
   HWND log_view_ = nullptr;
   HMENU menu_ = nullptr;
