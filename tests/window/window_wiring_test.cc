@@ -18,12 +18,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/settings_form.h"
 #include "app/window_commands.h"
 #include "platform/platform.h"
+#include "window/input_box.h"
 #include "window/main_window.h"
 #include "window/settings_dialog.h"
+#include "window/table_view.h"
 #include "window/text.h"
 #include "window/wizard_dialog.h"
 
@@ -414,6 +417,268 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
   });
 }
 
+// The text the list control shows in a cell (asked through the control, so
+// owner-data rows come from the model as the screen gets them).
+std::wstring ItemText(HWND list, int item, int column) {
+  wchar_t buffer[512] = {};
+  LVITEMW lv{};
+  lv.iSubItem = column;
+  lv.pszText = buffer;
+  lv.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&lv));
+  return buffer;
+}
+
+std::wstring HeaderText(HWND list, int column) {
+  wchar_t buffer[256] = {};
+  LVCOLUMNW lv{};
+  lv.mask = LVCF_TEXT;
+  lv.pszText = buffer;
+  lv.cchTextMax = 256;
+  SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&lv));
+  return buffer;
+}
+
+// The first cells of the list's rows, top to bottom.
+std::vector<std::wstring> FirstCells(HWND list) {
+  std::vector<std::wstring> cells;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) cells.push_back(ItemText(list, i, 0));
+  return cells;
+}
+
+int FocusedItem(HWND list) {
+  return static_cast<int>(
+      SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void SelectItems(HWND list, int first, int last) {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  for (int i = first; i <= last; ++i) {
+    state.state = LVIS_SELECTED | (i == first ? LVIS_FOCUSED : 0);
+    SendMessageW(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&state));
+  }
+}
+
+// A click of the left button on the header cell of column.
+void ClickHeader(HWND list, int column) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  RECT r{};
+  SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+// Answers the input box titled title with answer (OK).
+bool AnswerInputBox(const std::wstring& title, const std::wstring& answer) {
+  HWND box = WaitForDialog(title, 10);
+  if (box == nullptr) return false;
+  SetWindowTextW(GetDlgItem(box, kInputBoxEdit), answer.c_str());
+  Click(box, IDOK);
+  return WaitFor([&] { return FindDialog(title) == nullptr; }, 10);
+}
+
+// The text of the message box captioned caption, closed with OK.
+std::wstring TakeMessage(const std::wstring& caption) {
+  HWND box = WaitForDialog(caption, 10);
+  if (box == nullptr) return L"";
+  std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));  // the message's static control
+  Click(box, IDOK);
+  WaitFor([&] { return FindDialog(caption) == nullptr; }, 10);
+  return text;
+}
+
+std::wstring ClipboardText(LCID* locale) {
+  std::wstring text;
+  *locale = 0;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  if (HANDLE data = GetClipboardData(CF_LOCALE)) {
+    *locale = *static_cast<const LCID*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Whether the screen shows a pixel of exactly color inside r (client
+// coordinates of window).
+bool ScreenHasColor(HWND window, RECT r, COLORREF color) {
+  HDC dc = GetDC(window);
+  bool found = false;
+  for (int y = r.top; y < r.bottom && !found; ++y) {
+    for (int x = r.left; x < r.right && !found; ++x) found = GetPixel(dc, x, y) == color;
+  }
+  ReleaseDC(window, dc);
+  return found;
+}
+
+RECT CellRect(HWND list, int item, int column) {
+  RECT r{};
+  r.top = column;
+  r.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The table view on its own, in a plain window: rows from the model,
+// the automatic order, header clicks, the colours, search, copy.
+void TableSession(Platform& platform, Screenshots& shots) {
+  TableModel model;
+  std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\n";
+  const char* names[] = {"Setup.EXE", "readme",    "Lib.Dll",    "kvinta.ini", "viewer.ocx",
+                         "zeta.dll",  "alpha.exe", "Журнал.txt", "beta.INI",   "gamma.dat"};
+  int size = 10;
+  for (const char* name : names) {
+    text += std::string(name) + "\t" + std::to_string(size) +
+            "\t01.02.2024 10:00\t\t00\tC:\\Program Files\\Zelvant\\Bin\\\n";
+    size = size * 7 % 1000 + 3;
+  }
+  model.LoadText(text);
+  bool header_sorts = false;
+  std::string search_text;
+  WindowPrompts prompts;
+  TableViewSetup setup;
+  setup.slot = 1;
+  setup.options = [&] {
+    TableOptions options;
+    options.not_sort = !header_sorts;
+    return options;
+  };
+  setup.search_text = &search_text;
+  TableView view(platform, model, prompts, setup);
+  model.FitAllColumns(view);  // before the view exists: measured in the default font
+  model.SortByFirstColumn(platform.text);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = HostProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = L"KvintaTableHost";
+  RegisterClassExW(&wc);
+  HWND host = CreateWindowExW(0, wc.lpszClassName, L"Kvinta! — таблица", WS_OVERLAPPEDWINDOW, 40,
+                              40, 760, 330, nullptr, nullptr, wc.hInstance, nullptr);
+  prompts.SetOwner(host);
+  Check(view.Create(host, 50), "the table view is created");
+  RECT client;
+  GetClientRect(host, &client);
+  SetWindowPos(view.hwnd(), nullptr, 0, 0, client.right, client.bottom,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  model.FitAllColumns(view);
+  view.Refresh();
+  ShowWindow(host, SW_SHOWNORMAL);
+  SetFocus(view.list());
+
+  const DWORD ui_thread = GetCurrentThreadId();
+  std::thread driver([&] {
+    HWND list = view.list();
+    Check(GetDlgItem(view.hwnd(), kTableListId) == list, "the list sits in the view's frame");
+    Check(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 10 &&
+              HeaderText(list, 0) == L"Имя файла:" && HeaderText(list, 5) == L"Путь:",
+          "the header row heads the columns and every data row is listed");
+    const std::vector<std::wstring> sorted = {
+        L"alpha.exe", L"beta.INI",  L"gamma.dat",  L"kvinta.ini", L"Lib.Dll",
+        L"readme",    L"Setup.EXE", L"viewer.ocx", L"zeta.dll",   L"Журнал.txt"};
+    Check(FirstCells(list) == sorted, "the rows show in the first column's order, case ignored");
+    Check(ItemText(list, 0, 3) == L" ", "an empty field shows as a cell of one blank");
+
+    // The header click: nothing while the setting forbids it, then the sizes
+    // as numbers.
+    ClickHeader(list, 1);
+    Check(FirstCells(list) == sorted, "a header click changes nothing while sorting is off");
+    header_sorts = true;
+    ClickHeader(list, 1);
+    bool ascending = true;
+    for (int i = 0; i + 1 < 10; ++i) {
+      ascending =
+          ascending && std::stoi(ItemText(list, i, 1)) <= std::stoi(ItemText(list, i + 1, 1));
+    }
+    Check(ascending && FirstCells(list) != sorted, "a header click sorts the sizes as numbers");
+    PostMessageW(view.hwnd(), WM_COMMAND,
+                 kTableCommandBase + static_cast<int>(TableCommand::kSortFirstColumn), 0);
+    Check(WaitFor([&] { return FirstCells(list) == sorted; }, 10),
+          "\"Сортировать первый столбец\" restores the first column's order");
+
+    // The colours: the zebra tint on even rows of the model (odd items, the
+    // header being row 0), the extensions' colours on cells.
+    SelectItems(list, 9, 9);
+    InvalidateRect(list, nullptr, TRUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RECT odd = CellRect(list, 1, 2), even = CellRect(list, 2, 2);
+    Check(ScreenHasColor(list, odd, RGB(239, 239, 239)) &&
+              !ScreenHasColor(list, even, RGB(239, 239, 239)),
+          "every second row is tinted (239, 239, 239)");
+    Check(ScreenHasColor(list, CellRect(list, 6, 0), RGB(255, 0, 0)) &&
+              ScreenHasColor(list, CellRect(list, 4, 0), RGB(0, 128, 0)) &&
+              ScreenHasColor(list, CellRect(list, 3, 0), RGB(0, 0, 255)) &&
+              ScreenHasColor(list, CellRect(list, 7, 0), RGB(128, 0, 0)),
+          "file names are drawn in their extension's colour");
+    Check(!ScreenHasColor(list, CellRect(list, 5, 0), RGB(255, 0, 0)) &&
+              !ScreenHasColor(list, CellRect(list, 5, 0), RGB(0, 128, 0)),
+          "a name without a coloured extension keeps the standard colour");
+    shots.Take("table-view", host);
+
+    // "Поиск": the input box, the match becomes the current row.
+    SelectItems(list, 0, 0);
+    PostMessageW(view.hwnd(), WM_COMMAND, kTableCommandBase + static_cast<int>(TableCommand::kFind),
+                 0);
+    Check(AnswerInputBox(L"Поиск в таблице", L"DLL"), "\"Поиск\" asks in \"Поиск в таблице\"");
+    Check(WaitFor([&] { return FocusedItem(list) == 4; }, 10) && search_text == "DLL",
+          "the first match (Lib.Dll) becomes the current row");
+    // F3 on the list: "Продолжить поиск" without asking.
+    PostMessageW(list, WM_KEYDOWN, VK_F3, 0);
+    Check(WaitFor([&] { return FocusedItem(list) == 8; }, 10), "F3 goes on to zeta.dll");
+    PostMessageW(list, WM_KEYDOWN, VK_F3, 0);
+    Check(TakeMessage(L"Kvinta!") == L"\"DLL\" не найдено" && FocusedItem(list) == 8,
+          "past the last match: the not-found message, the current row stays");
+
+    // "Копировать строку": two rows, tab-separated, each ended by CR LF.
+    SelectItems(list, 3, 4);
+    PostMessageW(view.hwnd(), WM_COMMAND,
+                 kTableCommandBase + static_cast<int>(TableCommand::kCopyRow), 0);
+    const std::wstring expected =
+        L"kvinta.ini\t" + ItemText(list, 3, 1) +
+        L"\t01.02.2024 10:00\t \t00\tC:\\Program Files\\Zelvant\\Bin\\\r\n" + L"Lib.Dll\t" +
+        ItemText(list, 4, 1) + L"\t01.02.2024 10:00\t \t00\tC:\\Program Files\\Zelvant\\Bin\\\r\n";
+    LCID locale = 0;
+    Check(WaitFor([&] { return ClipboardText(&locale) == expected; }, 10) && locale == 1049,
+          "\"Копировать строку\" puts the selected rows on the clipboard with the Russian locale");
+
+    PostThreadMessageW(ui_thread, WM_QUIT, 0, 0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  driver.join();
+
+  // A 100 000-row table: the owner-data control holds only the count and
+  // asks for the rows it shows.
+  std::string big = "Имя файла:\tБайт:\n";
+  for (int i = 0; i < 100000; ++i) {
+    big += "file" + std::to_string(i) + ".dll\t" + std::to_string(i) + "\n";
+  }
+  model.LoadText(big);
+  view.Refresh();
+  Check(SendMessageW(view.list(), LVM_GETITEMCOUNT, 0, 0) == 100000 &&
+            ItemText(view.list(), 99999, 0) == L"file99999.dll",
+        "a 100 000-row table is listed whole");
+  DestroyWindow(host);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -441,6 +706,7 @@ int wmain(int argc, wchar_t** argv) {
   win::Screenshots shots(folder);
   win::FirstSession(machine->platform(), shots, kv_file);
   if (win::FileExists(kv_file)) win::SecondSession(machine->platform(), shots, kv_file);
+  win::TableSession(machine->platform(), shots);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
