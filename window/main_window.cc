@@ -13,8 +13,6 @@
 #include "collect/default_collectors.h"
 #include "engine/slots.h"
 #include "engine/version.h"
-#include "viewer/catalogue.h"
-#include "window/catalogue_tree.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"
 #include "window/text.h"
@@ -84,6 +82,7 @@ void ScrollToEnd(HWND edit) {
 MainWindow::MainWindow(Platform& platform, MainWindowOptions options)
     : platform_(platform),
       options_(std::move(options)),
+      panes_(platform, settings_, prompts_),
       log_(platform.files, platform.codepages),
       ctx_{platform_,       settings_,  log_, summary_, copy_buffer_,
            scratch_buffer_, run_state_, ui_,  nullptr},
@@ -206,7 +205,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         ScreenToClient(hwnd_, &p);
         const DragKind kind = SplitterAt(p.x, p.y);
         if (kind != DragKind::kNone) {
-          SetCursor(LoadCursorW(nullptr, kind == DragKind::kTree ? IDC_SIZEWE : IDC_SIZENS));
+          SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
           return TRUE;
         }
       }
@@ -259,14 +258,16 @@ void MainWindow::CreateFonts() {
   mono.lfCharSet = DEFAULT_CHARSET;
   wcscpy(mono.lfFaceName, L"Courier New");
   log_font_ = CreateFontIndirectW(&mono);
-  for (HWND control : {percent_, tree_.hwnd(), status_}) {
+  for (HWND control : {percent_, status_}) {
     if (control != nullptr)
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
   }
   if (status_ != nullptr) SetStatusParts();
   if (label_ != nullptr)
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_), TRUE);
-  for (HWND control : {slot1_.document(), summary_view_, log_view_}) {
+  panes_.SetFonts(ui_font_, ui_font_, bold_font_);
+  panes_.SetIconSize(Scale(16));
+  for (HWND control : {summary_view_, log_view_}) {
     if (control != nullptr)
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(ui_font_), TRUE);
   }
@@ -304,11 +305,13 @@ void MainWindow::OnCreate() {
   SetWindowTextW(hwnd_, W(start.window_title).c_str());
 
   const WindowGeometry& g = settings_.window;
-  tree_width_ = settings_.tree.width;
+  panes_.SetTreeWidth(settings_.tree.width);
   SetWindowPos(hwnd_, nullptr, g.left, g.top, std::max(g.width, Scale(590)),
                std::max(g.height, Scale(383)), SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kWordWrap),
                settings_.Get(Option::kWordWrap));
+  SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kDosToWin),
+               panes_.model().oem_to_ansi());
   ApplyWordWrap();
   RenderEventsSwitch();
   RenderCommands();
@@ -383,8 +386,9 @@ void MainWindow::CreatePanes() {
   progress_ = Child(hwnd_, PROGRESS_CLASSW, 0, kProgressBarId);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
   label_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY | SS_ENDELLIPSIS, kLabelId);
-  tree_.Create(hwnd_, kTreeId);
-  slot1_.Create(hwnd_, kDocumentId);
+  prompts_.SetOwner(hwnd_);
+  panes_.Create(hwnd_, kViewerId, Scale(16));
+  panes_.AddToolButtons(toolbar_, tool_images_, Scale(16), CommandId(Command::kWordWrap));
   const DWORD edit_style =
       WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
   summary_view_ = Child(hwnd_, MSFTEDIT_CLASS, edit_style, kSummaryId, WS_EX_CLIENTEDGE);
@@ -396,12 +400,8 @@ void MainWindow::CreatePanes() {
   status_ = Child(hwnd_, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
 }
 
-MainWindow::DragKind MainWindow::SplitterAt(int x, int y) const {
+MainWindow::DragKind MainWindow::SplitterAt(int, int y) const {
   if (state_.running) return DragKind::kNone;
-  if (y >= tree_rect_.top && y < tree_rect_.bottom && x >= tree_rect_.right &&
-      x < tree_rect_.right + kSplitter) {
-    return DragKind::kTree;
-  }
   if (events_shown_ && y >= tree_rect_.bottom && y < tree_rect_.bottom + kSplitter) {
     return DragKind::kEvents;
   }
@@ -413,18 +413,11 @@ void MainWindow::BeginDrag(int x, int y) {
   if (drag_ != DragKind::kNone) SetCapture(hwnd_);
 }
 
-void MainWindow::Drag(int x, int y) {
+void MainWindow::Drag(int, int y) {
   if (drag_ == DragKind::kNone) return;
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  if (drag_ == DragKind::kTree) {
-    tree_width_ =
-        std::clamp(x, Scale(60), std::max(Scale(60), static_cast<int>(client.right) - Scale(60)));
-  } else {
-    events_height_ = std::clamp(
-        events_bottom_ - y - kSplitter, Scale(40),
-        std::max(Scale(40), events_bottom_ - static_cast<int>(tree_rect_.top) - Scale(60)));
-  }
+  events_height_ = std::clamp(
+      events_bottom_ - y - kSplitter, Scale(40),
+      std::max(Scale(40), events_bottom_ - static_cast<int>(tree_rect_.top) - Scale(60)));
   Layout();
 }
 
@@ -447,8 +440,7 @@ void MainWindow::Layout() {
     Place(percent_, Scale(8), top + Scale(6), width - Scale(16), Scale(16), true);
     Place(progress_, Scale(8), top + Scale(23), width - Scale(16), Scale(14), true);
     Place(label_, Scale(8), top + Scale(39), width - Scale(16), Scale(17), true);
-    Place(tree_.hwnd(), 0, 0, 0, 0, false);
-    Place(slot1_.document(), 0, 0, 0, 0, false);
+    Place(panes_.hwnd(), 0, 0, 0, 0, false);
     tree_rect_ = {0, top, 0, top};
     Place(summary_view_, 0, top + region, width, bottom - top - region, !debug);
     Place(log_view_, 0, top + region, width, bottom - top - region, debug);
@@ -456,11 +448,8 @@ void MainWindow::Layout() {
     for (HWND control : {percent_, progress_, label_}) Place(control, 0, 0, 0, 0, false);
     const int events = events_shown_ ? std::min(events_height_, bottom - top - Scale(60)) : 0;
     const int result_bottom = events_shown_ ? bottom - events - kSplitter : bottom;
-    const int tree = std::min(tree_width_, width - Scale(60));
-    tree_rect_ = {0, top, tree, result_bottom};
-    Place(tree_.hwnd(), 0, top, tree, result_bottom - top, true);
-    Place(slot1_.document(), tree + kSplitter, top, width - tree - kSplitter, result_bottom - top,
-          true);
+    tree_rect_ = {0, top, width, result_bottom};
+    Place(panes_.hwnd(), 0, top, width, result_bottom - top, true);
     Place(summary_view_, 0, bottom - events, width, events, events_shown_ && !debug);
     Place(log_view_, 0, bottom - events, width, events, events_shown_ && debug);
   }
@@ -542,7 +531,7 @@ void MainWindow::SetDebugMode(bool on) {
   Layout();
 }
 
-void MainWindow::ApplyWordWrap() { slot1_.SetWordWrap(settings_.Get(Option::kWordWrap)); }
+void MainWindow::ApplyWordWrap() { panes_.SetWordWrap(settings_.Get(Option::kWordWrap)); }
 
 LRESULT MainWindow::OnNotify(NMHDR* header) {
   if (header->hwndFrom == status_ && header->code == NM_CLICK) {
@@ -562,10 +551,6 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
                                                 : W(command.tool_text);
       info->lpszText = const_cast<wchar_t*>(tip_.c_str());
     }
-    return 0;
-  }
-  if (header->hwndFrom == tree_.hwnd() && header->code == TVN_SELCHANGEDW) {
-    ShowSelectedNode();
     return 0;
   }
   return 0;
@@ -626,9 +611,8 @@ void MainWindow::OnCommand(int id) {
       ToggleEventsPane(false);
       break;
     case Command::kDosToWin:
-      dos_to_win_ = !dos_to_win_;
-      SendMessageW(toolbar_, TB_CHECKBUTTON, id, dos_to_win_);
-      ShowSelectedNode();
+      panes_.SetOemToAnsi(!panes_.model().oem_to_ansi());
+      SendMessageW(toolbar_, TB_CHECKBUTTON, id, panes_.model().oem_to_ansi());
       break;
     case Command::kWordWrap:
       settings_.Set(Option::kWordWrap, !settings_.Get(Option::kWordWrap));
@@ -670,6 +654,7 @@ void MainWindow::OnFirstActivation() {
     if (options_.files.size() > 1) OpenResult(2, options_.files[1]);
   } else if (first_activation_) {
     const bool go_on = RunStartWizard(hwnd_, settings_);
+    panes_.ReselectCurrentNode();
     const WizardAction action = WizardOutcome(settings_, go_on);
     switch (action.kind) {
       case WizardAction::kStart:
@@ -700,6 +685,7 @@ void MainWindow::StartRun() {
   events_shown_ = true;
   RenderEventsSwitch();
   RenderCommands();
+  panes_.model().slot(1).SetCaption("");
   Layout();
   worker_ = std::thread([this] {
     RunOutcome outcome = RunOutcome::kFailed;
@@ -753,6 +739,8 @@ void MainWindow::FinishRunLayout() {
   RenderCommands();
   RenderRunState();
   Layout();
+  // The catalogue shows the new result.
+  if (result_ready_) panes_.ReselectCurrentNode();
 }
 
 void MainWindow::OnClose() {
@@ -766,7 +754,7 @@ void MainWindow::OnClose() {
   RECT r;
   GetWindowRect(hwnd_, &r);
   settings_.window = {r.left, r.right - r.left, r.top, r.bottom - r.top};
-  settings_.tree.width = tree_width_;
+  settings_.tree.width = panes_.tree_width();
   try {
     EndProgram(ctx_, options_.other_copy_running);
   } catch (const std::exception& e) {
@@ -782,7 +770,7 @@ ResultFileView MainWindow::FileView() {
     state_.result_present = true;
     RenderCommands();
   };
-  view.reselect_current_node = [this] { ShowSelectedNode(); };
+  view.reselect_current_node = [this] { panes_.ReselectCurrentNode(); };
   return view;
 }
 
@@ -827,10 +815,25 @@ void MainWindow::SaveResult() {
 }
 
 void MainWindow::OpenResult(int slot, const std::string& path) {
+  // Opening for comparison shows the slot-2 pane and its buttons first,
+  // whether or not a file is then chosen.
+  if (slot == 2) panes_.ShowSlot2();
+  const std::string prefix = slot == 1 ? "(1) " : "(2) ";
+  panes_.SetCaption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
+  // The caption names the bare file: the part after the last "\" or ":".
+  auto name_caption = [&](const std::string& file) {
+    panes_.SetCaption(slot, prefix + file.substr(file.find_last_of("\\:") + 1));
+  };
+  if (!path.empty()) name_caption(path);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   OpenResultFile(
       ctx_, slot == 1 ? kWorkspaceSlot : kSecondSlot, path,
-      [this] { return AskOpenPath(L"Kvinta! (*.kv)\0*.kv\0Все файлы (*.*)\0*.*\0", L"kv"); },
+      [&] {
+        const std::string chosen =
+            AskOpenPath(L"Kvinta! (*.kv)\0*.kv\0Все файлы (*.*)\0*.*\0", L"kv");
+        if (!chosen.empty()) name_caption(chosen);
+        return chosen;
+      },
       CommandWait::kFixedWaits, FileView());
   SetCursor(old);
 }
@@ -840,8 +843,9 @@ void MainWindow::ClearResults() {
   view.reset = [this] {
     state_.result_present = false;
     RenderCommands();
-    slot1_.Clear();
+    panes_.ResetSlots();
   };
+  view.refresh_catalogue = [this] { panes_.ReselectCurrentNode(); };
   kv::ClearResults(ctx_, view);
 }
 
@@ -861,16 +865,6 @@ void MainWindow::LoadSettings() {
   SetDebugMode(log_.debug_mode());
 }
 
-void MainWindow::ShowSelectedNode() {
-  const std::optional<size_t> index = tree_.SelectedNode();
-  if (!index) return;
-  const CatalogueNode& node = CatalogueNodes()[*index];
-  slot1_.Clear();
-  if (node.file[0] == '\0') return;
-  slot1_.ShowFile(platform_, ctx_.WorkspaceFile(node.file),
-                  node.kind == NodeKind::kConsole && dos_to_win_);
-}
-
 void MainWindow::ShowSettings() {
   // The dialog's changes stand however it is closed; OK also chooses the
   // variant by settings.
@@ -886,7 +880,7 @@ void MainWindow::ShowSettings() {
 
 void MainWindow::CaptureScreen() {
   kv::win::CaptureScreen(hwnd_, ctx_);
-  ShowSelectedNode();
+  panes_.ReselectCurrentNode();
 }
 
 }  // namespace kv::win

@@ -28,8 +28,8 @@
 #include "log/text_list.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "window/catalogue_tree.h"
-#include "window/slot_view.h"
+#include "window/input_box.h"
+#include "window/viewer_panes.h"
 #include "window/window_ui.h"
 
 namespace kv::win {
@@ -41,10 +41,9 @@ enum MainControl {
   kProgressBarId,
   kPercentId,
   kLabelId,
-  kTreeId,
-  kDocumentId,
   kSummaryId,
   kEventLogId,
+  kViewerId,  // the catalogue tree and the document panes
   // Menu and tool-bar commands: kCommandBase + the Command's value.
   kCommandBase = 100,
 };
@@ -78,7 +77,7 @@ class MainWindow {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
-  enum class DragKind { kNone, kEvents, kTree };
+  enum class DragKind { kNone, kEvents };
 
   int Scale(int pixels) const;
   void OnCreate();
@@ -99,7 +98,6 @@ class MainWindow {
   DragKind SplitterAt(int x, int y) const;
   void BeginDrag(int x, int y);
   void Drag(int x, int y);
-  void ShowSelectedNode();
   void ShowSettings();
   void CaptureScreen();
   void FinishRunLayout();
@@ -126,6 +124,8 @@ class MainWindow {
   Platform& platform_;
   MainWindowOptions options_;
   Settings settings_;
+  WindowPrompts prompts_;
+  ViewerPanes panes_;
   EventLog log_;
   RunSummary summary_;
   TextList copy_buffer_;
@@ -148,12 +148,10 @@ class MainWindow {
   bool events_shown_ = false;
   bool hot_key_ = false;
   int events_height_ = 160;
-  int tree_width_ = 312;
   DragKind drag_ = DragKind::kNone;
   RECT tree_rect_{};
   int events_bottom_ = 0;
   bool closing_ = false;
-  bool dos_to_win_ = false;
   size_t log_lines_ = 0;
   size_t summary_lines_ = 0;
   std::wstring tip_;
@@ -164,8 +162,6 @@ class MainWindow {
   HWND progress_ = nullptr;
   HWND percent_ = nullptr;
   HWND label_ = nullptr;
-  CatalogueTree tree_;
-  SlotView slot1_;
   HWND summary_view_ = nullptr;
   HWND log_view_ = nullptr;
   HMENU menu_ = nullptr;

@@ -1,32 +1,91 @@
-// The document pane of one result slot: a read-only RichEdit showing a result
-// file as RTF or as plain text.
+// The document pane of one result slot: its caption strip, a RichEdit for
+// the text pane and, in its place while the slot shows a table, the table
+// view. Render brings the controls in line with the slot's model; the text
+// pane's content is rendered afresh only when it changed.
 
 #ifndef KVINTA_WINDOW_SLOT_VIEW_H_
 #define KVINTA_WINDOW_SLOT_VIEW_H_
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/platform.h"
+#include "platform/codepage.h"
+#include "viewer/slot_pane.h"
+#include "viewer/text_pane.h"
 
 namespace kv::win {
 
+// The paragraphs as an RTF document in the font face of size points: the
+// runs' colours, highlights, bold, italic and underline; every character
+// outside ASCII as \uN.
+std::string ParagraphsRtf(const std::vector<Paragraph>& paragraphs, const std::wstring& face,
+                          int points);
+
+// Character positions between the text pane's count (code points, one per
+// line break) and the control's (UTF-16 units, one per line break).
+size_t ControlPosition(const std::string& text, size_t characters);
+size_t ModelPosition(const std::string& text, size_t units);
+
 class SlotView {
  public:
-  // Creates the pane as a hidden child of parent.
-  void Create(HWND parent, int id);
-  HWND document() const { return document_; }
+  // slot is 1 or 2; the caption strip of slot 2 is bold.
+  SlotView(SlotPane& pane, int slot, CodePages& codepages)
+      : pane_(pane), slot_(slot), codepages_(codepages) {}
 
-  void Clear();
-  // Shows the file at path: RTF content formatted, anything else as text in
-  // the ANSI code page, or the OEM code page with oem. An unreadable file
-  // leaves the pane empty.
-  void ShowFile(Platform& platform, const std::string& path, bool oem);
-  void SetWordWrap(bool on);
+  // Creates the caption strip and the RichEdit as children of parent.
+  void Create(HWND parent, int caption_id, int text_id);
+  HWND caption() const { return caption_; }
+  HWND text() const { return text_; }
+  SlotPane& pane() { return pane_; }
+  int slot() const { return slot_; }
+
+  // The table view that replaces the text pane while the slot's table is
+  // visible, and what renders the table model into it.
+  void SetTableView(HWND table, std::function<void()> refresh);
+  HWND table() const { return table_; }
+
+  void SetFonts(HFONT text, HFONT caption, HFONT bold_caption);
+  // Height of the caption strip in pixels.
+  int CaptionHeight() const;
+  // Places the slot in the rectangle (parent client coordinates); hidden
+  // with visible false.
+  void Place(const RECT& area, bool visible);
+
+  // Caption strip, visibility and content as the model says.
+  void Render();
+  // The control's selection into the model (before a search or a copy),
+  // and what the user typed into the pane, so that the model holds what
+  // the pane shows.
+  void TakeFromControl();
+  // The user changed the text (EN_CHANGE outside Render).
+  void OnTextChanged();
+  bool rendering() const { return rendering_; }
 
  private:
-  HWND document_ = nullptr;
+  void RenderText();
+
+  SlotPane& pane_;
+  int slot_;
+  CodePages& codepages_;
+  HWND caption_ = nullptr;
+  HWND text_ = nullptr;
+  HWND table_ = nullptr;
+  std::function<void()> refresh_table_;
+  HFONT text_font_ = nullptr;
+  HFONT caption_font_ = nullptr;
+  RECT area_{};
+  bool visible_ = false;
+  bool rendering_ = false;
+  bool edited_ = false;
+  // What the control shows, to render only what changed.
+  std::vector<Paragraph> shown_;
+  bool shown_valid_ = false;
+  int shown_wrap_ = -1;
+  size_t shown_start_ = 0, shown_length_ = 0;
+  std::wstring shown_caption_;
 };
 
 }  // namespace kv::win

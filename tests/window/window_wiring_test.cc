@@ -28,6 +28,7 @@
 #include "window/settings_dialog.h"
 #include "window/table_view.h"
 #include "window/text.h"
+#include "window/viewer_panes.h"
 #include "window/wizard_dialog.h"
 
 namespace kv::win {
@@ -217,6 +218,9 @@ std::wstring IniValue(const wchar_t* section, const wchar_t* key) {
   return L"?";
 }
 
+// A control of the result region.
+HWND Viewer(HWND main, int id) { return GetDlgItem(GetDlgItem(main, kViewerId), id); }
+
 // Selects the catalogue node captioned caption, as a click does.
 bool SelectNode(HWND tree, const std::wstring& caption) {
   std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
@@ -285,7 +289,7 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(!ButtonEnabled(toolbar, Command::kSettings) && !MenuEnabled(main, Command::kSettings),
           "the settings command is disabled during a run");
     Check(IsWindowVisible(GetDlgItem(main, kProgressBarId)) &&
-              !IsWindowVisible(GetDlgItem(main, kTreeId)),
+              !IsWindowVisible(Viewer(main, kCatalogueTreeId)),
           "the progress region replaces the result region during a run");
     Check(StatusText(status, 0).find(L"События <") != std::wstring::npos,
           "the run opens the events pane");
@@ -310,7 +314,7 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
           "the run summary holds the СТОП line");
     Check(ButtonEnabled(toolbar, Command::kSaveResult) && MenuEnabled(main, Command::kSaveResult),
           "\"Сохранить информацию...\" is enabled after the run");
-    Check(IsWindowVisible(GetDlgItem(main, kTreeId)) &&
+    Check(IsWindowVisible(Viewer(main, kCatalogueTreeId)) &&
               !IsWindowVisible(GetDlgItem(main, kProgressBarId)),
           "the result region is back after the run");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"), "Stop saved Kvinta!.txt");
@@ -324,8 +328,8 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(StatusText(status, 0).find(L" События <") != std::wstring::npos &&
               IsWindowVisible(GetDlgItem(main, kSummaryId)),
           "the tool bar's events button shows it again");
-    Check(SelectNode(GetDlgItem(main, kTreeId), L"События") &&
-              TextOf(GetDlgItem(main, kDocumentId)).find(L"СТОП") != std::wstring::npos,
+    Check(SelectNode(Viewer(main, kCatalogueTreeId), L"События") &&
+              TextOf(Viewer(main, kSlot1TextId)).find(L"СТОП") != std::wstring::npos,
           "the catalogue node \"События\" shows the run summary");
     shots.Take("result", main);
 
