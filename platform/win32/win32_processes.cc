@@ -3,6 +3,7 @@
 #include "platform/win32/win32_common.h"
 
 #include <cctype>
+#include <functional>
 
 #include "platform/win32/fci_cabinet.h"
 #include "platform/win32/fdi_expand.h"
@@ -45,6 +46,30 @@ std::vector<std::string> Words(const std::string& line) {
   }
   if (in_word) words.push_back(word);
   return words;
+}
+
+// "cmd /c TOOL ARGS > LISTING" taken apart for the tool named tool (with or
+// without ".exe"): its arguments and the redirection target, empty without
+// one. False for any other command line.
+bool ParseShellToolCommand(const std::string& command_line, const std::string& tool,
+                           std::vector<std::string>* args, std::string* listing) {
+  const std::vector<std::string> words = Words(command_line);
+  if (words.size() < 3) return false;
+  const std::string shell = Lower(words[0]);
+  if (shell != "cmd" && shell != "cmd.exe") return false;
+  if (Lower(words[1]) != "/c") return false;
+  const std::string program = Lower(words[2]);
+  if (program != tool && program != tool + ".exe") return false;
+  args->clear();
+  listing->clear();
+  for (size_t i = 3; i < words.size(); ++i) {
+    if (words[i] == ">") {
+      if (i + 1 < words.size()) *listing = words[i + 1];
+      break;
+    }
+    args->push_back(words[i]);
+  }
+  return true;
 }
 
 bool SystemHasMakecab() {
@@ -92,46 +117,38 @@ std::string InFolder(const std::string& folder, const std::string& path) {
 
 bool ParseMakecabCommand(const std::string& command_line, std::vector<std::string>* args,
                          std::string* listing) {
-  const std::vector<std::string> words = Words(command_line);
-  if (words.size() < 3) return false;
-  const std::string shell = Lower(words[0]);
-  if (shell != "cmd" && shell != "cmd.exe") return false;
-  if (Lower(words[1]) != "/c") return false;
-  const std::string tool = Lower(words[2]);
-  if (tool != "makecab" && tool != "makecab.exe") return false;
-  args->clear();
-  listing->clear();
-  for (size_t i = 3; i < words.size(); ++i) {
-    if (words[i] == ">") {
-      if (i + 1 < words.size()) *listing = words[i + 1];
-      break;
-    }
-    args->push_back(words[i]);
-  }
-  return true;
+  return ParseShellToolCommand(command_line, "makecab", args, listing);
 }
 
-// "cmd /c expand ARGS > LISTING": the arguments and the listing's path.
 bool ParseExpandCommand(const std::string& command_line, std::vector<std::string>* args,
                         std::string* listing) {
-  const std::vector<std::string> words = Words(command_line);
-  if (words.size() < 3) return false;
-  const std::string shell = Lower(words[0]);
-  if (shell != "cmd" && shell != "cmd.exe") return false;
-  if (Lower(words[1]) != "/c") return false;
-  const std::string tool = Lower(words[2]);
-  if (tool != "expand" && tool != "expand.exe") return false;
-  args->clear();
-  listing->clear();
-  for (size_t i = 3; i < words.size(); ++i) {
-    if (words[i] == ">") {
-      if (i + 1 < words.size()) *listing = words[i + 1];
-      break;
-    }
-    args->push_back(words[i]);
-  }
-  return true;
+  return ParseShellToolCommand(command_line, "expand", args, listing);
 }
+
+namespace {
+
+// The cabinet tool a command line runs, carried out inside this process
+// where the system's own cannot serve: "cmd /c makecab ..." without a
+// makecab on the system, "cmd /c expand ..." where the system's expand
+// cannot read cabinets. The paths are taken now, in the folder the command
+// would run in; the job returns the tool's exit code. Empty for any other
+// command line.
+std::function<int()> InProcessCabinetTool(const std::string& command_line) {
+  std::vector<std::string> args;
+  std::string listing;
+  if (ParseMakecabCommand(command_line, &args, &listing) && !SystemHasMakecab()) {
+    const std::string folder = CurrentDirectory();
+    const std::string target = InFolder(folder, listing);
+    return [args, folder, target] { return RunFciMakecab(args, folder, target); };
+  }
+  if (ParseExpandCommand(command_line, &args, &listing) && SystemExpandIsUnusable()) {
+    const std::string target = InFolder(CurrentDirectory(), listing);
+    return [args, target] { return RunFdiExpand(args, target); };
+  }
+  return {};
+}
+
+}  // namespace
 
 Win32Processes::~Win32Processes() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -139,19 +156,9 @@ Win32Processes::~Win32Processes() {
 }
 
 Status Win32Processes::StartHidden(const std::string& command_line) {
-  std::vector<std::string> args;
-  std::string listing;
-  if (ParseMakecabCommand(command_line, &args, &listing) && !SystemHasMakecab()) {
-    const std::string folder = CurrentDirectory();
-    const std::string target = InFolder(folder, listing);
+  if (std::function<int()> job = InProcessCabinetTool(command_line)) {
     std::lock_guard<std::mutex> lock(mutex_);
-    makers_.emplace_back([args, folder, target] { RunFciMakecab(args, folder, target); });
-    return Status::OK();
-  }
-  if (ParseExpandCommand(command_line, &args, &listing) && SystemExpandIsUnusable()) {
-    const std::string target = InFolder(CurrentDirectory(), listing);
-    std::lock_guard<std::mutex> lock(mutex_);
-    makers_.emplace_back([args, target] { RunFdiExpand(args, target); });
+    makers_.emplace_back([job] { job(); });
     return Status::OK();
   }
   PROCESS_INFORMATION process = {};
@@ -162,16 +169,8 @@ Status Win32Processes::StartHidden(const std::string& command_line) {
 }
 
 Status Win32Processes::RunAndWait(const std::string& command_line, int* exit_code) {
-  std::vector<std::string> args;
-  std::string listing;
-  if (ParseMakecabCommand(command_line, &args, &listing) && !SystemHasMakecab()) {
-    const std::string folder = CurrentDirectory();
-    const std::string target = InFolder(folder, listing);
-    *exit_code = RunFciMakecab(args, folder, target);
-    return Status::OK();
-  }
-  if (ParseExpandCommand(command_line, &args, &listing) && SystemExpandIsUnusable()) {
-    *exit_code = RunFdiExpand(args, InFolder(CurrentDirectory(), listing));
+  if (std::function<int()> job = InProcessCabinetTool(command_line)) {
+    *exit_code = job();
     return Status::OK();
   }
   PROCESS_INFORMATION process = {};
