@@ -33,6 +33,28 @@ HKEY RootKey(RegRoot root) {
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
+// The names enumerate(index, buffer, &length) gives for index 0, 1, ...
+// until it fails, in a buffer first sized for the longest name the key
+// reported (at least 255 characters) and doubled whenever a name does not
+// fit.
+template <typename Enumerate>
+std::vector<std::string> EnumeratedNames(DWORD longest, Enumerate enumerate) {
+  std::vector<std::string> names;
+  std::wstring buffer(std::max<DWORD>(longest, 255) + 1, L'\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(buffer.size());
+    const LONG r = enumerate(index, buffer.data(), &length);
+    if (r == ERROR_MORE_DATA) {
+      buffer.resize(buffer.size() * 2);
+      --index;
+      continue;
+    }
+    if (r != ERROR_SUCCESS) break;
+    names.push_back(Narrow(std::wstring_view(buffer.data(), length)));
+  }
+  return names;
+}
+
 class Win32Key : public RegistryKey {
  public:
   explicit Win32Key(HKEY key) : key_(key) {}
@@ -41,49 +63,25 @@ class Win32Key : public RegistryKey {
   Win32Key& operator=(const Win32Key&) = delete;
 
   std::vector<std::string> SubkeyNames() override {
-    std::vector<std::string> names;
     DWORD longest = 0;
     if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
       longest = 255;
     }
-    std::wstring buffer(std::max<DWORD>(longest, 255) + 1, L'\0');
-    for (DWORD index = 0;; ++index) {
-      DWORD length = static_cast<DWORD>(buffer.size());
-      const LONG r =
-          RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (r == ERROR_MORE_DATA) {
-        buffer.resize(buffer.size() * 2);
-        --index;
-        continue;
-      }
-      if (r != ERROR_SUCCESS) break;
-      names.push_back(Narrow(std::wstring_view(buffer.data(), length)));
-    }
-    return names;
+    return EnumeratedNames(longest, [this](DWORD index, wchar_t* name, DWORD* length) {
+      return RegEnumKeyExW(key_, index, name, length, nullptr, nullptr, nullptr, nullptr);
+    });
   }
 
   std::vector<std::string> ValueNames() override {
-    std::vector<std::string> names;
     DWORD longest = 0;
     if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          &longest, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
       longest = 16383;
     }
-    std::wstring buffer(std::max<DWORD>(longest, 255) + 1, L'\0');
-    for (DWORD index = 0;; ++index) {
-      DWORD length = static_cast<DWORD>(buffer.size());
-      const LONG r =
-          RegEnumValueW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (r == ERROR_MORE_DATA) {
-        buffer.resize(buffer.size() * 2);
-        --index;
-        continue;
-      }
-      if (r != ERROR_SUCCESS) break;
-      names.push_back(Narrow(std::wstring_view(buffer.data(), length)));
-    }
-    return names;
+    return EnumeratedNames(longest, [this](DWORD index, wchar_t* name, DWORD* length) {
+      return RegEnumValueW(key_, index, name, length, nullptr, nullptr, nullptr, nullptr);
+    });
   }
 
   Status QueryValue(const std::string& name, RegValue* value) override {
