@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ std::string ClassKey(const std::string& cls, const std::string& server, const st
 std::string AppId(const std::string& values) {
   return std::string("[HKEY_CLASSES_ROOT\\WOW6432Node\\AppID\\") + kServer + "]\r\n" + values +
          "\r\n";
+}
+
+// The launch setting of the server's authentication level.
+std::string AuthenticationLevel(int level) {
+  char dword[9];
+  std::snprintf(dword, sizeof(dword), "%08x", static_cast<unsigned>(level));
+  return std::string("\"AuthenticationLevel\"=dword:") + dword + "\r\n";
+}
+
+// The report's line for a component whose class is not registered.
+std::string NotRegisteredLine(const std::string& cls, const std::string& server,
+                              const std::string& file) {
+  return "Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\" + cls + "\\" + server +
+         "] до файла " + file;
 }
 
 // The report's lines.
@@ -82,44 +97,45 @@ TEST(MaterialsReportTest, EveryLineOfTheReport) {
     return all;
   };
   const std::string auth = "Уровень проверки подлинности: ";
-  const std::vector<ReportCase> cases = {
-      {"status 0",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000000\r\n"),
-       {{"Status", "0"}},
-       with({"Подключение успешно (Ошибок не обнаружено)", local,
-             auth + "Default (По умолчанию) [0]"})},
-      {"status 1",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000001\r\n"),
-       {{"Status", "1"}},
-       with({"Ошибка подключения к базе данных материалов", local,
-             auth + "None (Отсутствует) [1]"})},
-      {"status 2",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000002\r\n"),
-       {{"Status", "2"}},
-       with({"Ошибка подключения к базе данных единиц измерения", local,
-             auth + "Connect (Подключиться) [2]"})},
-      {"status 3 gives no line",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000003\r\n"),
-       {{"Status", "3"}},
-       with({local, auth + "Call (Связь) [3]"})},
-      {"status 4",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000004\r\n"),
-       {{"Status", "4"}},
-       with({"Ошибка подключения к диспетчеру доступа", local, auth + "Packet (Пакет) [4]"})},
-      {"status 17",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000005\r\n"),
-       {{"Status", "17"}},
-       with({"Ошибка подключения. Код= 17", local,
-             auth + "Packet Integrity (Целостности пакетов) [5]"})},
-      {"negative status gives no line",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000006\r\n"),
-       {{"Status", "-5"}},
-       with({local, auth + "Packet Privacy (Секретности пакетов) [6]"})},
-      {"a failing call, level 9 the bare label",
-       all_classes + AppId("\"AuthenticationLevel\"=dword:00000009\r\n"),
-       {{"Error", "Сервер RPC недоступен"}},
-       with({"Сервер RPC недоступен\nНе могу инициализировать Материалы и Сортаменты", local,
-             auth})},
+  // The connection test's answer and the stored authentication level: the
+  // report's status line (none where empty) and the level's name.
+  struct StatusRow {
+    const char* name;
+    std::pair<const char*, const char*> answer;  // [MaterialsServer]
+    int level;
+    const char* status_line;
+    const char* level_name;
+  };
+  // clang-format off
+  const StatusRow statuses[] = {
+      {"status 0", {"Status", "0"}, 0,
+       "Подключение успешно (Ошибок не обнаружено)", "Default (По умолчанию) [0]"},
+      {"status 1", {"Status", "1"}, 1,
+       "Ошибка подключения к базе данных материалов", "None (Отсутствует) [1]"},
+      {"status 2", {"Status", "2"}, 2,
+       "Ошибка подключения к базе данных единиц измерения", "Connect (Подключиться) [2]"},
+      {"status 3 gives no line", {"Status", "3"}, 3,
+       "", "Call (Связь) [3]"},
+      {"status 4", {"Status", "4"}, 4,
+       "Ошибка подключения к диспетчеру доступа", "Packet (Пакет) [4]"},
+      {"status 17", {"Status", "17"}, 5,
+       "Ошибка подключения. Код= 17", "Packet Integrity (Целостности пакетов) [5]"},
+      {"negative status gives no line", {"Status", "-5"}, 6,
+       "", "Packet Privacy (Секретности пакетов) [6]"},
+      {"a failing call, level 9 the bare label", {"Error", "Сервер RPC недоступен"}, 9,
+       "Сервер RPC недоступен\nНе могу инициализировать Материалы и Сортаменты", ""},
+  };
+  // clang-format on
+  std::vector<ReportCase> cases;
+  for (const StatusRow& s : statuses) {
+    std::vector<std::string> tail;
+    if (*s.status_line != '\0') tail.push_back(s.status_line);
+    tail.push_back(local);
+    tail.push_back(auth + s.level_name);
+    cases.push_back(
+        {s.name, all_classes + AppId(AuthenticationLevel(s.level)), {s.answer}, with(tail)});
+  }
+  cases.push_back(
       {"launch settings all given, level absent",
        all_classes + AppId("\"RunAs\"=\"Interactive User\"\r\n\"ActivateAtStorage\"=\"Y\"\r\n"
                            "\"RemoteServerName\"=\"APP01\"\r\n\"LocalService\"=\"RDService\"\r\n"),
@@ -130,29 +146,21 @@ TEST(MaterialsReportTest, EveryLineOfTheReport) {
              "Размещение. Запускать приложение на указанном компьютере. (Удаленный компьютер): "
              "APP01",
              "Размещение. Запустить приложение на данном компьютере: RDService",
-             auth + "[не найден]"})},
-      {"server registered, file missing: no test",
-       ClassKey(kServer, "LocalServer32", "C:\\\\Gone\\\\Materials.exe") + AppId(""),
-       {{"Status", "0"}},
-       {std::string("Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\") + kConnections +
-            "\\InprocServer32] до файла ServersConnections.dll",
-        " ",
-        std::string("Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\") + kBoSimple +
-            "\\InprocServer32] до файла BOSimple.dll",
-        " ", "Materials.exe: ", "Файл Materials.exe не найден в: C:\\Gone\\Materials.exe", local,
-        auth + "[не найден]"}},
-      {"server not registered ends the report",
-       AppId("\"RunAs\"=\"Interactive User\"\r\n"),
-       {{"Status", "0"}},
-       {std::string("Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\") + kConnections +
-            "\\InprocServer32] до файла ServersConnections.dll",
-        " ",
-        std::string("Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\") + kBoSimple +
-            "\\InprocServer32] до файла BOSimple.dll",
-        " ",
-        std::string("Не найден путь в реестре [HKEY_CLASSES_ROOT\\CLSID\\") + kServer +
-            "\\LocalServer32] до файла Materials.exe"}},
-  };
+             auth + "[не найден]"})});
+  const std::string no_connections =
+      NotRegisteredLine(kConnections, "InprocServer32", "ServersConnections.dll");
+  const std::string no_bo_simple = NotRegisteredLine(kBoSimple, "InprocServer32", "BOSimple.dll");
+  cases.push_back({"server registered, file missing: no test",
+                   ClassKey(kServer, "LocalServer32", "C:\\\\Gone\\\\Materials.exe") + AppId(""),
+                   {{"Status", "0"}},
+                   {no_connections, " ", no_bo_simple, " ",
+                    "Materials.exe: ", "Файл Materials.exe не найден в: C:\\Gone\\Materials.exe",
+                    local, auth + "[не найден]"}});
+  cases.push_back({"server not registered ends the report",
+                   AppId("\"RunAs\"=\"Interactive User\"\r\n"),
+                   {{"Status", "0"}},
+                   {no_connections, " ", no_bo_simple, " ",
+                    NotRegisteredLine(kServer, "LocalServer32", "Materials.exe")}});
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     kvtest::ProductMachine m;
