@@ -1,5 +1,7 @@
 #include "collect/products/velmar.h"
 
+#include <span>
+
 #include "collect/products/product_pattern.h"
 #include "collect/system/software_sections.h"
 #include "engine/primitives.h"
@@ -90,34 +92,50 @@ void TraceFolders(CollectContext& ctx, const std::string& who, bool second,
   ctx.log.LogLine(head + " - vSys: " + f.sys);
 }
 
-void ResolveFolders(CollectContext& ctx, const std::string& copy_name, const std::string& install,
-                    CadFolders* f) {
-  const std::string copy = ctx.WorkspaceFile(copy_name);
-  ResolveIniDirectory(ctx, copy, "Libs", install, &f->libs);
-  ResolveIniDirectory(ctx, copy, "Sys", install, &f->sys);
+// The settings files and folders of an installation at P, the same for the
+// full product and its editions: the settings files copied from P\bin, the
+// first copy present redirecting the library and system folders; then the
+// inventories of P + "Bin", the system folder and, with the library setting
+// on, the library folder.
+struct CadFiles {
+  const char* tag;  // "(" tag ")" the copies, tag + "_Bin", "_sys", "_Libs" the inventories
+  std::span<const char* const> settings_files;
+  const char* trace;  // the name in the debug lines; nullptr: none
+};
+
+// The default folders, the copies and the folders the first copy present
+// names.
+CadFolders CopyCadSettings(CollectContext& ctx, const std::string& install, const CadFiles& cad) {
+  CadFolders f{install + "Libs", install + "Sys"};
+  if (cad.trace != nullptr) TraceFolders(ctx, cad.trace, false, install, f);
+  std::string source;
+  for (const char* file : cad.settings_files) {
+    CopyFromRegistryFolder(ctx, RegRoot::kLocalMachine, "", "", "", install, "\\bin\\", file,
+                           cad.tag, &source);
+  }
+  for (const char* file : cad.settings_files) {
+    const std::string copy = ctx.WorkspaceFile(std::string("(") + cad.tag + ")" + file);
+    if (!ctx.platform.files.FileExists(copy)) continue;
+    ResolveIniDirectory(ctx, copy, "Libs", install, &f.libs);
+    ResolveIniDirectory(ctx, copy, "Sys", install, &f.sys);
+    break;
+  }
+  return f;
+}
+
+void ListCadFolders(CollectContext& ctx, const std::string& install, const CadFiles& cad,
+                    const CadFolders& f) {
+  const std::string tag = cad.tag;
+  ListFolderToCsv(ctx, install + "Bin", tag + "_Bin");
+  ListFolderToCsv(ctx, f.sys, tag + "_sys");
+  if (cad.trace != nullptr) TraceFolders(ctx, cad.trace, true, install, f);
+  if (ctx.settings.Get(Option::kLibs)) ListFolderToCsv(ctx, f.libs, tag + "_Libs");
 }
 
 // ---- The full product ------------------------------------------------------
 
-// Step 6.3 of the full product: settings files, folders and inventories.
-void CollectVelmarFiles(CollectContext& ctx, const std::string& install) {
-  CadFolders f{install + "Libs", install + "Sys"};
-  TraceFolders(ctx, "VELMAR", false, install, f);
-  std::string source;
-  CopyFromRegistryFolder(ctx, RegRoot::kLocalMachine, "", "", "", install, "\\bin\\", "VELMAR.ini",
-                         "VELMAR", &source);
-  CopyFromRegistryFolder(ctx, RegRoot::kLocalMachine, "", "", "", install, "\\bin\\", "vHome.ini",
-                         "VELMAR", &source);
-  if (ctx.platform.files.FileExists(ctx.WorkspaceFile("(VELMAR)VELMAR.ini"))) {
-    ResolveFolders(ctx, "(VELMAR)VELMAR.ini", install, &f);
-  } else if (ctx.platform.files.FileExists(ctx.WorkspaceFile("(VELMAR)vHome.ini"))) {
-    ResolveFolders(ctx, "(VELMAR)vHome.ini", install, &f);
-  }
-  ListFolderToCsv(ctx, install + "Bin", "VELMAR_Bin");
-  ListFolderToCsv(ctx, f.sys, "VELMAR_sys");
-  TraceFolders(ctx, "VELMAR", true, install, f);
-  if (ctx.settings.Get(Option::kLibs)) ListFolderToCsv(ctx, f.libs, "VELMAR_Libs");
-}
+constexpr const char* kVelmarSettings[] = {"VELMAR.ini", "vHome.ini"};
+constexpr CadFiles kVelmarFiles = {"VELMAR", kVelmarSettings, "VELMAR"};
 
 void CollectEDrawings(CollectContext& ctx) {
   const std::string path = ReadString(
@@ -157,84 +175,52 @@ void CollectElectric(CollectContext& ctx) {
 
 // ---- The editions ------------------------------------------------------------
 
-// What differs between the Home and the Viewer edition.
+// An edition: the product pattern with the settings files and folders of
+// its installation.
 struct Edition {
-  const char* tag;  // access list and settings copy
-  const char* libs_tag;
-  const char* trace;  // the name in the debug lines; nullptr: none
+  ProductSpec spec;
+  CadFiles files;
 };
 
-ProductHooks EditionHooks(const Edition& e, CadFolders& f) {
+void CollectEdition(CollectContext& ctx, const Edition& e) {
+  CadFolders folders;
   ProductHooks hooks;
-  hooks.access_list = [&e, &f](ProductRun& run) {
-    const std::string& install = run.install_path();
-    f = CadFolders{install + "Libs", install + "Sys"};
-    run.folders["S"] = f.sys;
-    if (e.trace != nullptr) TraceFolders(run.ctx, e.trace, false, install, f);
+  hooks.access_list = [&e, &folders](ProductRun& run) {
+    folders = CopyCadSettings(run.ctx, run.install_path(), e.files);
   };
-  hooks.copies = [&e, &f](ProductRun& run) {
-    const std::string copy = std::string("(") + e.tag + ")" + run.spec.copies.front().file;
-    if (run.ctx.platform.files.FileExists(run.ctx.WorkspaceFile(copy))) {
-      ResolveFolders(run.ctx, copy, run.install_path(), &f);
-      run.folders["S"] = f.sys;
-    }
+  hooks.inventories = [&e, &folders](ProductRun& run) {
+    ListCadFolders(run.ctx, run.install_path(), e.files, folders);
   };
-  hooks.inventories = [&e, &f](ProductRun& run) {
-    if (e.trace != nullptr) TraceFolders(run.ctx, e.trace, true, run.install_path(), f);
-    run.folders["L"] = f.libs;
-    InventoryStep(run, InventoryItem{"L", "", e.libs_tag, InventoryMode::kFull, Option::kLibs});
-  };
-  return hooks;
+  RunProductPattern(ctx, e.spec, hooks);
 }
 
-constexpr Edition kHome = {"VELMAR_Home", "VELMAR_Home_Libs", "VELMAR HOME"};
-constexpr CopyRow kHomeCopies[] = {
-    {"P", "\\bin\\", "vHome.ini", "VELMAR_Home", CopyHow::kRegistryFolder},
-};
+constexpr const char* kHomeSettings[] = {"vHome.ini"};
 constexpr ExportRow kHomeExports[] = {
     {RegRoot::kLocalMachine, "SOFTWARE\\Zelvant\\VELMAR-3D Home", "(REG)VELMAR_Home.txt"},
 };
-constexpr InventoryItem kHomeInventories[] = {
-    {"P", "Bin", "VELMAR_Home_Bin"},
-    {"S", "", "VELMAR_Home_sys"},
-};
-const ProductSpec kHomeSpec = {
-    .key = "VELMAR-3D HOME",
-    .setting = Option::kVelmar,
-    .absent_name = "VELMAR Home",
-    .heading = "VELMAR-3D V{version} Home",
-    .access_tag = "VELMAR_Home",
-    .copies = kHomeCopies,
-    .exports = kHomeExports,
-    .inventories = kHomeInventories,
+const Edition kHome = {
+    .spec = {.key = "VELMAR-3D HOME",
+             .setting = Option::kVelmar,
+             .absent_name = "VELMAR Home",
+             .heading = "VELMAR-3D V{version} Home",
+             .access_tag = "VELMAR_Home",
+             .exports = kHomeExports},
+    .files = {"VELMAR_Home", kHomeSettings, "VELMAR HOME"},
 };
 
-constexpr Edition kViewer = {"VELMAR_Viewer", "VELMAR_Viewer_Libs", nullptr};
-constexpr CopyRow kViewerCopies[] = {
-    {"P", "\\bin\\", "vViewer.ini", "VELMAR_Viewer", CopyHow::kRegistryFolder},
-};
+constexpr const char* kViewerSettings[] = {"vViewer.ini"};
 constexpr ExportRow kViewerExports[] = {
     {RegRoot::kLocalMachine, "SOFTWARE\\Zelvant\\VELMAR-3D Viewer", "(REG)VELMAR_Viewer.txt"},
 };
-constexpr InventoryItem kViewerInventories[] = {
-    {"P", "Bin", "VELMAR_Viewer_Bin"},
-    {"S", "", "VELMAR_Viewer_sys"},
+const Edition kViewer = {
+    .spec = {.key = "VELMAR-3D Viewer",
+             .setting = Option::kVelmar,
+             .absent_name = "VELMAR Viewer",
+             .heading = "VELMAR-3D V{version} Viewer",
+             .access_tag = "VELMAR_Viewer",
+             .exports = kViewerExports},
+    .files = {"VELMAR_Viewer", kViewerSettings, nullptr},
 };
-const ProductSpec kViewerSpec = {
-    .key = "VELMAR-3D Viewer",
-    .setting = Option::kVelmar,
-    .absent_name = "VELMAR Viewer",
-    .heading = "VELMAR-3D V{version} Viewer",
-    .access_tag = "VELMAR_Viewer",
-    .copies = kViewerCopies,
-    .exports = kViewerExports,
-    .inventories = kViewerInventories,
-};
-
-void CollectEdition(CollectContext& ctx, const ProductSpec& spec, const Edition& edition) {
-  CadFolders folders;
-  RunProductPattern(ctx, spec, EditionHooks(edition, folders));
-}
 
 }  // namespace
 
@@ -296,7 +282,8 @@ void ToolButton2Click(CollectContext& ctx) {
       if (install.empty()) {
         ctx.log.LogLine(AbsenceLine("VELMAR"));
       } else {
-        CollectVelmarFiles(ctx, install);
+        const CadFolders folders = CopyCadSettings(ctx, install, kVelmarFiles);
+        ListCadFolders(ctx, install, kVelmarFiles, folders);
       }
     }
   }
@@ -306,8 +293,8 @@ void ToolButton2Click(CollectContext& ctx) {
   CollectElectric(ctx);
 }
 
-void CollectVelmarHome(CollectContext& ctx) { CollectEdition(ctx, kHomeSpec, kHome); }
+void CollectVelmarHome(CollectContext& ctx) { CollectEdition(ctx, kHome); }
 
-void CollectVelmarViewer(CollectContext& ctx) { CollectEdition(ctx, kViewerSpec, kViewer); }
+void CollectVelmarViewer(CollectContext& ctx) { CollectEdition(ctx, kViewer); }
 
 }  // namespace kv
