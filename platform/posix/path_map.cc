@@ -23,6 +23,15 @@ icu::UnicodeString Folded(std::string_view s) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -119,15 +128,32 @@ bool FindEntryNoCase(const std::string& folder, const std::string& name, std::st
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // Case folding maps ASCII only to ASCII, and only letters; other names
+  // need the full folding (the Kelvin sign folds to "k").
+  if (IsAscii(a) && IsAscii(b)) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return LowerAscii(x) == LowerAscii(y);
+           });
+  }
   return Folded(a) == Folded(b);
 }
 
+std::u16string NtfsNameKey(std::string_view name) {
+  std::u16string key;
+  if (IsAscii(name)) {
+    key.reserve(name.size());
+    for (char c : name) key += static_cast<char16_t>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    return key;
+  }
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
+  u.toUpper(icu::Locale::getRoot());
+  key.assign(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
+  return key;
+}
+
 bool NtfsNameLess(std::string_view a, std::string_view b) {
-  icu::UnicodeString ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), a.size()));
-  icu::UnicodeString ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), b.size()));
-  ua.toUpper(icu::Locale::getRoot());
-  ub.toUpper(icu::Locale::getRoot());
-  const int8_t c = ua.compare(ub);  // code-unit order, as NTFS's upcase table sorts
+  // Code-unit order of the upper-case names, as NTFS's upcase table sorts.
+  const int c = NtfsNameKey(a).compare(NtfsNameKey(b));
   if (c != 0) return c < 0;
   return a < b;
 }
@@ -280,8 +306,24 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
     next = 1;
     if (!temp_parts_.empty() && matched == parts.size()) m.temp_child = temp_parts_[matched];
   }
+  // The folder of the last component, when it lies below the mapped root.
+  const bool has_folder = parts.size() >= next + 2;
+  const std::string windows_folder =
+      has_folder ? m.windows.substr(0, m.windows.find_last_of('\\')) : std::string();
+  bool resolved = false;
+  if (has_folder) {
+    const std::string folder = ResolvedFolder(windows_folder);
+    if (!folder.empty()) {
+      const std::string candidate = JoinHost(folder, parts.back());
+      // A name missing as written takes the full resolution below.
+      if (Exists(candidate)) {
+        host = candidate;
+        resolved = true;
+      }
+    }
+  }
   bool resolving = true;
-  for (size_t i = next; i < parts.size(); ++i) {
+  for (size_t i = next; !resolved && i < parts.size(); ++i) {
     std::string name = parts[i];
     if (resolving) {
       // A name that exists as written is found with one lstat (its folder
@@ -296,6 +338,7 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       }
     }
     host = JoinHost(host, name);
+    if (resolving && has_folder && i + 2 == parts.size()) RememberFolder(windows_folder, host);
   }
   m.host = host;
   m.writable = true;
@@ -306,6 +349,26 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
   }
   *out = std::move(m);
   return Status::OK();
+}
+
+void PathMap::ForgetResolvedFolders() const {
+  std::lock_guard<std::mutex> lock(folders_mu_);
+  folders_.clear();
+}
+
+std::string PathMap::ResolvedFolder(const std::string& windows_folder) const {
+  std::lock_guard<std::mutex> lock(folders_mu_);
+  const auto it = folders_.find(windows_folder);
+  return it == folders_.end() ? std::string() : it->second;
+}
+
+void PathMap::RememberFolder(const std::string& windows_folder, const std::string& host) const {
+  // A walk needs only the folders it is in; the bound keeps a long run's
+  // memory flat.
+  constexpr size_t kMaxFolders = 4096;
+  std::lock_guard<std::mutex> lock(folders_mu_);
+  if (folders_.size() >= kMaxFolders) folders_.clear();
+  folders_[windows_folder] = host;
 }
 
 std::string PathMap::HostToWindows(std::string_view host_path) const {

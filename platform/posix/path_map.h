@@ -13,8 +13,10 @@
 #ifndef KVINTA_PLATFORM_POSIX_PATH_MAP_H_
 #define KVINTA_PLATFORM_POSIX_PATH_MAP_H_
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,9 +79,24 @@ class PathMap {
   const std::string& temp_windows() const { return config_.temp_windows; }
   const PathMapConfig& config() const { return config_; }
 
+  // Forgets every resolved folder. Called whenever the program creates,
+  // removes or copies folders, since a new folder can take over a name that
+  // resolved to another spelling before.
+  void ForgetResolvedFolders() const;
+
  private:
+  // The host folder a normalised Windows folder resolved to, when every
+  // component of it was found; empty when it is not known.
+  std::string ResolvedFolder(const std::string& windows_folder) const;
+  void RememberFolder(const std::string& windows_folder, const std::string& host) const;
+
   PathMapConfig config_;
   std::vector<std::string> temp_parts_;  // the temporary folder's components, drive first
+  // Resolving a folder's case costs a lookup per component; a walk over a
+  // tree maps every file of a folder, so each folder is resolved once and
+  // its files then need one lookup of their own name.
+  mutable std::mutex folders_mu_;
+  mutable std::unordered_map<std::string, std::string> folders_;
 };
 
 // True when a and b are the same name without regard to case (full Unicode
@@ -88,6 +105,10 @@ bool SameNameNoCase(std::string_view a, std::string_view b);
 
 // NTFS listing order: names compared by their upper-case UTF-16 code units.
 bool NtfsNameLess(std::string_view a, std::string_view b);
+
+// The key NtfsNameLess compares first: the name's upper-case UTF-16 code
+// units. Sorting a listing computes it once per name.
+std::u16string NtfsNameKey(std::string_view name);
 
 // Lexically normalised absolute host path ("/a/b/../c/" -> "/a/c").
 std::string NormalizeHostPath(std::string_view host_path);

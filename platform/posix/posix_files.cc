@@ -183,6 +183,24 @@ class FdByteSource : public ByteSource {
   uint64_t size_;
 };
 
+// Sorts a listing in NTFS order (NtfsNameLess), each name's key computed
+// once rather than at every comparison.
+void SortNtfs(std::vector<DirEntry>* entries) {
+  std::vector<std::pair<std::u16string, size_t>> keys;
+  keys.reserve(entries->size());
+  for (size_t i = 0; i < entries->size(); ++i)
+    keys.emplace_back(NtfsNameKey((*entries)[i].name), i);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    const int c = a.first.compare(b.first);
+    if (c != 0) return c < 0;
+    return (*entries)[a.second].name < (*entries)[b.second].name;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries->size());
+  for (const auto& key : keys) sorted.push_back(std::move((*entries)[key.second]));
+  *entries = std::move(sorted);
+}
+
 bool IsUrl(const std::string& target) {
   return target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0;
 }
@@ -233,6 +251,7 @@ Status PosixFiles::CreateDirectory(const std::string& path) {
     return StatusFromSystemError(win_error::kAlreadyExists);
   }
   if (!m.writable) return Denied();
+  paths_.ForgetResolvedFolders();
   if (::mkdir(m.host.c_str(), 0777) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return StatusFromSystemError(win_error::kPathNotFound);
     return StatusFromErrno(errno);
@@ -259,6 +278,7 @@ Status PosixFiles::RemoveDirectory(const std::string& path) {
   if (!StatHost(m.host, &st)) return Missing(m);
   if (!S_ISDIR(st.st_mode)) return StatusFromSystemError(win_error::kDirectory);
   if (!m.writable || m.drive_root) return Denied();
+  paths_.ForgetResolvedFolders();
   if (::rmdir(m.host.c_str()) != 0) return StatusFromErrno(errno);
   return Status::OK();
 }
@@ -288,6 +308,7 @@ bool PosixFiles::DeleteTreeHost(const std::string& host) {
 bool PosixFiles::DeleteTree(const std::string& path) {
   MappedPath m;
   if (!Map(path, &m).ok() || !m.writable || m.drive_root) return false;
+  paths_.ForgetResolvedFolders();
   return DeleteTreeHost(m.host);
 }
 
@@ -360,6 +381,7 @@ bool PosixFiles::ShellCopy(const std::string& source, const std::string& target)
   if (!S_ISDIR(st.st_mode)) return CopyHostFile(from.host, to).ok();
   // A folder is copied with everything in it.
   if (!to.writable) return false;
+  paths_.ForgetResolvedFolders();
   if (!IsHostDirectory(to.host) && ::mkdir(to.host.c_str(), 0777) != 0) return false;
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(from.host.c_str())) {
@@ -396,8 +418,9 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
     while (const dirent* e = ::readdir(dir)) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
+      // Relative to the open folder: no walk of the folder's path per entry.
       struct stat st;
-      if (!StatHost(m.host + "/" + name, &st)) continue;  // a dangling link
+      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;  // a dangling link
       found.push_back(EntryOf(name, st));
     }
     ::closedir(dir);
@@ -407,8 +430,7 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
       })) {
     found.push_back(VirtualFolder(m.temp_child));
   }
-  std::sort(found.begin(), found.end(),
-            [](const DirEntry& a, const DirEntry& b) { return NtfsNameLess(a.name, b.name); });
+  SortNtfs(&found);
   if (!m.drive_root) {
     DirEntry dot = exists ? EntryOf(".", folder_stat) : VirtualFolder(".");
     DirEntry dotdot = dot;
@@ -437,17 +459,41 @@ Status PosixFiles::FindFile(const std::string& path, DirEntry* entry) {
   return Missing(m);
 }
 
+Status PosixFiles::OpenHostFile(const MappedPath& m, ShareMode share, int* fd,
+                                FileLocks::Lease* lease) {
+  // The usual case, an existing readable file, takes one open and one fstat;
+  // a failed open looks at the path to tell the cases apart in the order
+  // Windows reports them: missing, a folder, in use, no access.
+  const int opened = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) {
+    const int err = errno;
+    struct stat st;
+    if (!StatHost(m.host, &st)) return Missing(m);
+    if (S_ISDIR(st.st_mode)) return Denied();
+    if (Status s = locks_.Open(m.host, share, lease); !s.ok()) return s;
+    lease->Release();
+    return StatusFromErrno(err);
+  }
+  struct stat st;
+  if (::fstat(opened, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(opened);
+    return Denied();
+  }
+  if (Status s = locks_.Open(m.host, share, lease); !s.ok()) {
+    ::close(opened);
+    return s;
+  }
+  *fd = opened;
+  return Status::OK();
+}
+
 Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
                                std::unique_ptr<ReadableFile>* file) {
   MappedPath m;
   if (Status s = Map(path, &m); !s.ok()) return s;
-  struct stat st;
-  if (!StatHost(m.host, &st)) return Missing(m);
-  if (S_ISDIR(st.st_mode)) return Denied();
   FileLocks::Lease lease;
-  if (Status s = locks_.Open(m.host, share, &lease); !s.ok()) return s;
-  const int fd = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return StatusFromErrno(errno);
+  int fd = -1;
+  if (Status s = OpenHostFile(m, share, &fd, &lease); !s.ok()) return s;
   *file = std::make_unique<PosixReadableFile>(fd, std::move(lease));
   return Status::OK();
 }
@@ -488,11 +534,12 @@ Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view byte
 Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version) {
   MappedPath m;
   if (Status s = Map(path, &m); !s.ok()) return s;
-  if (!IsHostFile(m.host)) return Missing(m);
   FileLocks::Lease lease;
-  if (Status s = locks_.Open(m.host, ShareMode::kRead, &lease); !s.ok()) return s;
-  const int fd = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return StatusFromErrno(errno);
+  int fd = -1;
+  if (Status s = OpenHostFile(m, ShareMode::kRead, &fd, &lease); !s.ok()) {
+    // A folder has no version resource: NotFound, as for a missing file.
+    return s.system_error() == win_error::kAccessDenied && IsHostDirectory(m.host) ? Missing(m) : s;
+  }
   FdByteSource source(fd);
   Status result = ReadPeFileVersion(source, version);
   ::close(fd);

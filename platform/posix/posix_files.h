@@ -88,6 +88,9 @@ class PosixFiles : public Files {
 
  private:
   bool DeleteTreeHost(const std::string& host);
+  // Opens the mapped file for reading with the share mode's bookkeeping;
+  // fails as CreateFile would for a missing file, a folder or a file in use.
+  Status OpenHostFile(const MappedPath& m, ShareMode share, int* fd, FileLocks::Lease* lease);
   Status CopyHostFile(const std::string& source_host, const MappedPath& target);
 
   const PathMap& paths_;
