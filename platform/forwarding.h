@@ -193,6 +193,9 @@ class TextWrapper : public Text {
   int Collate(std::string_view a, std::string_view b, bool ignore_case) override {
     return target_.Collate(a, b, ignore_case);
   }
+  bool AppendCollationKey(std::string_view text, bool ignore_case, std::string* key) override {
+    return target_.AppendCollationKey(text, ignore_case, key);
+  }
 
  private:
   Text& target_;

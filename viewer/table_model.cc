@@ -253,29 +253,36 @@ void TableModel::FitAllColumns(TextMeasure& measure) {
 
 void TableModel::SortByFirstColumn(Text& text) {
   if (rows_.size() < 2) return;
-  size_t n = rows_.size() - 1;
-  // Empty cells of the sorted rows come back as one blank.
+  const size_t n = rows_.size() - 1;
+  // Each row is compared by its first cell, "@", then its six cells each
+  // followed by CR LF; the texts lie side by side in one buffer.
+  std::string joined;
+  size_t total = 0;
+  for (size_t i = 1; i < rows_.size(); ++i) total += 2 * rows_[i].size() + 3 * kTableColumns + 1;
+  joined.reserve(total);
+  std::vector<size_t> begin(n + 1, 0);
   for (size_t i = 1; i < rows_.size(); ++i) {
     auto cells = SplitRow(rows_[i]);
-    bool has_empty = std::any_of(cells.begin(), cells.end(), [](auto c) { return c.empty(); });
-    if (!has_empty) continue;
-    std::vector<std::string_view> filled(cells.begin(), cells.end());
-    for (auto& cell : filled) {
-      if (cell.empty()) cell = " ";
+    // Empty cells of the sorted rows come back as one blank.
+    if (std::any_of(cells.begin(), cells.end(), [](auto c) { return c.empty(); })) {
+      std::vector<std::string_view> filled(cells.begin(), cells.end());
+      for (auto& cell : filled) {
+        if (cell.empty()) cell = " ";
+      }
+      rows_[i] = JoinRow(filled);
+      cells = SplitRow(rows_[i]);
     }
-    rows_[i] = JoinRow(filled);
-  }
-  std::vector<std::string> keys;
-  keys.reserve(n);
-  for (size_t i = 1; i < rows_.size(); ++i) {
-    auto cells = SplitRow(rows_[i]);
-    std::string key(cells[0]);
-    key += '@';
+    joined.append(cells[0]);
+    joined += '@';
     for (std::string_view cell : cells) {
-      key.append(cell);
-      key += "\r\n";
+      joined.append(cell);
+      joined += "\r\n";
     }
-    keys.push_back(std::move(key));
+    begin[i] = joined.size();
+  }
+  std::vector<std::string_view> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    keys[i] = std::string_view(joined).substr(begin[i], begin[i + 1] - begin[i]);
   }
   std::vector<uint32_t> order = CollatedOrder(keys, text);
   std::vector<std::string> sorted;

@@ -97,7 +97,11 @@ bool HeaderOutOfOrder(const HeaderSortKey& upper, const HeaderSortKey& lower) {
   return upper.ansi_lower > lower.ansi_lower;
 }
 
-std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, uint32_t)>& less) {
+namespace {
+
+// Bottom-up merge sort of the indices 0..n-1 by less, stable.
+template <typename Less>
+std::vector<uint32_t> MergeOrder(size_t n, const Less& less) {
   std::vector<uint32_t> order(n), buffer(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   // Bottom-up merge sort: bounded loops only, so an inconsistent less can
@@ -120,6 +124,12 @@ std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, u
     order.swap(buffer);
   }
   return order;
+}
+
+}  // namespace
+
+std::vector<uint32_t> StableOrder(size_t n, const std::function<bool(uint32_t, uint32_t)>& less) {
+  return MergeOrder(n, less);
 }
 
 bool HeaderKeysSortConsistently(const std::vector<HeaderSortKey>& keys) {
@@ -200,9 +210,26 @@ std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cell
       cells.size(), [&keys](uint32_t a, uint32_t b) { return HeaderOutOfOrder(keys[b], keys[a]); });
 }
 
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& keys, Text& text) {
-  return StableOrder(keys.size(), [&keys, &text](uint32_t a, uint32_t b) {
-    return text.Collate(keys[a], keys[b], true) < 0;
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& texts, Text& text) {
+  const size_t n = texts.size();
+  // Keys side by side in one buffer: key i is keys[begin[i], begin[i + 1]).
+  std::string keys;
+  size_t total = 0;
+  for (std::string_view t : texts) total += t.size();
+  keys.reserve(total);
+  std::vector<size_t> begin(n + 1, 0);
+  std::vector<bool> keyed(n);
+  for (size_t i = 0; i < n; ++i) {
+    keyed[i] = text.AppendCollationKey(texts[i], true, &keys);
+    begin[i + 1] = keys.size();
+  }
+  auto key = [&](uint32_t i) {
+    return std::string_view(keys).substr(begin[i], begin[i + 1] - begin[i]);
+  };
+  return MergeOrder(n, [&](uint32_t a, uint32_t b) {
+    // std::string_view compares bytes as unsigned char, a prefix first.
+    if (keyed[a] && keyed[b]) return key(a) < key(b);
+    return text.Collate(texts[a], texts[b], true) < 0;
   });
 }
 

@@ -66,8 +66,10 @@ std::vector<uint32_t> HeaderBubblePasses(const std::vector<HeaderSortKey>& keys)
 std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
                                        CodePages& codepages);
 
-// The order of rows by keys in the locale's collation, case ignored.
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& keys, Text& text);
+// The stable order of texts in the locale's collation, case ignored. Texts
+// the port can key are compared by their keys, the others through Collate;
+// the result is the same as comparing every pair through Collate.
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& texts, Text& text);
 
 }  // namespace kv
 

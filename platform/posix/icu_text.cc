@@ -4,6 +4,10 @@
 #include <unicode/ucasemap.h>
 #include <unicode/ucol.h>
 #include <unicode/uscript.h>
+#include <unicode/uset.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -33,6 +37,41 @@ std::string CaseConvert(std::string_view text, Fn fn) {
   if (U_FAILURE(status)) return std::string(text);
   out.resize(length);
   return out;
+}
+
+// The characters a collation key may hold.
+bool IsKeyCandidate(char32_t c) { return c < 0x80 || (c >= 0x400 && c < 0x460); }
+
+// Removes from candidates the characters of every contraction (or prefix
+// context) of the collator that consists of candidates only: within a
+// keyed text such characters would not collate one by one.
+void DropContractions(const USet* contractions, std::vector<char32_t>* candidates) {
+  const int32_t items = uset_getItemCount(contractions);
+  std::vector<UChar> buffer(64);
+  for (int32_t i = 0; i < items; ++i) {
+    UChar32 start = 0, end = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = uset_getItem(contractions, i, &start, &end, buffer.data(),
+                                  static_cast<int32_t>(buffer.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      buffer.resize(static_cast<size_t>(length) + 1);
+      status = U_ZERO_ERROR;
+      length = uset_getItem(contractions, i, &start, &end, buffer.data(),
+                            static_cast<int32_t>(buffer.size()), &status);
+    }
+    if (U_FAILURE(status) || length <= 0) continue;  // a range of single code points
+    std::vector<char32_t> chars;
+    bool all_candidates = true;
+    for (int32_t k = 0; k < length; ++k) {
+      const char32_t c = buffer[k];
+      if (!IsKeyCandidate(c)) all_candidates = false;
+      chars.push_back(c);
+    }
+    if (!all_candidates) continue;
+    std::erase_if(*candidates, [&chars](char32_t c) {
+      return std::find(chars.begin(), chars.end(), c) != chars.end();
+    });
+  }
 }
 
 }  // namespace
@@ -117,6 +156,108 @@ int IcuText::Collate(std::string_view a, std::string_view b, bool ignore_case) {
                                               b.data(), static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
   return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+}  // namespace kv
+
+namespace kv {
+
+void IcuText::BuildKeyWeights() {
+  if (collator_no_case_ == nullptr) return;
+  UErrorCode status = U_ZERO_ERROR;
+  USet* contractions = uset_openEmpty();
+  USet* expansions = uset_openEmpty();
+  ucol_getContractionsAndExpansions(collator_no_case_, contractions, expansions, true, &status);
+  UCollator* primary = U_SUCCESS(status) ? ucol_clone(collator_no_case_, &status) : nullptr;
+  if (primary == nullptr || U_FAILURE(status)) {
+    if (primary != nullptr) ucol_close(primary);
+    uset_close(contractions);
+    uset_close(expansions);
+    return;
+  }
+  ucol_setStrength(primary, UCOL_PRIMARY);
+
+  // A character that expands to several collation elements or takes part
+  // in a contraction does not collate as one weight of its own.
+  std::vector<char32_t> candidates;
+  for (char32_t c = 0; c < kKeyedLimit; ++c) {
+    if (IsKeyCandidate(c) && !uset_contains(expansions, static_cast<UChar32>(c))) {
+      candidates.push_back(c);
+    }
+  }
+  DropContractions(contractions, &candidates);
+  uset_close(contractions);
+  uset_close(expansions);
+
+  auto collate = [](UCollator* coll, char32_t a, char32_t b) {
+    const UChar ua = static_cast<UChar>(a), ub = static_cast<UChar>(b);
+    return ucol_strcoll(coll, &ua, 1, &ub, 1);
+  };
+  // Characters the collation ignores completely are left out of keys; one
+  // ignored only on the first level would still count on the second.
+  std::vector<char32_t> weighted;
+  for (char32_t c : candidates) {
+    const UChar u = static_cast<UChar>(c);
+    if (ucol_strcoll(collator_no_case_, &u, 1, nullptr, 0) == UCOL_EQUAL) {
+      key_weights_[c] = 1;
+    } else if (ucol_strcoll(primary, &u, 1, nullptr, 0) != UCOL_EQUAL) {
+      weighted.push_back(c);
+    }
+  }
+  // The primary weights ranked. Characters of one primary weight must also
+  // agree on the second level (case alone differs on the third, which the
+  // case-ignoring collation does not look at); a weight whose characters
+  // differ there is not keyed.
+  std::stable_sort(weighted.begin(), weighted.end(),
+                   [&](char32_t a, char32_t b) { return collate(primary, a, b) == UCOL_LESS; });
+  int rank = 2;
+  for (size_t i = 0; i < weighted.size();) {
+    size_t end = i + 1;
+    while (end < weighted.size() && collate(primary, weighted[i], weighted[end]) == UCOL_EQUAL) {
+      ++end;
+    }
+    bool same_second_level = true;
+    for (size_t k = i + 1; k < end; ++k) {
+      same_second_level =
+          same_second_level && collate(collator_no_case_, weighted[i], weighted[k]) == UCOL_EQUAL;
+    }
+    if (same_second_level && rank <= 255) {
+      for (size_t k = i; k < end; ++k) key_weights_[weighted[k]] = static_cast<uint8_t>(rank);
+    }
+    ++rank;
+    i = end;
+  }
+  ucol_close(primary);
+}
+
+bool IcuText::AppendCollationKey(std::string_view text, bool ignore_case, std::string* key) {
+  if (!ignore_case) return false;
+  std::call_once(key_weights_built_, [this] { BuildKeyWeights(); });
+  const size_t kept = key->size();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    char32_t c = *p++;
+    if (c >= 0x80) {
+      // Two-byte UTF-8 of U+0400..U+045F: D0 80..BF, D1 80..9F.
+      if ((c != 0xD0 && c != 0xD1) || p == end || (*p & 0xC0) != 0x80) {
+        key->resize(kept);
+        return false;
+      }
+      c = ((c & 0x1F) << 6) | (*p++ & 0x3F);
+      if (c >= kKeyedLimit) {
+        key->resize(kept);
+        return false;
+      }
+    }
+    const uint8_t weight = key_weights_[c];
+    if (weight == 0) {
+      key->resize(kept);
+      return false;
+    }
+    if (weight > 1) key->push_back(static_cast<char>(weight));
+  }
+  return true;
 }
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,84 @@ TEST(IcuTextTest, CollationPutsLatinBeforeCyrillicAsWindowsDoes) {
                                              "Адрес", "банк", "Ёж", "МДМ", "Яндекс"}));
   EXPECT_LT(text.Collate("Zelvant", "Адрес", false), 0);
   EXPECT_GT(text.Collate("ящик", "ZZZ", true), 0);
+}
+
+// UTF-8 of a code point below U+0800.
+std::string Utf8(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// Checks that the collation keys order texts exactly as Collate does: the
+// texts sorted by key, every neighbouring pair must compare alike (which,
+// both orders being total, makes every pair compare alike). Returns how
+// many texts were keyed.
+size_t ExpectKeysOrderAsCollate(IcuText& text, const std::vector<std::string>& texts) {
+  struct Keyed {
+    std::string text, key;
+  };
+  std::vector<Keyed> keyed;
+  for (const std::string& t : texts) {
+    std::string key = "prefix";
+    if (!text.AppendCollationKey(t, true, &key)) {
+      EXPECT_EQ(key, "prefix") << "a refused text leaves the key as it was";
+      continue;
+    }
+    keyed.push_back({t, key.substr(6)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  for (size_t i = 0; i + 1 < keyed.size(); ++i) {
+    const int expected = keyed[i].key == keyed[i + 1].key ? 0 : -1;
+    const int collated = text.Collate(keyed[i].text, keyed[i + 1].text, true);
+    EXPECT_EQ(collated < 0 ? -1 : (collated > 0 ? 1 : 0), expected)
+        << "\"" << keyed[i].text << "\" vs \"" << keyed[i + 1].text << "\"";
+    if (::testing::Test::HasFailure()) break;
+  }
+  return keyed.size();
+}
+
+TEST(IcuTextTest, CollationKeysOrderEveryShortTextAsCollate) {
+  IcuText text;
+  // Every text of one and two characters from ASCII and the basic Cyrillic
+  // block (with Ё, which the collation spreads over two elements), and a few
+  // characters beyond that keys never hold.
+  std::vector<char32_t> chars;
+  for (char32_t c = 0; c < 0x80; ++c) chars.push_back(c);
+  for (char32_t c = 0x400; c < 0x460; ++c) chars.push_back(c);
+  for (char32_t c : {0xE9u, 0xDFu, 0x306u, 0x308u, 0xB7u}) chars.push_back(c);
+  std::vector<std::string> texts = {""};
+  for (char32_t a : chars) {
+    texts.push_back(Utf8(a));
+    for (char32_t b : chars) texts.push_back(Utf8(a) + Utf8(b));
+  }
+  const size_t keyed = ExpectKeysOrderAsCollate(text, texts);
+  EXPECT_GT(keyed, texts.size() / 2);  // most of them take the fast way
+
+  std::string key;
+  EXPECT_TRUE(text.AppendCollationKey("aa.dll@Компонент\r\n", true, &key));
+  EXPECT_FALSE(text.AppendCollationKey("ёлка", true, &key));  // Ё: two elements
+  EXPECT_FALSE(text.AppendCollationKey("caf\xC3\xA9", true, &key));
+  EXPECT_FALSE(text.AppendCollationKey("a\xD0", true, &key));  // cut UTF-8
+  EXPECT_FALSE(text.AppendCollationKey("abc", false, &key));   // case counts: not keyed
+}
+
+TEST(IcuTextTest, CollationKeysOrderLongerTextsAsCollate) {
+  IcuText text;
+  // Inventory-like texts: names that are prefixes of others, case variants,
+  // separators, digits, blanks and line ends, in Latin and Cyrillic.
+  const std::vector<std::string> pieces = {
+      "aa", "AA",  ".dll", "@",         "\r\n", " ", "\\", "-", "_",  "1",    "10", "9",
+      "Ёж", "ель", "Е",    "Компонент", "part", "Z", "z",  "'", "\t", "\x01", "я"};
+  std::mt19937 random(11);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    const int n = static_cast<int>(random() % 6);
+    for (int k = 0; k < n; ++k) t += pieces[random() % pieces.size()];
+    texts.push_back(t);
+  }
+  EXPECT_GT(ExpectKeysOrderAsCollate(text, texts), texts.size() / 4);
 }
 
 TEST(ProfileIntegerTest, ParsesDecimalAndHexadecimalForms) {

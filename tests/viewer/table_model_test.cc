@@ -140,6 +140,59 @@ TEST_F(TableTest, SortByFirstColumnPutsLatinNamesBeforeCyrillicOnes) {
             (Cells{"Acad.ini", "base.dat", "zlib.dll", "Адрес.txt", "База.mdb", "Велмар.exe"}));
 }
 
+// The first-column sort as the rule states it: each row keyed by its first
+// cell, "@" and its six cells each followed by CR LF (empty cells as one
+// blank), the keys sorted stably by Collate without regard to case.
+std::vector<Cells> LiteralFirstColumnSort(const TableModel& table, Text& text) {
+  std::vector<std::pair<std::string, Cells>> keyed;
+  for (int r = 1; r < table.RowCount(); ++r) {
+    Cells cells = RowOf(table, r);
+    for (std::string& cell : cells) {
+      if (cell.empty()) cell = " ";
+    }
+    std::string key = cells[0] + "@";
+    for (const std::string& cell : cells) key += cell + "\r\n";
+    keyed.emplace_back(std::move(key), std::move(cells));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [&text](const auto& a, const auto& b) {
+    return text.Collate(a.first, b.first, true) < 0;
+  });
+  std::vector<Cells> rows;
+  for (auto& [key, cells] : keyed) rows.push_back(std::move(cells));
+  return rows;
+}
+
+TEST_F(TableTest, SortByFirstColumnMatchesTheRuleOnLibraryInventories) {
+  // The shape of real libraries: a few names again and again in many
+  // folders, with case variants, names that begin other names, Cyrillic
+  // (Ё among it, which takes the collator's slow way), empty cells and
+  // cells sharing long beginnings.
+  const Cells names = {"aa.dll",   "AA.DLL",   "aa",         "aa@b",      "aa.dll.bak", "Aa-b.dll",
+                       "ёлка.txt", "Елка.txt", "Модуль.dll", "модуль",    "part1",      "part10",
+                       "",         "z_z",      "Z z",        "readme.txt"};
+  const Cells sizes = {"1", "10", "2", "", "100"};
+  const Cells folders = {"C:\\Zelvant\\Lib\\", "c:\\zelvant\\lib\\", "D:\\Компонент\\",
+                         "D:\\Компонент1\\", ""};
+  std::mt19937 random(17);
+  for (int round = 0; round < 20; ++round) {
+    std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n";
+    const int rows = 1 + static_cast<int>(random() % 400);
+    for (int r = 0; r < rows; ++r) {
+      text += names[random() % names.size()] + "\t" + sizes[random() % sizes.size()] +
+              "\t01.02.2021\t\t" + std::to_string(random() % 4) + "\t" +
+              folders[random() % folders.size()] + "\r\n";
+    }
+    TableModel table;
+    table.LoadText(text);
+    const std::vector<Cells> expected = LiteralFirstColumnSort(table, text_);
+    table.SortByFirstColumn(text_);
+    ASSERT_EQ(table.RowCount(), rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+      ASSERT_EQ(RowOf(table, r), expected[r - 1]) << "round " << round << ", row " << r;
+    }
+  }
+}
+
 TEST(TableSortTest, ParsesCellIntegers) {
   struct Case {
     const char* cell;
