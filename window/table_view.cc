@@ -171,9 +171,14 @@ LRESULT TableView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;  // the list covers the frame
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lparam));
-    case WM_CONTEXTMENU:
-      ShowContextMenu(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+    case WM_CONTEXTMENU: {
+      const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+      // The right button on a header cell sorts as the left one does.
+      const int column = HeaderColumnAt(x, y);
+      if (column >= 0) SortByHeader(column);
+      ShowContextMenu(x, y);
       return 0;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wparam) - kTableCommandBase;
       if (id > static_cast<int>(TableCommand::kNone) &&
@@ -308,19 +313,32 @@ LRESULT TableView::OnNotify(NMHDR* header) {
       if (header->code == NM_DBLCLK) OpenCellFile();
       return 0;
     }
-    case LVN_COLUMNCLICK: {
-      const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
-      SyncFromControl();
-      if (model_.SortByColumn(column, setup_.options(), platform_.text, platform_.codepages)) {
-        Refresh();
-      }
+    case LVN_COLUMNCLICK:
+      SortByHeader(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
       return 0;
-    }
     case LVN_KEYDOWN:
       OnKeyDown(reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey);
       return 0;
     default:
       return 0;
+  }
+}
+
+int TableView::HeaderColumnAt(int x, int y) const {
+  if (x == -1 && y == -1) return -1;  // from the keyboard
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  HDHITTESTINFO hit{};
+  hit.pt = {x, y};
+  ScreenToClient(header, &hit.pt);
+  const int column =
+      static_cast<int>(SendMessageW(header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  return (hit.flags & HHT_ONHEADER) != 0 ? column : -1;
+}
+
+void TableView::SortByHeader(int column) {
+  SyncFromControl();
+  if (model_.SortByColumn(column, setup_.options(), platform_.text, platform_.codepages)) {
+    Refresh();
   }
 }
 

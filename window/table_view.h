@@ -84,6 +84,10 @@ class TableView : public TextMeasure {
   void OnGetDispInfo(NMLVDISPINFOW* info);
   void OnKeyDown(WORD key);
   void ShowContextMenu(int x, int y);
+  // The column whose header cell is at the screen point; -1 elsewhere.
+  int HeaderColumnAt(int x, int y) const;
+  // The header click: sorts by column when the settings allow it.
+  void SortByHeader(int column);
   // The column under the mouse's last position; -1 outside the cells.
   int ColumnAtCursor() const;
   // The model takes the control's current row, selection and the column
