@@ -28,16 +28,15 @@ bool Inside(const RECT& r, int x, int y) {
 
 }  // namespace
 
-int ViewerPanes::FontMeasure::TextWidth(std::string_view text) {
-  if (text.empty()) return 0;
-  const std::wstring wide = W(text);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return size.cx;
+// What a slot's table view is told: its settings, the search text shared
+// with the tree, the slot's folder.
+TableViewSetup ViewerPanes::TableSetup(int slot) {
+  TableViewSetup setup;
+  setup.slot = slot;
+  setup.options = [this] { return TableOptions::FromSettings(settings_); };
+  setup.search_text = &model_.shared_search_text();
+  setup.folder = [this, slot] { return model_.slot(slot).Folder(); };
+  return setup;
 }
 
 ViewerPanes::ViewerPanes(Platform& platform, Settings& settings, ViewerPrompts& prompts)
@@ -47,7 +46,10 @@ ViewerPanes::ViewerPanes(Platform& platform, Settings& settings, ViewerPrompts& 
       model_(platform, prompts, measure_),
       tree_(model_.catalogue()),
       slot1_(model_.slot(1), 1, platform.codepages),
-      slot2_(model_.slot(2), 2, platform.codepages) {
+      slot2_(model_.slot(2), 2, platform.codepages),
+      table1_(platform, model_.slot(1).table(), prompts, TableSetup(1)),
+      table2_(platform, model_.slot(2).table(), prompts, TableSetup(2)) {
+  measure_.SetView(&table1_);
   model_.SetTableOptionsSource([this] { return TableOptions::FromSettings(settings_); });
   model_.slot(1).SetCaption(kSlot1Caption);
   model_.slot(2).SetCaption(kSlot2Caption);
@@ -71,6 +73,15 @@ void ViewerPanes::Create(HWND parent, int id, int icon_size) {
   tree_.Create(frame_, kCatalogueTreeId, icon_size);
   slot1_.Create(frame_, kSlot1CaptionId, kSlot1TextId);
   slot2_.Create(frame_, kSlot2CaptionId, kSlot2TextId);
+  table1_.Create(frame_, kSlot1TableId);
+  table2_.Create(frame_, kSlot2TableId);
+  slot1_.SetTableView(table1_.hwnd(), [this] { table1_.Refresh(); });
+  slot2_.SetTableView(table2_.hwnd(), [this] { table2_.Refresh(); });
+  // The slot-1 table starts with widths of its own; slot 2 keeps the
+  // default ones.
+  for (int c = 0; c < kTableColumns; ++c) {
+    model_.slot(1).table().SetColumnWidth(c, kSlot1ColumnWidths[static_cast<size_t>(c)]);
+  }
   model_.SetWordWrap(settings_.Get(Option::kWordWrap));
   Render();
 }
@@ -293,7 +304,8 @@ void ViewerPanes::RunPaneCommand(int slot, ViewerCommand command) {
 }
 
 void ViewerPanes::SetFonts(HFONT text, HFONT caption, HFONT bold_caption) {
-  measure_.SetFont(text);
+  table1_.SetFont(text);
+  table2_.SetFont(text);
   SendMessageW(tree_.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(text), TRUE);
   slot1_.SetFonts(text, caption, bold_caption);
   slot2_.SetFonts(text, caption, bold_caption);

@@ -19,6 +19,7 @@
 #include "viewer/viewer_model.h"
 #include "window/catalogue_tree.h"
 #include "window/slot_view.h"
+#include "window/table_view.h"
 
 namespace kv::win {
 
@@ -103,14 +104,19 @@ class ViewerPanes {
   void Layout();
   Splitter SplitterAt(int x, int y) const;
   void RenderToolButtons();
+  TableViewSetup TableSetup(int slot);
 
+  // Table columns are fitted as the slot-1 table view measures: in the
+  // tables' font, with the list's cell margins.
   class FontMeasure : public TextMeasure {
    public:
-    void SetFont(HFONT font) { font_ = font; }
-    int TextWidth(std::string_view text) override;
+    void SetView(TableView* view) { view_ = view; }
+    int TextWidth(std::string_view text) override {
+      return view_ != nullptr ? view_->TextWidth(text) : 0;
+    }
 
    private:
-    HFONT font_ = nullptr;
+    TableView* view_ = nullptr;
   };
 
   Platform& platform_;
@@ -121,6 +127,8 @@ class ViewerPanes {
   CatalogueTree tree_;
   SlotView slot1_;
   SlotView slot2_;
+  TableView table1_;
+  TableView table2_;
   HWND frame_ = nullptr;
   HWND toolbar_ = nullptr;
   int tree_width_ = 312;

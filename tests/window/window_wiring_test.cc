@@ -683,6 +683,128 @@ void TableSession(Platform& platform, Screenshots& shots) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
+// A CAD program folder's file inventory as the collection writes it: ANSI,
+// CR LF, six tab-separated fields, the version field blank where a file has
+// none. Listed out of order, so the automatic sort shows.
+std::string CadInventory() {
+  struct Row {
+    const char* name;
+    const char* size;
+    const char* version;
+  };
+  const Row rows[] = {
+      {"VELMAR.Exe", "18874368", "21.0.3.1187"},
+      {"v3dKernel.dll", "42205184", "21.0.3.1187"},
+      {"VELMAR.ini", "2214", ""},
+      {"vRender.dll", "9437184", "21.0.3.1187"},
+      {"Справка.chm", "6291456", ""},
+      {"vSketch.ocx", "1146880", "21.0.1.402"},
+      {"VELMAR.log", "88412", ""},
+      {"vImport.dll", "3407872", "21.0.3.1187"},
+      {"vTools.ini", "934", ""},
+      {"Update.EXE", "1572864", "3.4.0.77"},
+      {"vGeometry.dll", "12058624", "21.0.3.1187"},
+      {"Шаблоны.dat", "524288", ""},
+      {"vPrint.dll", "786432", "21.0.2.905"},
+      {"readme.txt", "5120", ""},
+      {"vLicense.ocx", "655360", "5.1.0.12"},
+      {"vDraw.dll", "7340032", "21.0.3.1187"},
+      {"Setup.exe", "2359296", "3.4.0.77"},
+      {"vReport.dll", "1310720", "21.0.3.1187"},
+      {"vMaterials.ini", "18022", ""},
+      {"vPdm.dll", "2883584", "21.0.3.1187"},
+      {"unins000.exe", "1250304", "51.52.0.0"},
+      {"vStd.dll", "4194304", "21.0.3.1187"},
+  };
+  std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n";
+  for (const Row& row : rows) {
+    text += std::string(row.name) + "\t" + row.size + "\t14.03.2024 9:12:40\t" + row.version +
+            "\t00\tC:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\\r\n";
+  }
+  const std::wstring wide = W(text);
+  std::string ansi(wide.size() * 2, '\0');
+  const int n = WideCharToMultiByte(1251, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                    ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
+  ansi.resize(static_cast<size_t>(std::max(n, 0)));
+  return ansi;
+}
+
+// A result opened again; a table node of it selected in the catalogue:
+// the table view takes the text pane's place with the rows sorted and the
+// columns fitted; search shares its text with the tree; copy.
+void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring& kv_file) {
+  MainWindowOptions options;
+  options.files.push_back(U8(kv_file));
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created for the table node");
+  RunWindow(window, [&](HWND main) {
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
+          "the result is open");
+    const std::string inventory = CadInventory();
+    if (FILE* f = _wfopen((TempPath() + L"KV_Temp\\(VELMAR_Bin)Files.csv").c_str(), L"wb")) {
+      fwrite(inventory.data(), 1, inventory.size(), f);
+      fclose(f);
+    }
+    HWND frame = Viewer(main, kSlot1TableId);
+    HWND list = GetDlgItem(frame, kTableListId);
+    Check(SelectNode(Viewer(main, kCatalogueTreeId), L"Список файлов [VELMAR-3D Vxx\\Bin]") &&
+              WaitFor([&] { return IsWindowVisible(frame) != 0; }, 10) &&
+              !IsWindowVisible(Viewer(main, kSlot1TextId)),
+          "a table node shows the table view in the text pane's place");
+    Check(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 22 &&
+              HeaderText(list, 0) == L"Имя файла:" && HeaderText(list, 5) == L"Путь:",
+          "the inventory's header heads the columns, its 22 files are the rows");
+    Check(ItemText(list, 0, 0) == L"readme.txt" && ItemText(list, 1, 0) == L"Setup.exe" &&
+              ItemText(list, 21, 0) == L"Шаблоны.dat" && ItemText(list, 0, 3) == L" ",
+          "the rows are sorted by the first column, case ignored; a blank version is one blank");
+    // Fitted: the path column is as wide as its text plus the cell margins.
+    const std::wstring path = ItemText(list, 0, 5);
+    const int path_width = static_cast<int>(
+        SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(path.c_str())));
+    const int column_width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 5, 0));
+    Check(column_width >= path_width + 12 && column_width <= path_width + 16,
+          "the columns are fitted to their widest text");
+    SelectItems(list, 4, 4);
+    SetFocus(list);
+    shots.Take("table-node", main);
+
+    // Ctrl+F's command: the table's input box; the tree search then offers
+    // the same text.
+    PostMessageW(frame, WM_COMMAND, kTableCommandBase + static_cast<int>(TableCommand::kFind), 0);
+    Check(AnswerInputBox(L"Поиск в таблице", L"ocx"), "\"Поиск\" asks in \"Поиск в таблице\"");
+    Check(WaitFor([&] { return FocusedItem(list) == 11; }, 10) &&
+              ItemText(list, 11, 0) == L"vLicense.ocx",
+          "the search finds the next .ocx below the current row");
+    PostMessageW(GetDlgItem(main, kViewerId), WM_COMMAND,
+                 kTreeMenuBase + static_cast<int>(ViewerCommand::kFind), 0);
+    HWND tree_box = WaitForDialog(L"Поиск в дереве", 10);
+    Check(tree_box != nullptr && TextOf(GetDlgItem(tree_box, kInputBoxEdit)) == L"ocx",
+          "the tree search offers the text the table searched for");
+    if (tree_box != nullptr) {
+      Click(tree_box, IDCANCEL);
+      WaitFor([&] { return FindDialog(L"Поиск в дереве") == nullptr; }, 10);
+    }
+
+    // "Копировать строку" of the current row.
+    PostMessageW(frame, WM_COMMAND, kTableCommandBase + static_cast<int>(TableCommand::kCopyRow),
+                 0);
+    LCID locale = 0;
+    const std::wstring row =
+        L"vLicense.ocx\t655360\t14.03.2024 9:12:40\t5.1.0.12\t00\tC:\\Program Files "
+        L"(x86)\\Zelvant\\VELMAR-3D\\Bin\\\r\n";
+    Check(WaitFor([&] { return ClipboardText(&locale) == row; }, 10) && locale == 1049,
+          "\"Копировать строку\" copies the current row");
+
+    // Another node: the text pane is back.
+    Check(SelectNode(Viewer(main, kCatalogueTreeId), L"События") &&
+              WaitFor([&] { return IsWindowVisible(Viewer(main, kSlot1TextId)) != 0; }, 10) &&
+              !IsWindowVisible(frame),
+          "a document node hides the table view again");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -711,6 +833,7 @@ int wmain(int argc, wchar_t** argv) {
   win::FirstSession(machine->platform(), shots, kv_file);
   if (win::FileExists(kv_file)) win::SecondSession(machine->platform(), shots, kv_file);
   win::TableSession(machine->platform(), shots);
+  if (win::FileExists(kv_file)) win::TableNodeSession(machine->platform(), shots, kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
