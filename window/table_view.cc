@@ -358,8 +358,18 @@ LRESULT TableView::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
     case CDDS_ITEMPREPAINT:
       return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-      const int row = static_cast<int>(draw->nmcd.dwItemSpec) + first_row_;
+      const auto item = static_cast<WPARAM>(draw->nmcd.dwItemSpec);
+      const int row = static_cast<int>(item) + first_row_;
       const int column = draw->iSubItem;
+      // Selected rows keep the selection's colours, so that what a copy
+      // takes stays visible; the list with the focus shows the highlight,
+      // without it the face colour.
+      if (SendMessageW(list_, LVM_GETITEMSTATE, item, LVIS_SELECTED) != 0) {
+        const bool active = GetFocus() == list_;
+        draw->clrText = GetSysColor(active ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+        draw->clrTextBk = GetSysColor(active ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        return CDRF_NEWFONT;
+      }
       const bool focused_cell =
           GetFocus() == list_ && row == model_.current_row() && column == model_.current_column();
       const CellLook look = model_.CellColors(row, column, focused_cell, paint_options_);

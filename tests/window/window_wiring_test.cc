@@ -631,6 +631,8 @@ void TableSession(Platform& platform, Screenshots& shots) {
     Check(!ScreenHasColor(list, CellRect(list, 5, 0), RGB(255, 0, 0)) &&
               !ScreenHasColor(list, CellRect(list, 5, 0), RGB(0, 128, 0)),
           "a name without a coloured extension keeps the standard colour");
+    Check(ScreenHasColor(list, CellRect(list, 9, 1), GetSysColor(COLOR_HIGHLIGHT)),
+          "the selected row shows the selection's colour");
     shots.Take("table-view", host);
 
     // "Поиск": the input box, the match becomes the current row.
@@ -766,8 +768,6 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
     Check(column_width >= path_width + 12 && column_width <= path_width + 16,
           "the columns are fitted to their widest text");
     SelectItems(list, 4, 4);
-    SetFocus(list);
-    shots.Take("table-node", main);
 
     // Ctrl+F's command: the table's input box; the tree search then offers
     // the same text.
@@ -776,6 +776,7 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
     Check(WaitFor([&] { return FocusedItem(list) == 11; }, 10) &&
               ItemText(list, 11, 0) == L"vLicense.ocx",
           "the search finds the next .ocx below the current row");
+    shots.Take("table-node", main);
     PostMessageW(GetDlgItem(main, kViewerId), WM_COMMAND,
                  kTreeMenuBase + static_cast<int>(ViewerCommand::kFind), 0);
     HWND tree_box = WaitForDialog(L"Поиск в дереве", 10);
