@@ -38,17 +38,18 @@ std::string SlotPane::Folder() const {
 std::vector<std::string> SlotPane::ShownLines() const {
   if (!table_visible_) return text_pane_.Lines();
   std::vector<std::string> lines;
-  for (int row = 0; row < table_.RowCount(); ++row) {
-    auto cells = table_.RowCells(row);
+  lines.reserve(static_cast<size_t>(table_.RowCount()));
+  for (const std::string& row : table_.raw_rows()) {
+    const auto cells = SplitRow(row);
     size_t used = cells.size();
     // The table shows an empty field as one blank; both count as empty.
-    while (used > 0 && cells[used - 1].find_first_not_of(' ') == std::string::npos) --used;
-    std::string line;
-    for (size_t i = 0; i < used; ++i) {
-      if (i > 0) line += '\t';
-      line += cells[i];
-    }
-    lines.push_back(std::move(line));
+    while (used > 0 && cells[used - 1].find_first_not_of(' ') == std::string_view::npos) --used;
+    // The row holds its cells joined by tabs: the line is the row up to the
+    // end of its last shown cell.
+    const size_t length = used == 0 ? 0
+                                    : static_cast<size_t>(cells[used - 1].data() - row.data()) +
+                                          cells[used - 1].size();
+    lines.emplace_back(row, 0, length);
   }
   return lines;
 }

@@ -248,7 +248,16 @@ void TableModel::FitColumn(int column, TextMeasure& measure) {
 }
 
 void TableModel::FitAllColumns(TextMeasure& measure) {
-  for (int c = 0; c < kTableColumns; ++c) FitColumn(c, measure);
+  // Each row split once for all columns.
+  std::array<int, kTableColumns> widest{};
+  for (const std::string& row : rows_) {
+    const auto cells = SplitRow(row);
+    for (int c = 0; c < kTableColumns; ++c) {
+      if (!cells[c].empty()) widest[c] = std::max(widest[c], measure.TextWidth(cells[c]));
+    }
+  }
+  for (int c = 0; c < kTableColumns; ++c) widths_[c] = widest[c] + 1 + 3;
+  Changed();
 }
 
 void TableModel::SortByFirstColumn(Text& text) {

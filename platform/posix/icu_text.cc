@@ -39,6 +39,42 @@ std::string CaseConvert(std::string_view text, Fn fn) {
   return out;
 }
 
+// Lower-cases text into out (of text's size) by the simple mappings of
+// ASCII and the basic Cyrillic block (U+0400..U+045F), which are what the
+// locale's lowering does to them, in place of the same number of bytes.
+// False at the first other character.
+bool LowerAsciiCyrillic(std::string_view text, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out[i] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+      continue;
+    }
+    if (i + 1 == n || (p[i + 1] & 0xC0) != 0x80) return false;
+    const unsigned char c = p[i + 1];
+    unsigned char lead = b, trail = c;
+    if (b == 0xD0) {
+      if (c < 0x90) {  // U+0400..U+040F -> U+0450..U+045F
+        lead = 0xD1;
+        trail = static_cast<unsigned char>(c + 0x10);
+      } else if (c < 0xA0) {  // U+0410..U+041F -> U+0430..U+043F
+        trail = static_cast<unsigned char>(c + 0x20);
+      } else if (c < 0xB0) {  // U+0420..U+042F -> U+0440..U+044F
+        lead = 0xD1;
+        trail = static_cast<unsigned char>(c - 0x20);
+      }
+    } else if (b != 0xD1 || c >= 0xA0) {
+      return false;
+    }
+    out[i] = static_cast<char>(lead);
+    out[i + 1] = static_cast<char>(trail);
+    ++i;
+  }
+  return true;
+}
+
 // The characters a collation key may hold.
 bool IsKeyCandidate(char32_t c) { return c < 0x80 || (c >= 0x400 && c < 0x460); }
 
@@ -117,11 +153,36 @@ std::string IcuText::ToLower(std::string_view text) {
     for (char& c : out) c = AsciiLower(c);
     return out;
   }
-  return CaseConvert(text,
-                     [this](char* dest, int32_t cap, std::string_view src, UErrorCode* status) {
-                       return ucasemap_utf8ToLower(case_map_, dest, cap, src.data(),
-                                                   static_cast<int32_t>(src.size()), status);
-                     });
+  auto icu_lower = [this](std::string_view part) {
+    return CaseConvert(part,
+                       [this](char* dest, int32_t cap, std::string_view src, UErrorCode* status) {
+                         return ucasemap_utf8ToLower(case_map_, dest, cap, src.data(),
+                                                     static_cast<int32_t>(src.size()), status);
+                       });
+  };
+  // Line by line: lines of ASCII and basic Cyrillic are lowered by table,
+  // runs of other lines by ICU. No lowering looks at context across a line
+  // break (a final sigma's context stops at it), so the result is ICU's.
+  std::string out;
+  out.reserve(text.size());
+  size_t run = std::string_view::npos;  // start of the lines left to ICU
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(start, end - start);
+    const size_t at = out.size();
+    out.resize(at + line.size());
+    if (!LowerAsciiCyrillic(line, out.data() + at)) {
+      out.resize(at);
+      if (run == std::string_view::npos) run = start;
+    } else if (run != std::string_view::npos) {
+      out.insert(at, icu_lower(text.substr(run, start - run)));  // the run comes first
+      run = std::string_view::npos;
+    }
+    start = end;
+  }
+  if (run != std::string_view::npos) out += icu_lower(text.substr(run));
+  return out;
 }
 
 std::string IcuText::ToUpper(std::string_view text) {

@@ -85,6 +85,21 @@ std::string Utf8(char32_t c) {
   return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
 }
 
+TEST(IcuTextTest, LowersEveryCharacterAsIcuDoes) {
+  IcuText text;
+  // ASCII and basic Cyrillic are lowered by table; after a "€" (neither a
+  // letter nor ignored by casing) a line goes through ICU. Both must agree
+  // for every character around them.
+  for (char32_t c = 1; c < 0x800; ++c) {
+    const std::string ch = Utf8(c);
+    EXPECT_EQ(text.ToLower(ch), text.ToLower("€" + ch).substr(3)) << std::hex << static_cast<uint32_t>(c);
+  }
+  // Lines of either kind mixed; a final sigma keeps its context within its
+  // line.
+  EXPECT_EQ(text.ToLower("ВЕЛМАР-3D\nÉCOLE ΣΑΣ\r\nΣ\nИмя ЁЖ\nΣΑΣ"),
+            "велмар-3d\nécole σας\r\nσ\nимя ёж\nσας");
+}
+
 // Checks that the collation keys order texts exactly as Collate does: the
 // texts sorted by key, every neighbouring pair must compare alike (which,
 // both orders being total, makes every pair compare alike). Returns how
