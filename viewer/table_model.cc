@@ -263,37 +263,30 @@ void TableModel::FitAllColumns(TextMeasure& measure) {
 void TableModel::SortByFirstColumn(Text& text) {
   if (rows_.size() < 2) return;
   const size_t n = rows_.size() - 1;
-  // Each row is compared by its first cell, "@", then its six cells each
-  // followed by CR LF; the texts lie side by side in one buffer.
-  std::string joined;
-  size_t total = 0;
-  for (size_t i = 1; i < rows_.size(); ++i) total += 2 * rows_[i].size() + 3 * kTableColumns + 1;
-  joined.reserve(total);
-  std::vector<size_t> begin(n + 1, 0);
+  // Empty cells of the sorted rows come back as one blank.
   for (size_t i = 1; i < rows_.size(); ++i) {
-    auto cells = SplitRow(rows_[i]);
-    // Empty cells of the sorted rows come back as one blank.
-    if (std::any_of(cells.begin(), cells.end(), [](auto c) { return c.empty(); })) {
-      std::vector<std::string_view> filled(cells.begin(), cells.end());
-      for (auto& cell : filled) {
-        if (cell.empty()) cell = " ";
-      }
-      rows_[i] = JoinRow(filled);
-      cells = SplitRow(rows_[i]);
+    const auto cells = SplitRow(rows_[i]);
+    if (std::none_of(cells.begin(), cells.end(), [](auto c) { return c.empty(); })) continue;
+    std::vector<std::string_view> filled(cells.begin(), cells.end());
+    for (auto& cell : filled) {
+      if (cell.empty()) cell = " ";
     }
-    joined.append(cells[0]);
-    joined += '@';
-    for (std::string_view cell : cells) {
-      joined.append(cell);
-      joined += "\r\n";
-    }
-    begin[i] = joined.size();
+    rows_[i] = JoinRow(filled);
   }
-  std::vector<std::string_view> keys(n);
-  for (size_t i = 0; i < n; ++i) {
-    keys[i] = std::string_view(joined).substr(begin[i], begin[i + 1] - begin[i]);
-  }
-  std::vector<uint32_t> order = CollatedOrder(keys, text);
+  // Each row is compared by its first cell, "@", then its six cells each
+  // followed by CR LF.
+  std::vector<uint32_t> order = CollatedOrder(
+      n,
+      [this](size_t i, std::string* out) {
+        const auto cells = SplitRow(rows_[i + 1]);
+        out->append(cells[0]);
+        *out += '@';
+        for (std::string_view cell : cells) {
+          out->append(cell);
+          *out += "\r\n";
+        }
+      },
+      text);
   std::vector<std::string> sorted;
   sorted.reserve(n);
   for (uint32_t i : order) sorted.push_back(std::move(rows_[i + 1]));

@@ -210,26 +210,45 @@ std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cell
       cells.size(), [&keys](uint32_t a, uint32_t b) { return HeaderOutOfOrder(keys[b], keys[a]); });
 }
 
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& texts, Text& text) {
-  const size_t n = texts.size();
+std::vector<uint32_t> CollatedOrder(size_t n,
+                                    const std::function<void(size_t, std::string*)>& write,
+                                    Text& text) {
   // Keys side by side in one buffer: key i is keys[begin[i], begin[i + 1]).
-  std::string keys;
-  size_t total = 0;
-  for (std::string_view t : texts) total += t.size();
-  keys.reserve(total);
+  // Only texts without a key are kept: texts[text_begin[i], text_end[i]).
+  std::string keys, texts, line;
   std::vector<size_t> begin(n + 1, 0);
   std::vector<bool> keyed(n);
+  std::vector<size_t> text_begin(n, 0), text_end(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    keyed[i] = text.AppendCollationKey(texts[i], true, &keys);
+    line.clear();
+    write(i, &line);
+    keyed[i] = text.AppendCollationKey(line, true, &keys);
+    if (!keyed[i]) {
+      text_begin[i] = texts.size();
+      texts += line;
+      text_end[i] = texts.size();
+    }
     begin[i + 1] = keys.size();
+    // Room for all keys at the size of the first ones, to grow them once.
+    if (i + 1 == 256 && n > 256) keys.reserve(keys.size() / 256 * n + keys.size() / 8 * n / 256);
   }
   auto key = [&](uint32_t i) {
     return std::string_view(keys).substr(begin[i], begin[i + 1] - begin[i]);
   };
+  // The text of a keyed row is written again when it meets one without.
+  std::string scratch_a, scratch_b;
+  auto text_of = [&](uint32_t i, std::string* scratch) {
+    if (!keyed[i]) {
+      return std::string_view(texts).substr(text_begin[i], text_end[i] - text_begin[i]);
+    }
+    scratch->clear();
+    write(i, scratch);
+    return std::string_view(*scratch);
+  };
   return MergeOrder(n, [&](uint32_t a, uint32_t b) {
     // std::string_view compares bytes as unsigned char, a prefix first.
     if (keyed[a] && keyed[b]) return key(a) < key(b);
-    return text.Collate(texts[a], texts[b], true) < 0;
+    return text.Collate(text_of(a, &scratch_a), text_of(b, &scratch_b), true) < 0;
   });
 }
 

@@ -66,10 +66,13 @@ std::vector<uint32_t> HeaderBubblePasses(const std::vector<HeaderSortKey>& keys)
 std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
                                        CodePages& codepages);
 
-// The stable order of texts in the locale's collation, case ignored. Texts
-// the port can key are compared by their keys, the others through Collate;
-// the result is the same as comparing every pair through Collate.
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& texts, Text& text);
+// The stable order of n texts in the locale's collation, case ignored;
+// write(i, out) appends text i to *out. Texts the port can key are compared
+// by their keys (only those are kept), the others through Collate; the
+// result is the same as comparing every pair through Collate.
+std::vector<uint32_t> CollatedOrder(size_t n,
+                                    const std::function<void(size_t, std::string*)>& write,
+                                    Text& text);
 
 }  // namespace kv
 
