@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "shell/cabinet_folders.h"
+
 namespace kv {
 namespace {
 
@@ -147,12 +149,44 @@ Status CabinetReader::Open(const std::string& host_path, CodePages& codepages,
       reader->members_.push_back(std::move(m));
     }
   }
+  // A single cabinet whose folders the fast way reads: the members' folders
+  // by index, the folder list checked against libmspack's.
+  if (list->next == nullptr && (list->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) == 0) {
+    reader->folders_ = CabinetFolders::Open(host_path, static_cast<uint64_t>(list->base_offset));
+    std::vector<mscabd_folder*> folders;
+    for (mscabd_folder* folder = list->folders; folder != nullptr; folder = folder->next) {
+      folders.push_back(folder);
+    }
+    if (reader->folders_ != nullptr && reader->folders_->folder_count() == folders.size()) {
+      for (mscabd_file* f : reader->files_) {
+        size_t index = SIZE_MAX;
+        for (size_t k = 0; k < folders.size(); ++k) {
+          if (folders[k] == f->folder) index = k;
+        }
+        reader->folder_of_.push_back(index);
+      }
+    } else {
+      reader->folders_.reset();
+    }
+  }
   *out = std::move(reader);
   return Status::OK();
 }
 
 Status CabinetReader::Extract(size_t index, const std::string& host_target) {
   if (index >= files_.size()) return Status::InvalidArgument("no such member");
+  if (folders_ != nullptr && folder_of_[index] != SIZE_MAX) {
+    Status status;
+    switch (folders_->Extract(folder_of_[index], files_[index]->offset, files_[index]->length,
+                              host_target, &status)) {
+      case CabinetFolders::Outcome::kDone:
+        return Status::OK();
+      case CabinetFolders::Outcome::kFailed:
+        return status;
+      case CabinetFolders::Outcome::kFallBack:
+        break;
+    }
+  }
   const int err = decompressor_->extract(decompressor_, files_[index], host_target.c_str());
   if (err != MSPACK_ERR_OK) {
     std::remove(host_target.c_str());

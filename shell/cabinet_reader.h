@@ -22,6 +22,8 @@ struct mscabd_file;
 
 namespace kv {
 
+class CabinetFolders;
+
 struct CabinetMember {
   std::string name;  // decoded (UTF-8), as stored, folders separated by '\'
   uint64_t size = 0;
@@ -45,7 +47,9 @@ class CabinetReader {
 
   // Decompresses member index into the host file host_target (created or
   // overwritten; its folder must exist). Corruption with libmspack's reason
-  // when the data are damaged; a partly written target is removed.
+  // when the data are damaged; a partly written target is removed. Members
+  // of a single cabinet with stored or MSZIP folders are decoded without
+  // libmspack, fastest when taken in order.
   Status Extract(size_t index, const std::string& host_target);
 
  private:
@@ -58,6 +62,9 @@ class CabinetReader {
   mscabd_cabinet* cabinets_ = nullptr;
   std::vector<mscabd_file*> files_;
   std::vector<CabinetMember> members_;
+  // The fast way for a single cabinet: each member's folder index there.
+  std::unique_ptr<CabinetFolders> folders_;
+  std::vector<size_t> folder_of_;
 };
 
 }  // namespace kv

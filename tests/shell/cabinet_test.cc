@@ -203,6 +203,65 @@ TEST(CabinetReaderTest, RefusesWhatIsNotACabinet) {
   EXPECT_FALSE(CabinetReader::Open(dir.path(), cp, &reader).ok());
 }
 
+// Large MSZIP members, decoded in one pass through a buffer smaller than
+// the folder: every member comes out whole in order and out of order, and a
+// damaged block fails its member as libmspack reports it, leaving no file.
+TEST(CabinetReaderTest, ExtractsLargeFoldersInAnyOrder) {
+  kvtest::TempDir dir;
+  IcuCodePages cp(1251, 866);
+  // Text that repeats with changes, so matches reach back across blocks.
+  std::vector<std::string> bodies;
+  std::vector<CabinetInput> inputs;
+  uint32_t seed = 1;
+  for (int f = 0; f < 4; ++f) {
+    std::string body;
+    while (body.size() < (f == 3 ? 10 : 1500000u)) {
+      seed = seed * 1103515245 + 12345;
+      body += "part" + std::to_string(seed % 5000) + ".dll\t" + std::to_string(seed % 977) +
+              "\tC:\\Program Files\\Zelvant\\Lib\\\r\n";
+    }
+    const std::string path = dir.path() + "/in" + std::to_string(f);
+    kvtest::WriteHostFile(path, body);
+    bodies.push_back(body);
+    inputs.push_back({"file" + std::to_string(f) + ".txt", path});
+  }
+  const std::string cab = dir.path() + "/big.kv";
+  ASSERT_TRUE(WriteCabinet(cab, inputs, true, nullptr).ok());
+
+  std::unique_ptr<CabinetReader> reader;
+  ASSERT_TRUE(CabinetReader::Open(cab, cp, &reader).ok());
+  ASSERT_EQ(reader->members().size(), bodies.size());
+  for (const std::vector<size_t>& order :
+       {std::vector<size_t>{0, 1, 2, 3}, std::vector<size_t>{3, 1, 0, 2, 2}}) {
+    for (size_t i : order) {
+      const std::string out = dir.path() + "/out" + std::to_string(i);
+      ASSERT_TRUE(reader->Extract(i, out).ok()) << i;
+      EXPECT_EQ(kvtest::ReadHostFile(out), bodies[i]) << i;
+    }
+  }
+
+  // One byte changed in the middle of the compressed data.
+  std::string bytes = kvtest::ReadHostFile(cab);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
+  const std::string damaged = dir.path() + "/damaged.kv";
+  kvtest::WriteHostFile(damaged, bytes);
+  ASSERT_TRUE(CabinetReader::Open(damaged, cp, &reader).ok());
+  int failed = 0;
+  for (size_t i = 0; i < reader->members().size(); ++i) {
+    const std::string out = dir.path() + "/bad" + std::to_string(i);
+    const Status s = reader->Extract(i, out);
+    if (s.ok()) {
+      EXPECT_EQ(kvtest::ReadHostFile(out), bodies[i]) << i;
+    } else {
+      EXPECT_TRUE(s.IsCorruption()) << s.message();
+      struct stat st;
+      EXPECT_NE(stat(out.c_str(), &st), 0) << "a failed member leaves no file";
+      ++failed;
+    }
+  }
+  EXPECT_GE(failed, 1);
+}
+
 TEST(CabinetWriterTest, WritesCabinetsThatOtherToolsOpen) {
   kvtest::TempDir src, out, theirs, gcab_out;
   std::vector<CabinetInput> inputs;
