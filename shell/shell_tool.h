@@ -93,8 +93,8 @@ int RunExpandTool(ShellEnvironment& env, const std::vector<std::string>& args, T
 // programs print.
 void WriteConsoleText(ShellEnvironment& env, OutputSink& sink, std::string_view utf8);
 
-// The profile's machine.ini (UTF-8, a byte-order mark allowed); empty when
-// the machine has no profile or the file cannot be read.
+// The profile's machine.ini (see kv::ParseMachineIni); empty when the
+// machine has no profile or the file cannot be read.
 IniDocument LoadMachineIni(const ShellEnvironment& env);
 
 // Runs the tool named name (as typed: any case, ".exe" allowed) with args:

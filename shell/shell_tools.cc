@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/posix/machine_ini.h"
 #include "shell/shell_tool.h"
 
 extern char** environ;
@@ -198,9 +199,10 @@ IniDocument LoadMachineIni(const ShellEnvironment& env) {
   if (env.profile_dir.empty() || !ReadHostFile(env.profile_dir + "/machine.ini", &bytes)) {
     return IniDocument::Parse("");
   }
-  std::string_view text(bytes);
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return IniDocument::Parse(text);
+  // The machine opened with this file, so it reads without error here.
+  IniDocument ini;
+  if (!ParseMachineIni(bytes, env.profile_dir + "/machine.ini", &ini).ok()) return IniDocument();
+  return ini;
 }
 
 void WriteConsoleText(ShellEnvironment& env, OutputSink& sink, std::string_view utf8) {

@@ -88,6 +88,17 @@ std::string IniDocument::GetOr(std::string_view section, std::string_view key,
   return Get(section, key, &value) ? value : std::string(def);
 }
 
+int IniDocument::LineOf(std::string_view section, std::string_view key) const {
+  const size_t s = FindSection(FoldCase(Trim(section)));
+  if (s == npos) return 0;
+  if (Trim(key).empty()) return static_cast<int>(s) + 1;
+  const std::string folded_key = FoldCase(Trim(key));
+  for (size_t i = s + 1; i < lines_.size() && lines_[i].kind != Line::kSection; ++i) {
+    if (lines_[i].kind == Line::kKey && lines_[i].key == folded_key) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 std::vector<std::string> IniDocument::Sections() const {
   std::vector<std::string> names;
   std::vector<std::string> seen;

@@ -26,6 +26,9 @@ class IniDocument {
   // either is missing.
   bool Get(std::string_view section, std::string_view key, std::string* value) const;
   std::string GetOr(std::string_view section, std::string_view key, std::string_view def) const;
+  // The 1-based number of the line Get reads the key from; with an empty
+  // key, of the section's header. 0 when missing.
+  int LineOf(std::string_view section, std::string_view key) const;
 
   // Section names in file order (duplicates once, first spelling).
   std::vector<std::string> Sections() const;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/machine_ini.h"
+
 namespace kv {
 namespace {
 
@@ -51,10 +53,10 @@ bool ParseSigned(const std::string& text, int32_t* value) {
   return true;
 }
 
-Status Malformed(const std::string& ini_path, const std::string& section, const std::string& key,
-                 const std::string& value, const std::string& expected) {
-  return Status::InvalidArgument(ini_path + ": [" + section + "] " + key + " = " + value +
-                                 " is not " + expected);
+Status Malformed(const IniDocument& ini, const std::string& ini_path, const std::string& section,
+                 const std::string& key, const std::string& value, const std::string& expected) {
+  return Status::InvalidArgument(IniPlace(ini, ini_path, section, key) + ": [" + section + "] " +
+                                 key + " = " + value + " is not " + expected);
 }
 
 // GetDriveType results by name, for "L.Type".
@@ -108,7 +110,7 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
     std::string text;
     if (!ini.Get(kSection, k.key, &text) || text.empty()) continue;
     if (!ParseUnsigned(text, k.max, k.out)) {
-      return Malformed(ini_path, kSection, k.key, text,
+      return Malformed(ini, ini_path, kSection, k.key, text,
                        "a number from 0 to " + std::to_string(k.max));
     }
   }
@@ -123,14 +125,12 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
     int32_t v[4] = {};
     bool ok = parts.size() == 4;
     for (size_t i = 0; ok && i < 4; ++i) ok = ParseSigned(parts[i], &v[i]);
-    if (!ok) return Malformed(ini_path, kSection, "WorkArea", text, "left, top, right, bottom");
+    if (!ok)
+      return Malformed(ini, ini_path, kSection, "WorkArea", text, "left, top, right, bottom");
     hw.work_area = ScreenRect{v[0], v[1], v[2], v[3]};
   }
   hw.display_devices = SplitAt(ini.GetOr(kSection, "DisplayDevices", ""), ';');
-  if (std::string text; ini.Get(kSection, "Network", &text) && !text.empty()) {
-    if (text != "0" && text != "1") return Malformed(ini_path, kSection, "Network", text, "0 or 1");
-    hw.network = text == "1";
-  }
+  hw.network = MachineIniBool(ini, kSection, "Network", hw.network);
   if (std::string text; ini.Get("Machine", "ThousandSeparator", &text)) {
     facts->thousand_separator = text;
   }
@@ -141,7 +141,7 @@ Status HardwareFromIni(const IniDocument& ini, const std::string& ini_path, Syst
   if (std::string text; ini.Get(kSection, "MacAddress", &text) && !text.empty()) {
     AdapterAddress mac;
     if (!ParseAdapterAddress(text, &mac)) {
-      return Malformed(ini_path, kSection, "MacAddress", text,
+      return Malformed(ini, ini_path, kSection, "MacAddress", text,
                        "six hexadecimal pairs (00-1A-2B-3C-4D-5E)");
     }
     network->mac = mac;
@@ -172,14 +172,14 @@ Status DrivesFromIni(const IniDocument& ini, const std::string& ini_path,
     if (SameNameNoCase(field, "Type")) {
       uint32_t type = 0;
       if (!ParseDriveType(value, &type)) {
-        return Malformed(ini_path, "Drives", key, value,
+        return Malformed(ini, ini_path, "Drives", key, value,
                          "a drive type (Removable, Fixed, Remote, CDROM, RAMDisk or a number)");
       }
       facts_of(letter).type = type;
     } else if (SameNameNoCase(field, "Size") || SameNameNoCase(field, "Free")) {
       uint64_t bytes = 0;
       if (!ParseUnsigned(value, UINT64_MAX, &bytes)) {
-        return Malformed(ini_path, "Drives", key, value, "a number of bytes");
+        return Malformed(ini, ini_path, "Drives", key, value, "a number of bytes");
       }
       DriveFacts& d = facts_of(letter);
       (SameNameNoCase(field, "Size") ? d.total : d.free) = bytes;

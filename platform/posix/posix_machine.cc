@@ -12,37 +12,12 @@
 
 #include "platform/posix/ini_document.h"
 #include "platform/posix/machine_hardware.h"
+#include "platform/posix/machine_ini.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folders a machine names, as [Folders] keys with their defaults.
-// "{P}" is the user's profile folder, "{F}" the program files folder of a
-// 32-bit program, "{W}" the Windows folder.
-struct FolderRow {
-  int csidl;  // -1: not a special folder
-  const char* key;
-  const char* fallback;
-};
-
-constexpr FolderRow kFolders[] = {
-    {-1, "UserProfile", "C:\\Users\\{U}"},
-    {-1, "Temp", "{P}\\AppData\\Local\\Temp"},
-    {csidl::kWindows, "Windows", "C:\\Windows"},
-    {csidl::kSystem, "System", "{W}\\system32"},
-    {csidl::kDesktop, "Desktop", "{P}\\Desktop"},
-    {csidl::kPersonal, "Personal", "{P}\\Documents"},
-    {csidl::kAppData, "AppData", "{P}\\AppData\\Roaming"},
-    {csidl::kLocalAppData, "LocalAppData", "{P}\\AppData\\Local"},
-    {csidl::kCommonAppData, "CommonAppData", "C:\\ProgramData"},
-    {csidl::kProgramFiles, "ProgramFiles", "{F}"},
-    {csidl::kProgramFilesX86, "ProgramFilesX86", "{F}"},
-    {csidl::kProgramFilesCommon, "ProgramFilesCommon", "{F}\\Common Files"},
-    {csidl::kCommonDocuments, "CommonDocuments", "C:\\Users\\Public\\Documents"},
-    {-1, "Program", "{F}\\Zelvant\\Kvinta\\Kvinta.exe"},
-};
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos;
@@ -63,7 +38,7 @@ class Folders {
   Folders(const IniDocument* ini, const std::string& user, bool is_64bit) {
     // A 32-bit program sees "Program Files (x86)" on 64-bit Windows.
     const std::string program_files = is_64bit ? "C:\\Program Files (x86)" : "C:\\Program Files";
-    for (const FolderRow& row : kFolders) {
+    for (const MachineFolderRow& row : MachineFolderRows()) {
       std::string value;
       if (ini == nullptr || !ini->Get("Folders", row.key, &value) || value.empty()) {
         value = Replace(row.fallback, "{U}", user);
@@ -128,18 +103,12 @@ bool ParseWindowsVersion(const std::string& text, OsVersionInfo* version) {
   return true;
 }
 
-bool IniBool(const IniDocument& ini, const char* section, const char* key, bool def) {
-  std::string v;
-  if (!ini.Get(section, key, &v) || v.empty()) return def;
-  return !(v == "0" || v == "false" || v == "False" || v == "no");
-}
-
 Status FactsFromIni(const IniDocument& ini, const std::string& ini_path, SystemFacts* f) {
   *f = SystemFacts();
   f->computer_name = ini.GetOr("Machine", "ComputerName", f->computer_name);
   f->user_name = ini.GetOr("Machine", "UserName", f->user_name);
-  f->administrator = IniBool(ini, "Machine", "Administrator", true);
-  f->is_64bit = IniBool(ini, "Machine", "Is64Bit", true);
+  f->administrator = MachineIniBool(ini, "Machine", "Administrator", true);
+  f->is_64bit = MachineIniBool(ini, "Machine", "Is64Bit", true);
   f->short_date_format = ini.GetOr("Machine", "ShortDateFormat", f->short_date_format);
   f->long_time_format = ini.GetOr("Machine", "LongTimeFormat", f->long_time_format);
   struct IntKey {
@@ -156,19 +125,20 @@ Status FactsFromIni(const IniDocument& ini, const std::string& ini_path, SystemF
     std::string text;
     if (!ini.Get("Machine", k.key, &text) || text.empty()) continue;
     if (!ParseInt(text, k.out) || *k.out < k.min || *k.out > k.max) {
-      return Status::InvalidArgument(ini_path + ": [Machine] " + k.key + " = " + text +
-                                     " is not a number from " + std::to_string(k.min) + " to " +
-                                     std::to_string(k.max));
+      return Status::InvalidArgument(IniPlace(ini, ini_path, "Machine", k.key) + ": [Machine] " +
+                                     k.key + " = " + text + " is not a number from " +
+                                     std::to_string(k.min) + " to " + std::to_string(k.max));
     }
     if (k.out == &zone) zone_given = true;
   }
   f->ansi_code_page = static_cast<unsigned>(ansi);
   f->oem_code_page = static_cast<unsigned>(oem);
   if (zone_given) f->utc_offset_minutes = zone;
-  f->desktop_composition = IniBool(ini, "Machine", "DesktopComposition", false);
+  f->desktop_composition = MachineIniBool(ini, "Machine", "DesktopComposition", false);
   if (std::string version; ini.Get("Machine", "WindowsVersion", &version) && !version.empty()) {
     if (!ParseWindowsVersion(version, &f->os_version)) {
-      return Status::InvalidArgument(ini_path + ": [Machine] WindowsVersion = " + version +
+      return Status::InvalidArgument(IniPlace(ini, ini_path, "Machine", "WindowsVersion") +
+                                     ": [Machine] WindowsVersion = " + version +
                                      " is not major.minor.build");
     }
   }
@@ -316,8 +286,8 @@ bool SplitRegistryPath(const std::string& full, RegRoot* root, std::string* path
   return false;
 }
 
-Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini, unsigned ansi,
-                    MemoryRegistry* registry) {
+Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini,
+                    const std::string& ini_path, unsigned ansi, MemoryRegistry* registry) {
   const fs::path folder = fs::path(profile_dir) / "registry";
   std::error_code ec;
   if (fs::is_directory(folder, ec)) {
@@ -343,10 +313,11 @@ Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini, unsi
     RegRoot root;
     std::string path;
     if (!SplitRegistryPath(key, &root, &path)) {
-      return Status::InvalidArgument(profile_dir + "/machine.ini: [RegistryAccess] " + key +
-                                     ": unknown root key");
+      return Status::InvalidArgument(IniPlace(ini, ini_path, "RegistryAccess", key) +
+                                     ": [RegistryAccess] " + key + ": unknown root key");
     }
-    if (SameNameNoCase(value, "Administrator") || value == "1") {
+    bool on = false;
+    if (SameNameNoCase(value, "Administrator") || (ParseIniBool(value, &on) && on)) {
       registry->RequireAdministrator(root, path);
     }
   }
@@ -365,6 +336,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   NetworkFacts network;
   network.host = host;
   MaterialsServerAnswer materials;
+  std::string ini_path;  // of a profile
   if (host) {
     facts = PosixSystem::HostFacts();
   } else {
@@ -374,15 +346,14 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
       return Status::NotFound("The machine profile folder " + m->profile_dir_ + " does not exist",
                               win_error::kPathNotFound);
     }
-    const std::string ini_path = m->profile_dir_ + "/machine.ini";
+    ini_path = m->profile_dir_ + "/machine.ini";
     std::string text;
     if (::stat(ini_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !ReadHostFile(ini_path, &text)) {
       return Status::NotFound("The machine profile " + m->profile_dir_ + " holds no machine.ini (" +
                               ini_path + ")");
     }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    ini = IniDocument::Parse(text);
+    if (Status s = ParseMachineIni(text, ini_path, &ini); !s.ok()) return s;
     if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
     if (Status s = HardwareFromIni(ini, ini_path, &facts, &network); !s.ok()) return s;
     if (Status s = MaterialsServerAnswerFromIni(ini, ini_path, &materials); !s.ok()) return s;
@@ -445,7 +416,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   }
 
   FilesConfig files_config;
-  for (const FolderRow& row : kFolders) {
+  for (const MachineFolderRow& row : MachineFolderRows()) {
     if (row.csidl >= 0) files_config.special_folders.emplace_back(row.csidl, folders.Get(row.key));
   }
   files_config.environment =
@@ -469,8 +440,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   }
   if (host) {
     files_config.drives = HostDrives(machine_drives);
-  } else if (Status s = DrivesFromIni(ini, m->profile_dir_ + "/machine.ini", machine_drives,
-                                      &files_config.drives);
+  } else if (Status s = DrivesFromIni(ini, ini_path, machine_drives, &files_config.drives);
              !s.ok()) {
     return s;
   }
@@ -483,16 +453,17 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   registry_options.administrator = facts.administrator;
   m->registry_ = std::make_unique<MemoryRegistry>(registry_options);
   if (!host) {
-    if (Status s = LoadRegistry(m->profile_dir_, ini, facts.ansi_code_page, m->registry_.get());
+    if (Status s =
+            LoadRegistry(m->profile_dir_, ini, ini_path, facts.ansi_code_page, m->registry_.get());
         !s.ok()) {
       return s;
     }
     for (const auto& [path, value] : ini.Entries("Locks")) {
-      if (value == "0") continue;
+      if (!MachineIniBool(ini, "Locks", path, true)) continue;
       MappedPath locked;
       if (Status s = m->paths_->Map(path, "", &locked); !s.ok()) {
-        return Status::InvalidArgument(m->profile_dir_ + "/machine.ini: [Locks] " + path + ": " +
-                                       s.message());
+        return Status::InvalidArgument(IniPlace(ini, ini_path, "Locks", path) + ": [Locks] " +
+                                       path + ": " + s.message());
       }
       m->profile_locks_.push_back(m->locks_->HoldForeign(locked.host));
     }

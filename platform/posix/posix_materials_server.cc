@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/posix/machine_ini.h"
 #include "platform/posix/path_map.h"
 
 namespace kv {
@@ -29,7 +30,8 @@ Status MaterialsServerAnswerFromIni(const IniDocument& ini, const std::string& i
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || end == nullptr || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-      return Status::InvalidArgument(ini_path + ": [MaterialsServer] Status = " + text +
+      return Status::InvalidArgument(IniPlace(ini, ini_path, "MaterialsServer", "Status") +
+                                     ": [MaterialsServer] Status = " + text +
                                      " is not a 32-bit number");
     }
     answer->status = static_cast<int32_t>(value);
