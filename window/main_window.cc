@@ -580,6 +580,8 @@ void MainWindow::SelectVariant(CollectionVariant variant) {
 }
 
 void MainWindow::OnCommand(int id) {
+  // The viewer's own tool buttons.
+  if (panes_.OnCommand(id)) return;
   const auto command = static_cast<Command>(id - kCommandBase);
   if (id < kCommandBase || !CommandEnabled(command, state_)) return;
   switch (command) {

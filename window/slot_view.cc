@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "platform/utf.h"
@@ -13,8 +14,11 @@
 namespace kv::win {
 namespace {
 
-constexpr DWORD kEditStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                             ES_NOHIDESEL | ES_SAVESEL | WS_TABSTOP;
+// An up-down scroll bar only: with word wrap off, long lines scroll
+// sideways with the caret.
+constexpr DWORD kEditStyle = WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                             ES_AUTOHSCROLL | ES_NOHIDESEL | ES_SAVESEL | ES_DISABLENOSCROLL |
+                             WS_TABSTOP;
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (char16_t unit : Utf8ToUtf16(utf8)) {
@@ -175,7 +179,13 @@ void SlotView::Place(const RECT& area, bool visible) {
   };
   place(caption_, area.left, area.top, width, strip, caption);
   const bool table = table_ != nullptr && pane_.table_visible();
+  const bool was_shown = IsWindowVisible(text_) != 0;
   place(text_, area.left, area.top + strip, width, height, visible && !table);
+  if (!was_shown && visible && !table && shown_wrap_ >= 0) {
+    // Text put in while the pane was hidden is laid out again for its size
+    // now, scroll bar included.
+    SendMessageW(text_, EM_SETTARGETDEVICE, 0, shown_wrap_ != 0 ? 0 : 1);
+  }
   place(table_, area.left, area.top + strip, width, height, visible && table);
 }
 
@@ -245,6 +255,37 @@ void SlotView::RenderText() {
     shown_start_ = pane.selection_start();
     shown_length_ = pane.selection_length();
   }
+}
+
+void SlotView::Copy() {
+  CHARRANGE range{};
+  SendMessageW(text_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  if (range.cpMax <= range.cpMin) return;
+  std::wstring plain(static_cast<size_t>(range.cpMax - range.cpMin) * 2 + 2, L'\0');
+  SendMessageW(text_, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(plain.data()));
+  plain.resize(wcslen(plain.c_str()));
+  // The clipboard's text ends lines with CR LF.
+  std::wstring text;
+  for (wchar_t c : plain) {
+    if (c == L'\n') continue;
+    text += c;
+    if (c == L'\r') text += L'\n';
+  }
+  std::string rtf;
+  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rtf), 0, CollectStream};
+  SendMessageW(text_, EM_STREAMOUT, SF_RTF | SFF_SELECTION, reinterpret_cast<LPARAM>(&stream));
+  if (!OpenClipboard(text_)) return;
+  EmptyClipboard();
+  auto put = [](UINT format, const void* data, size_t size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) return;
+    memcpy(GlobalLock(memory), data, size);
+    GlobalUnlock(memory);
+    if (SetClipboardData(format, memory) == nullptr) GlobalFree(memory);
+  };
+  put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  put(RegisterClipboardFormatW(L"Rich Text Format"), rtf.c_str(), rtf.size() + 1);
+  CloseClipboard();
 }
 
 void SlotView::OnTextChanged() {

@@ -60,6 +60,8 @@ class SlotView {
   // and what the user typed into the pane, so that the model holds what
   // the pane shows.
   void TakeFromControl();
+  // "Копировать": the selection onto the clipboard as text and as RTF.
+  void Copy();
   // The user changed the text (EN_CHANGE outside Render).
   void OnTextChanged();
   bool rendering() const { return rendering_; }

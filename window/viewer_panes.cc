@@ -210,12 +210,18 @@ LRESULT ViewerPanes::OnNotify(NMHDR* header) {
       RunPaneCommand(slot, ViewerCommand::kFind);
       return 1;
     }
+    // Copying is the pane's own, the same as the menu's.
+    if (filter->msg == WM_KEYDOWN && (filter->wParam == 'C' || filter->wParam == VK_INSERT) &&
+        control) {
+      RunPaneCommand(slot, ViewerCommand::kCopy);
+      return 1;
+    }
     if (filter->msg == WM_KEYDOWN && filter->wParam == VK_F3) {
       RunPaneCommand(slot, ViewerCommand::kFindNext);
       return 1;
     }
     // The character Ctrl+F also produces is no text.
-    if (filter->msg == WM_CHAR && filter->wParam == 0x06) return 1;
+    if (filter->msg == WM_CHAR && (filter->wParam == 0x06 || filter->wParam == 0x03)) return 1;
   }
   return 0;
 }
@@ -286,7 +292,7 @@ void ViewerPanes::RunPaneCommand(int slot, ViewerCommand command) {
   SlotView& view = this->slot(slot);
   switch (command) {
     case ViewerCommand::kCopy:
-      SendMessageW(view.text(), WM_COPY, 0, 0);
+      view.Copy();
       break;
     case ViewerCommand::kSelectAll:
       SendMessageW(view.text(), EM_SETSEL, 0, -1);

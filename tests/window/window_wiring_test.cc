@@ -11,6 +11,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <objbase.h>
+#include <richedit.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,12 @@
 
 #include "app/settings_form.h"
 #include "app/window_commands.h"
+#include "log/event_log.h"
+#include "log/rtf_writer.h"
 #include "platform/platform.h"
+#include "viewer/catalogue.h"
+#include "viewer/comparison.h"
+#include "viewer/viewer_model.h"
 #include "window/input_box.h"
 #include "window/main_window.h"
 #include "window/settings_dialog.h"
@@ -244,6 +250,20 @@ bool SelectNode(HWND tree, const std::wstring& caption) {
   return true;
 }
 
+// "Сохранить информацию..." into path, answering the save dialog.
+void SaveResultAs(HWND main, const std::wstring& path) {
+  PostMessageW(main, WM_COMMAND, CommandId(Command::kSaveResult), 0);
+  HWND save = WaitForDialog(L"", 60);
+  Check(save != nullptr, "\"Сохранить информацию...\" asks for a file name");
+  if (save == nullptr) return;
+  // The file name field of the common dialog (edt1, or its combo box).
+  HWND name = GetDlgItem(save, 0x480);
+  if (name == nullptr) name = GetDlgItem(save, 0x47C);
+  SetWindowTextW(name, path.c_str());
+  PostMessageW(save, WM_COMMAND, IDOK, 0);
+  Check(WaitFor([&] { return FileExists(path); }, 120), "the .kv file is written");
+}
+
 // Runs window's message loop on this thread while driver runs on another.
 void RunWindow(MainWindow& window, const std::function<void(HWND)>& driver) {
   std::thread thread([&] { driver(window.hwnd()); });
@@ -375,25 +395,43 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     }
 
     // "Сохранить информацию...": the save dialog gets a file name.
-    PostMessageW(main, WM_COMMAND, CommandId(Command::kSaveResult), 0);
-    HWND save = WaitForDialog(L"", 60);
-    Check(save != nullptr, "\"Сохранить информацию...\" asks for a file name");
-    if (save != nullptr) {
-      // The file name field of the common dialog (edt1, or its combo box).
-      HWND name = GetDlgItem(save, 0x480);
-      if (name == nullptr) name = GetDlgItem(save, 0x47C);
-      SetWindowTextW(name, kv_file.c_str());
-      PostMessageW(save, WM_COMMAND, IDOK, 0);
-      Check(WaitFor([&] { return FileExists(kv_file); }, 120), "the .kv file is written");
-    }
+    SaveResultAs(main, kv_file);
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
   Check(!FileExists(TempPath() + L"KV_Temp"), "closing the program deletes the workspace");
 }
 
+// Rewrites the workspace file name (ANSI text) through edit.
+void RewriteWorkspaceText(const std::wstring& name,
+                          const std::function<void(std::wstring&)>& edit) {
+  const std::wstring path = TempPath() + L"KV_Temp\\" + name;
+  std::string bytes;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
+    fclose(f);
+  }
+  std::wstring text(bytes.size(), L'\0');
+  text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(),
+                                                      static_cast<int>(bytes.size()), text.data(),
+                                                      static_cast<int>(text.size()))));
+  edit(text);
+  bytes.assign(text.size() * 2, '\0');
+  bytes.resize(static_cast<size_t>(
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+}
+
 // Second start with the saved file as argument: no wizard, the result is
-// opened into slot 1.
-void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& kv_file) {
+// opened into slot 1. The result of "another computer" is then made from
+// it: the software report names another computer and has a line more.
+void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& kv_file,
+                   const std::wstring& second_file) {
   MainWindowOptions options;
   options.files.push_back(U8(kv_file));
   MainWindow window(platform, options);
@@ -417,6 +455,12 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv"),
           "the screenshot is listed in Kvinta_Screenshots.csv");
     Check(IsWindowVisible(main) != 0, "the window is shown again after the capture");
+    RewriteWorkspaceText(L"software.txt", [](std::wstring& text) {
+      const size_t at = text.find(L"Имя компьютера: VM");
+      if (at != std::wstring::npos) text.insert(at + 18, L"-SECOND");
+      text += L"\r\nДобавлено на втором компьютере\r\n";
+    });
+    SaveResultAs(main, second_file);
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
 }
@@ -806,6 +850,312 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
   });
 }
 
+// The whole text of a RichEdit, its line breaks as "\r".
+std::wstring PaneText(HWND edit) {
+  const auto length = static_cast<size_t>(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(edit, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcslen(text.c_str()));
+  std::wstring lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\n' && i > 0 && text[i - 1] == L'\r') continue;
+    lines += text[i] == L'\n' ? L'\r' : text[i];
+  }
+  return lines;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) {
+  return text.find(part) != std::wstring::npos;
+}
+
+// The pane's content as RTF, as the control writes it.
+std::string PaneRtf(HWND edit) {
+  std::string rtf;
+  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rtf), 0,
+                    [](DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written) -> DWORD {
+                      reinterpret_cast<std::string*>(cookie)->append(
+                          reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+                      *written = size;
+                      return 0;
+                    }};
+  SendMessageW(edit, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  return rtf;
+}
+
+// The selected text, line breaks as "\r" (the control counts one each).
+std::wstring SelectedText(HWND edit) {
+  CHARRANGE range{};
+  SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  const std::wstring text = PaneText(edit);
+  const auto start = std::min(static_cast<size_t>(std::max(0L, range.cpMin)), text.size());
+  const auto end = std::min(static_cast<size_t>(std::max(0L, range.cpMax)), text.size());
+  return text.substr(start, end > start ? end - start : 0);
+}
+
+LONG SelectionStart(HWND edit) {
+  CHARRANGE range{};
+  SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  return range.cpMin;
+}
+
+std::wstring SelectedCaption(HWND tree) {
+  HTREEITEM item = TreeView_GetSelection(tree);
+  wchar_t text[256] = {};
+  TVITEMW tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = text;
+  tv.cchTextMax = 256;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+  return text;
+}
+
+// How many items the tree shows (those whose ancestors are all expanded).
+int VisibleItems(HWND tree) {
+  int count = 0;
+  for (HTREEITEM item = TreeView_GetRoot(tree); item != nullptr;
+       item = TreeView_GetNextVisible(tree, item)) {
+    ++count;
+  }
+  return count;
+}
+
+// The image of every item, in tree order.
+std::vector<int> ItemImages(HWND tree) {
+  std::vector<int> images;
+  std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+    for (; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+      TVITEMW tv{};
+      tv.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      tv.hItem = item;
+      SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+      images.push_back(tv.iImage == tv.iSelectedImage ? tv.iImage : -1);
+      walk(TreeView_GetChild(tree, item));
+    }
+  };
+  walk(TreeView_GetRoot(tree));
+  return images;
+}
+
+class NoPrompts : public ViewerPrompts {
+ public:
+  bool AskText(const std::string&, const std::string&, std::string*) override { return false; }
+  void ShowMessage(const std::string&) override {}
+};
+
+class NoMeasure : public TextMeasure {
+ public:
+  int TextWidth(std::string_view text) override { return static_cast<int>(text.size()); }
+};
+
+// What the comparison leaves of node caption in both slots, computed on the
+// slot folders by the viewer model alone (as the command line's diff does).
+std::pair<std::wstring, std::wstring> ModelComparison(Platform& platform,
+                                                      const std::string& caption) {
+  NoPrompts prompts;
+  NoMeasure measure;
+  ViewerModel model(platform, prompts, measure);
+  model.catalogue().Select(FindCatalogueNode(caption).value_or(0));
+  CompareSlots(model.slot(1), model.slot(2), platform.text, ComparisonOptions{});
+  auto joined = [](const std::vector<std::string>& lines) {
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? L"\r" : L"") + W(lines[i]);
+    return text;
+  };
+  return {joined(model.slot(1).ShownLines()), joined(model.slot(2).ShownLines())};
+}
+
+bool ButtonHidden(HWND toolbar, int id) {
+  return SendMessageW(toolbar, TB_ISBUTTONHIDDEN, id, 0) != 0;
+}
+
+// Third start with both results as arguments (`kvinta.exe A.kv B.kv`): the
+// catalogue, the document panes of both slots, their switches, searches and
+// the comparison.
+void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& first,
+                   const std::wstring& second) {
+  MainWindowOptions options;
+  options.files = {U8(first), U8(second)};
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created with two results");
+  RunWindow(window, [&](HWND main) {
+    SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER);
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    HWND frame = GetDlgItem(main, kViewerId);
+    HWND tree = Viewer(main, kCatalogueTreeId);
+    HWND text1 = Viewer(main, kSlot1TextId);
+    HWND text2 = Viewer(main, kSlot2TextId);
+    auto command = [&](int id) { SendMessageW(main, WM_COMMAND, id, 0); };
+    auto menu = [&](int base, ViewerCommand c) {
+      PostMessageW(frame, WM_COMMAND, base + static_cast<int>(c), 0);
+    };
+
+    // Both slots, their captions and the two comparison buttons.
+    Check(WaitFor([&] { return Contains(PaneText(text2), L"Имя компьютера: VM-SECOND"); }, 60),
+          "slot 2 shows the second result's software report");
+    Check(Contains(PaneText(text1), L"Имя компьютера: VM\r") && IsWindowVisible(text1) &&
+              IsWindowVisible(text2),
+          "slot 1 shows the first result's beside it");
+    Check(TextOf(Viewer(main, kSlot1CaptionId)) == L"(1) wiring-result.kv" &&
+              TextOf(Viewer(main, kSlot2CaptionId)) == L"(2) wiring-second.kv" &&
+              IsWindowVisible(Viewer(main, kSlot1CaptionId)),
+          "the caption strips name the files");
+    Check(!ButtonHidden(toolbar, kCompareCommandId) && !ButtonHidden(toolbar, kPaneLayoutCommandId),
+          "\"Построчное сравнение\" and \"Размещение панелей\" are shown");
+    Check(SelectedCaption(tree) == L"Параметры программного обеспечения",
+          "opening shows the first node again");
+
+    // The catalogue: every node, each with its kind's picture.
+    Check(SendMessageW(tree, TVM_GETCOUNT, 0, 0) == 292, "the tree holds the 292 nodes");
+    const std::vector<int> images = ItemImages(tree);
+    const auto nodes = CatalogueNodes();
+    bool pictures = images.size() == nodes.size();
+    for (size_t i = 0; pictures && i < nodes.size(); ++i) {
+      for (size_t j = 0; j < i && pictures; ++j) {
+        pictures = (nodes[i].icon == nodes[j].icon) == (images[i] == images[j]);
+      }
+    }
+    Check(pictures && images[0] >= 0, "equal icon numbers share a picture, others differ");
+    menu(kTreeMenuBase, ViewerCommand::kExpandAll);
+    Check(WaitFor([&] { return VisibleItems(tree) == 292; }, 10), "\"Развернуть\" expands all");
+    menu(kTreeMenuBase, ViewerCommand::kCollapseAll);
+    Check(WaitFor([&] { return VisibleItems(tree) == 14; }, 10),
+          "\"Свернуть\" leaves the 14 top-level nodes");
+    TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
+    shots.Take("document", main);
+
+    // The comparison of the document leaves what the model leaves.
+    const auto expected = ModelComparison(platform, "Параметры программного обеспечения");
+    command(kCompareCommandId);
+    Check(PaneText(text1) == expected.first && PaneText(text2) == expected.second,
+          "\"Построчное сравнение\" leaves exactly the model's lines");
+    Check(Contains(expected.first, L"Имя компьютера: VM") && !Contains(expected.first, L"WinVer") &&
+              Contains(expected.second, L"Имя компьютера: VM-SECOND") &&
+              Contains(expected.second, L"Добавлено на втором компьютере"),
+          "what differs remains, what is equal is gone");
+    shots.Take("comparison", main);
+    SelectNode(tree, L"Kvinta!");
+    SelectNode(tree, L"Параметры программного обеспечения");
+    Check(Contains(PaneText(text1), L"WinVer") && Contains(PaneText(text2), L"WinVer"),
+          "showing the node again restores both panes");
+
+    // RTF: an event log with its colours and bold, as the program writes it.
+    RtfWriter log(platform.codepages, LogColorTable());
+    const auto blue = static_cast<size_t>(LogColor::kBlue);
+    const auto green = static_cast<size_t>(LogColor::kGreen);
+    log.AddParagraph("Пожалуйста закройте все программы ЗЕЛВАНТ до начала сканирования", 0, false);
+    log.AddParagraph(" ", 0, false);
+    log.AddParagraph("Сбор информации о системе", blue, true);
+    log.AddParagraph("[X] Параметры программного обеспечения ---> \"software.txt\"", 0, true);
+    log.AddParagraph("[X] IPconfig /all ---> \"(cmd)ipconfig_all.txt\"", 0, true);
+    log.AddParagraph(" ", 0, true);
+    log.AddParagraph("Сбор информации о ПО ЗЕЛВАНТ", blue, false);
+    log.AddParagraph("[X] ВЕЛМАР-3D: продукт не установлен", 0, false);
+    log.AddParagraph("[X] - данные собраны, [-] - данные не собраны", green, false);
+    const std::string log_rtf = log.Finish();
+    if (FILE* f = _wfopen((TempPath() + L"KV_Temp\\Kvinta!.rtf").c_str(), L"wb")) {
+      fwrite(log_rtf.data(), 1, log_rtf.size(), f);
+      fclose(f);
+    }
+    SelectNode(tree, L"Kvinta!");
+    const std::string rtf = PaneRtf(text1);
+    Check(rtf.find("\\red0\\green0\\blue255") != std::string::npos &&
+              rtf.find("\\red0\\green128\\blue0") != std::string::npos &&
+              rtf.find("\\b") != std::string::npos &&
+              Contains(PaneText(text1), L"Сбор информации о системе\r[X] Параметры"),
+          "an RTF document shows with its colours and bold");
+    shots.Take("rtf", main);
+
+    // Groups and missing files.
+    SelectNode(tree, L"Журналы");
+    Check(
+        PaneText(text1) == L"Выберите подкатегорию" && PaneText(text2) == L"Выберите подкатегорию",
+        "a group shows \"Выберите подкатегорию\" in both panes");
+    SelectNode(tree, L"Pelgrin.ini");
+    Check(PaneText(text1) == L"Файл: (Pelgrin) не найден" &&
+              PaneText(text2) == L"Файл: (Pelgrin) не найден",
+          "a file the results lack: \"Файл: (Pelgrin) не найден\" in both panes");
+
+    // A console output in code page 866 and the OEM switch.
+    const std::wstring ipconfig = L"Настройка протокола IP для Windows";
+    std::string oem(ipconfig.size() * 2, '\0');
+    oem.resize(
+        static_cast<size_t>(WideCharToMultiByte(866, 0, ipconfig.c_str(), -1, oem.data(),
+                                                static_cast<int>(oem.size()), nullptr, nullptr)) -
+        1);
+    if (FILE* f = _wfopen((TempPath() + L"KV_Temp\\(cmd)ipconfig_all.txt").c_str(), L"wb")) {
+      fwrite(oem.data(), 1, oem.size(), f);
+      fclose(f);
+    }
+    SelectNode(tree, L"IPconfig /all - полная конфигурация TCP/IP для всех адаптеров");
+    Check(PaneText(text1) == ipconfig &&
+              SendMessageW(toolbar, TB_ISBUTTONCHECKED, CommandId(Command::kDosToWin), 0) != 0,
+          "a console output reads right with \"Кодировка Dos -> Win\" down");
+    command(CommandId(Command::kDosToWin));
+    Check(!Contains(PaneText(text1), L"Настройка") && !PaneText(text1).empty(),
+          "with the button up the same node shows at once in the ANSI code page");
+    command(CommandId(Command::kDosToWin));
+    Check(PaneText(text1) == ipconfig, "down again: converted again");
+
+    // Word wrap: the long lines of the software report.
+    SelectNode(tree, L"Параметры программного обеспечения");
+    const auto wrapped = SendMessageW(text1, EM_GETLINECOUNT, 0, 0);
+    command(CommandId(Command::kWordWrap));
+    const auto unwrapped = SendMessageW(text1, EM_GETLINECOUNT, 0, 0);
+    command(CommandId(Command::kWordWrap));
+    Check(unwrapped < wrapped && SendMessageW(text1, EM_GETLINECOUNT, 0, 0) == wrapped,
+          "\"Перенос по словам\" wraps the panes' long lines, and stops");
+
+    // Search, copy and select all in a pane.
+    SendMessageW(text1, EM_SETSEL, 0, 0);
+    menu(kPane1MenuBase, ViewerCommand::kFind);
+    Check(AnswerInputBox(L"Поиск", L"имя"), "\"Поиск\" asks in \"Поиск\"");
+    Check(WaitFor([&] { return SelectedText(text1) == L"Имя"; }, 10),
+          "the first match is selected, letter case ignored");
+    const LONG found = SelectionStart(text1);
+    menu(kPane1MenuBase, ViewerCommand::kFindNext);
+    Check(
+        WaitFor([&] { return SelectionStart(text1) > found && SelectedText(text1) == L"Имя"; }, 10),
+        "\"Продолжить поиск\" selects the next match");
+    menu(kPane1MenuBase, ViewerCommand::kCopy);
+    LCID locale = 0;
+    Check(WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10),
+          "\"Копировать\" puts the selection on the clipboard");
+    menu(kPane1MenuBase, ViewerCommand::kFind);
+    AnswerInputBox(L"Поиск", L"нет такого текста");
+    Check(TakeMessage(L"Kvinta!") == L"\"нет такого текста\" не найдено",
+          "a search without a match says so");
+    menu(kPane1MenuBase, ViewerCommand::kSelectAll);
+    Check(WaitFor([&] { return SelectedText(text1).size() + 4 > PaneText(text1).size(); }, 10),
+          "\"Выделить все\" selects the whole text");
+
+    // The tree search.
+    SelectNode(tree, L"Параметры программного обеспечения");
+    menu(kTreeMenuBase, ViewerCommand::kFind);
+    Check(AnswerInputBox(L"Поиск в дереве", L"net"), "\"Поиск по дереву\" asks");
+    Check(
+        WaitFor([&] { return SelectedCaption(tree) == L"Net Accounts - политики учетных записей"; },
+                10),
+        "the search selects the first caption holding \"net\"");
+    menu(kTreeMenuBase, ViewerCommand::kFindNext);
+    Check(
+        WaitFor([&] { return SelectedCaption(tree) == L"Net LocalGroup - локальные группы"; }, 10),
+        "\"Продолжить поиск по дереву\" goes on to the next one");
+
+    // "Размещение панелей": slot 2 below slot 1, then beside it again.
+    command(kPaneLayoutCommandId);
+    RECT one, two;
+    GetWindowRect(text1, &one);
+    GetWindowRect(text2, &two);
+    Check(two.top > one.bottom && two.left == one.left, "button up: slot 2 lies below slot 1");
+    command(kPaneLayoutCommandId);
+    GetWindowRect(text1, &one);
+    GetWindowRect(text2, &two);
+    Check(two.left > one.right && two.top == one.top, "button down: slot 2 stands beside slot 1");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -832,7 +1182,14 @@ int wmain(int argc, wchar_t** argv) {
   if (!OpenMachine({}, &machine).ok()) return 2;
   win::Screenshots shots(folder);
   win::FirstSession(machine->platform(), shots, kv_file);
-  if (win::FileExists(kv_file)) win::SecondSession(machine->platform(), shots, kv_file);
+  const std::wstring second_file = win::TempPath() + L"wiring-second.kv";
+  DeleteFileW(second_file.c_str());
+  if (win::FileExists(kv_file)) {
+    win::SecondSession(machine->platform(), shots, kv_file, second_file);
+  }
+  if (win::FileExists(second_file)) {
+    win::ViewerSession(machine->platform(), shots, kv_file, second_file);
+  }
   win::TableSession(machine->platform(), shots);
   if (win::FileExists(kv_file)) win::TableNodeSession(machine->platform(), shots, kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
