@@ -43,9 +43,13 @@ cleanup() {
 }
 trap cleanup EXIT
 if [[ -n $shots || -z ${DISPLAY:-} ]]; then
-  Xvfb :97 -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
+  # A display of its own: runs side by side must not share a screen or a
+  # clipboard.
+  display=97
+  while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do display=$((display + 1)); done
+  Xvfb :$display -screen 0 1280x860x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  export DISPLAY=:97
+  export DISPLAY=:$display
   sleep 1
 fi
 

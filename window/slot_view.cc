@@ -17,8 +17,7 @@ namespace {
 // An up-down scroll bar only: with word wrap off, long lines scroll
 // sideways with the caret.
 constexpr DWORD kEditStyle = WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                             ES_AUTOHSCROLL | ES_NOHIDESEL | ES_SAVESEL | ES_DISABLENOSCROLL |
-                             WS_TABSTOP;
+                             ES_AUTOHSCROLL | ES_NOHIDESEL | ES_SAVESEL | WS_TABSTOP;
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
   for (char16_t unit : Utf8ToUtf16(utf8)) {
@@ -179,12 +178,11 @@ void SlotView::Place(const RECT& area, bool visible) {
   };
   place(caption_, area.left, area.top, width, strip, caption);
   const bool table = table_ != nullptr && pane_.table_visible();
-  const bool was_shown = IsWindowVisible(text_) != 0;
+  const bool was_shown = (GetWindowLongPtrW(text_, GWL_STYLE) & WS_VISIBLE) != 0;
   place(text_, area.left, area.top + strip, width, height, visible && !table);
-  if (!was_shown && visible && !table && shown_wrap_ >= 0) {
-    // Text put in while the pane was hidden is laid out again for its size
-    // now, scroll bar included.
-    SendMessageW(text_, EM_SETTARGETDEVICE, 0, shown_wrap_ != 0 ? 0 : 1);
+  if (!was_shown && visible && !table) {
+    // The frame too: the scroll bar set while the pane was hidden.
+    RedrawWindow(text_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
   }
   place(table_, area.left, area.top + strip, width, height, visible && table);
 }
@@ -231,7 +229,7 @@ void SlotView::RenderText() {
     SendMessageW(text_, EM_SETSEL, 0, 0);
     SendMessageW(text_, EM_SCROLLCARET, 0, 0);
     SendMessageW(text_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(text_, nullptr, TRUE);
+    RedrawWindow(text_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
     shown_ = pane.paragraphs();
     shown_valid_ = true;
     shown_start_ = 0;

@@ -450,7 +450,9 @@ void ViewerPanes::Layout() {
   slots_rect_ = {tree + kSplitterWidth, 0, width, height};
   const bool two = model_.slot2_visible();
   RECT one = slots_rect_;
-  RECT other{};
+  // While slot 2 is hidden it keeps a size of its own, which its RichEdit
+  // needs to set up its scroll bar.
+  RECT other = slots_rect_;
   slot_splitter_ = {};
   if (two) {
     if (model_.slot2_beside()) {

@@ -1023,7 +1023,6 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
           "\"Свернуть\" leaves the 14 top-level nodes");
     TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
     shots.Take("document", main);
-
     // The comparison of the document leaves what the model leaves.
     const auto expected = ModelComparison(platform, "Параметры программного обеспечения");
     command(kCompareCommandId);
