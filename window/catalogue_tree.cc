@@ -89,9 +89,15 @@ void CatalogueTree::Render() {
   if (selected && SelectedNode() != selected) {
     SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items_[*selected]));
   }
-  if (selected) {
+  if (selected && selected != ensured_) {
+    // The newly selected node scrolled into view, but the captions kept
+    // readable from their start rather than scrolled sideways to a long
+    // caption's end; posted, since the control scrolls to the item it
+    // selects after telling of the change.
     SendMessageW(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(items_[*selected]));
+    PostMessageW(tree_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   }
+  ensured_ = selected;
   if (view_.focused()) {
     SetFocus(tree_);
     view_.SetFocused(false);
@@ -99,9 +105,35 @@ void CatalogueTree::Render() {
   rendering_ = false;
 }
 
+LRESULT CatalogueTree::OnCustomDraw(NMTVCUSTOMDRAW* draw) {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      // The selection stays in sight while the focus is elsewhere (in a
+      // pane or a table): a grey half-way between the window and the
+      // shadow colour.
+      if ((draw->nmcd.uItemState & CDIS_SELECTED) != 0 && GetFocus() != tree_) {
+        const COLORREF window = GetSysColor(COLOR_WINDOW);
+        const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+        draw->clrTextBk = RGB((GetRValue(window) + GetRValue(shadow)) / 2,
+                              (GetGValue(window) + GetGValue(shadow)) / 2,
+                              (GetBValue(window) + GetBValue(shadow)) / 2);
+        draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+      }
+      return CDRF_DODEFAULT;
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
 bool CatalogueTree::OnNotify(NMHDR* header, LRESULT* result) {
   if (header->hwndFrom != tree_) return false;
   *result = 0;
+  if (header->code == NM_CUSTOMDRAW) {
+    *result = OnCustomDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
+    return true;
+  }
   if (rendering_) return true;
   switch (header->code) {
     case TVN_SELCHANGEDW: {

@@ -46,6 +46,7 @@ class CatalogueTree {
 
  private:
   void Fill();
+  LRESULT OnCustomDraw(NMTVCUSTOMDRAW* draw);
 
   CatalogueView& view_;
   HWND tree_ = nullptr;
@@ -55,6 +56,8 @@ class CatalogueTree {
   // change since is rendered, a control change since (the control expands
   // the ancestors of the item it selects) is taken into the model.
   std::vector<bool> applied_;
+  // The node last scrolled into view.
+  std::optional<size_t> ensured_;
   // Set while Render changes the control, so that its notifications are
   // not taken for the user's.
   bool rendering_ = false;

@@ -246,7 +246,6 @@ bool SelectNode(HWND tree, const std::wstring& caption) {
   HTREEITEM item = find(TreeView_GetRoot(tree));
   if (item == nullptr) return false;
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   return true;
 }
 
@@ -1038,6 +1037,18 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     Check(Contains(PaneText(text1), L"WinVer") && Contains(PaneText(text2), L"WinVer"),
           "showing the node again restores both panes");
 
+    // Typing into a pane changes what it shows: the comparison takes the
+    // typed line as it is, and showing the node again brings the file back.
+    SendMessageW(text1, EM_SETSEL, 0, 0);
+    SendMessageW(text1, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"Набрано вручную\r"));
+    command(kCompareCommandId);
+    Check(PaneText(text1) == L"Набрано вручную\r" + expected.first,
+          "a typed line takes part in the comparison");
+    SelectNode(tree, L"Kvinta!");
+    SelectNode(tree, L"Параметры программного обеспечения");
+    Check(!Contains(PaneText(text1), L"Набрано") && Contains(PaneText(text1), L"WinVer"),
+          "showing the node again brings back the file's text");
+
     // RTF: an event log with its colours and bold, as the program writes it.
     RtfWriter log(platform.codepages, LogColorTable());
     const auto blue = static_cast<size_t>(LogColor::kBlue);
@@ -1119,7 +1130,9 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     menu(kPane1MenuBase, ViewerCommand::kCopy);
     LCID locale = 0;
     Check(WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10),
-          "\"Копировать\" puts the selection on the clipboard");
+          "\"Копировать\" puts the selection on the clipboard (it holds \"" +
+              U8(ClipboardText(&locale)) + "\", the pane's selection \"" + U8(SelectedText(text1)) +
+              "\")");
     menu(kPane1MenuBase, ViewerCommand::kFind);
     AnswerInputBox(L"Поиск", L"нет такого текста");
     Check(TakeMessage(L"Kvinta!") == L"\"нет такого текста\" не найдено",
