@@ -285,6 +285,8 @@ void TableModel::SortByFirstColumn(Text& text) {
           out->append(cell);
           *out += "\r\n";
         }
+        // Rows of one name share the name, "@", the name and CR LF.
+        return 2 * cells[0].size() + 3;
       },
       text);
   std::vector<std::string> sorted;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace kv {
 
@@ -210,24 +211,110 @@ std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cell
       cells.size(), [&keys](uint32_t a, uint32_t b) { return HeaderOutOfOrder(keys[b], keys[a]); });
 }
 
-std::vector<uint32_t> CollatedOrder(size_t n,
-                                    const std::function<void(size_t, std::string*)>& write,
-                                    Text& text) {
+namespace {
+
+// The first eight bytes of a key as a number that orders as the bytes do
+// (missing bytes as zeros: a tie still needs the whole keys).
+uint64_t KeyPrefix(std::string_view key) {
+  uint64_t value = 0;
+  for (size_t k = 0; k < 8; ++k) {
+    value = (value << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+  }
+  return value;
+}
+
+// Looks strings up by string_view without making a string.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The order by heads and rests: rank[i] orders text i's head key, rest(i)
+// is the rest of its key.
+template <typename Rest>
+std::vector<uint32_t> OrderByHeads(const std::vector<uint32_t>& rank, const Rest& rest) {
+  struct Entry {
+    uint32_t rank;
+    uint32_t index;
+    uint64_t prefix;
+  };
+  const size_t n = rank.size();
+  std::vector<Entry> entries(n);
+  for (size_t i = 0; i < n; ++i) {
+    entries[i] = {rank[i], static_cast<uint32_t>(i), KeyPrefix(rest(static_cast<uint32_t>(i)))};
+  }
+  std::stable_sort(entries.begin(), entries.end(), [&rest](const Entry& a, const Entry& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return rest(a.index) < rest(b.index);
+  });
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = entries[i].index;
+  return order;
+}
+
+}  // namespace
+
+std::vector<uint32_t> CollatedOrder(size_t n, const CollatedText& write, Text& text) {
   // Keys side by side in one buffer: key i is keys[begin[i], begin[i + 1]).
   // Only texts without a key are kept: texts[text_begin[i], text_end[i]).
   std::string keys, texts, line;
   std::vector<size_t> begin(n + 1, 0);
   std::vector<bool> keyed(n);
   std::vector<size_t> text_begin(n, 0), text_end(n, 0);
+  // The heads: each distinct one keyed once; head_of[i] is text i's.
+  std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> head_ids;
+  std::vector<std::string> head_keys;
+  std::vector<uint32_t> head_of(n, 0);
+  bool by_heads = true;
+  // Gives up the heads: the keys of texts [0, count), all stripped of their
+  // heads' keys, get them back; what follows stays as it is.
+  auto give_up_heads = [&](size_t count) {
+    by_heads = false;
+    std::string whole;
+    whole.reserve(keys.size() + count * (head_keys.empty() ? 0 : head_keys[0].size()));
+    std::vector<size_t> whole_begin(n + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+      whole += head_keys[head_of[i]];
+      whole.append(keys, begin[i], begin[i + 1] - begin[i]);
+      whole_begin[i + 1] = whole.size();
+    }
+    whole.append(keys, begin[count], std::string::npos);
+    keys.swap(whole);
+    begin.swap(whole_begin);
+  };
   for (size_t i = 0; i < n; ++i) {
     line.clear();
-    write(i, &line);
+    const size_t head_length = write(i, &line);
+    const size_t head = std::min(head_length, line.size());
+    const size_t at = keys.size();
     keyed[i] = text.AppendCollationKey(line, true, &keys);
+    bool stripped = false;
     if (!keyed[i]) {
       text_begin[i] = texts.size();
       texts += line;
       text_end[i] = texts.size();
+    } else if (by_heads) {
+      const std::string_view head_text = std::string_view(line).substr(0, head);
+      auto it = head_ids.find(head_text);
+      // Heads that hardly repeat save nothing: past a thousand, at most one
+      // new head in four texts.
+      if (it == head_ids.end() && head_keys.size() <= 1024 + i / 4) {
+        std::string head_key;
+        if (text.AppendCollationKey(head_text, true, &head_key)) {
+          it = head_ids.emplace(head_text, static_cast<uint32_t>(head_keys.size())).first;
+          head_keys.push_back(std::move(head_key));
+        }
+      }
+      // The text's key must begin with its head's key; the rest is kept.
+      if (it != head_ids.end() &&
+          std::string_view(keys).substr(at).starts_with(head_keys[it->second])) {
+        head_of[i] = it->second;
+        keys.erase(at, head_keys[it->second].size());
+        stripped = true;
+      }
     }
+    if (by_heads && !stripped) give_up_heads(i);
     begin[i + 1] = keys.size();
     // Room for all keys at the size of the first ones, to grow them once.
     if (i + 1 == 256 && n > 256) keys.reserve(keys.size() / 256 * n + keys.size() / 8 * n / 256);
@@ -235,6 +322,33 @@ std::vector<uint32_t> CollatedOrder(size_t n,
   auto key = [&](uint32_t i) {
     return std::string_view(keys).substr(begin[i], begin[i + 1] - begin[i]);
   };
+  if (by_heads) {
+    // The heads' keys ranked; no key may begin another (then the first
+    // difference of two texts with different heads lies within the heads).
+    std::vector<uint32_t> heads(head_keys.size());
+    for (size_t h = 0; h < heads.size(); ++h) heads[h] = static_cast<uint32_t>(h);
+    std::sort(heads.begin(), heads.end(),
+              [&](uint32_t a, uint32_t b) { return head_keys[a] < head_keys[b]; });
+    std::vector<uint32_t> head_rank(heads.size(), 0);
+    uint32_t rank = 0;
+    bool prefix_free = true;
+    for (size_t k = 1; k < heads.size() && prefix_free; ++k) {
+      const std::string& before = head_keys[heads[k - 1]];
+      const std::string& here = head_keys[heads[k]];
+      if (before != here) {
+        ++rank;
+        prefix_free = !here.starts_with(before);
+      }
+      head_rank[heads[k]] = rank;
+    }
+    if (prefix_free) {
+      std::vector<uint32_t> rank_of(n);
+      for (size_t i = 0; i < n; ++i) rank_of[i] = head_rank[head_of[i]];
+      return OrderByHeads(rank_of, key);
+    }
+    // The heads do not decide: the whole keys are compared.
+    give_up_heads(n);
+  }
   // The text of a keyed row is written again when it meets one without.
   std::string scratch_a, scratch_b;
   auto text_of = [&](uint32_t i, std::string* scratch) {

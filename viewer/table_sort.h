@@ -66,13 +66,19 @@ std::vector<uint32_t> HeaderBubblePasses(const std::vector<HeaderSortKey>& keys)
 std::vector<uint32_t> HeaderClickOrder(const std::vector<std::string_view>& cells, Text& text,
                                        CodePages& codepages);
 
-// The stable order of n texts in the locale's collation, case ignored;
-// write(i, out) appends text i to *out. Texts the port can key are compared
-// by their keys (only those are kept), the others through Collate; the
-// result is the same as comparing every pair through Collate.
-std::vector<uint32_t> CollatedOrder(size_t n,
-                                    const std::function<void(size_t, std::string*)>& write,
-                                    Text& text);
+// Appends text i to *out and returns the length of its head: a beginning
+// that many of the texts share (0 when there is none to tell).
+using CollatedText = std::function<size_t(size_t i, std::string* out)>;
+
+// The stable order of n texts in the locale's collation, case ignored.
+// Texts the port can key are compared by their keys (only those are kept),
+// the others through Collate; the result is the same as comparing every
+// pair through Collate. When every text is keyed, its key begins with its
+// head's key and no head's key begins another's, the texts are ordered by
+// their heads' ranks (each distinct head keyed once) and then by the rest
+// of their keys, which gives the same order with far fewer visits to the
+// keys themselves.
+std::vector<uint32_t> CollatedOrder(size_t n, const CollatedText& write, Text& text);
 
 }  // namespace kv
 

@@ -164,23 +164,30 @@ std::vector<Cells> LiteralFirstColumnSort(const TableModel& table, Text& text) {
 
 TEST_F(TableTest, SortByFirstColumnMatchesTheRuleOnLibraryInventories) {
   // The shape of real libraries: a few names again and again in many
-  // folders, with case variants, names that begin other names, Cyrillic
-  // (Ё among it, which takes the collator's slow way), empty cells and
-  // cells sharing long beginnings.
-  const Cells names = {"aa.dll",   "AA.DLL",   "aa",         "aa@b",      "aa.dll.bak", "Aa-b.dll",
-                       "ёлка.txt", "Елка.txt", "Модуль.dll", "модуль",    "part1",      "part10",
-                       "",         "z_z",      "Z z",        "readme.txt"};
+  // folders, with case variants, names that begin other names, a character
+  // the collation ignores, Cyrillic (Ё among it, which takes the collator's
+  // slow way), empty cells and cells sharing long beginnings.
+  const Cells names = {"aa.dll",     "AA.DLL",   "aa",     "aa@b",       "aa.dll.bak", "Aa-b.dll",
+                       "a\x01a.dll", "Елка.txt", "модуль", "Модуль.dll", "part1",      "part10",
+                       "",           "z_z",      "Z z",    "readme.txt", "ёлка.txt"};
   const Cells sizes = {"1", "10", "2", "", "100"};
   const Cells folders = {"C:\\Zelvant\\Lib\\", "c:\\zelvant\\lib\\", "D:\\Компонент\\",
                          "D:\\Компонент1\\", ""};
   std::mt19937 random(17);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 21; ++round) {
     std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n";
-    const int rows = 1 + static_cast<int>(random() % 400);
+    // The last round: mostly names of their own, as a folder of documents.
+    const bool own_names = round == 20;
+    const int rows = own_names ? 3000 : 1 + static_cast<int>(random() % 400);
     for (int r = 0; r < rows; ++r) {
-      text += names[random() % names.size()] + "\t" + sizes[random() % sizes.size()] +
-              "\t01.02.2021\t\t" + std::to_string(random() % 4) + "\t" +
-              folders[random() % folders.size()] + "\r\n";
+      if (own_names && r % 4 != 0) {
+        text += "doc" + std::to_string(random() % 100000) + ".txt\t1\t\t\t\t\r\n";
+        continue;
+      }
+      // Every other round leaves out "ёлка.txt", so every row has a key.
+      const size_t kinds = names.size() - (round % 2 == 0 ? 1 : 0);
+      text += names[random() % kinds] + "\t" + sizes[random() % sizes.size()] + "\t01.02.2021\t\t" +
+              std::to_string(random() % 4) + "\t" + folders[random() % folders.size()] + "\r\n";
     }
     TableModel table;
     table.LoadText(text);
