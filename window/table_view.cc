@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "viewer/table_commands.h"
 #include "window/text.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr wchar_t kFrameClass[] = L"KvintaTableView";
 // Posted to the frame when the model changed outside the view's commands.
 constexpr UINT kRefreshMessage = WM_APP + 1;
+// Posted when the user dropped a dragged column: the list has its new order
+// only once the drop's notification has been answered.
+constexpr UINT kColumnsMovedMessage = WM_APP + 2;
 // The list draws a cell's text 6 pixels in from each side; fitting adds 4
 // pixels to the widest text, the rest is added to every measured text.
 constexpr int kCellMargins = 12 - 4;
@@ -190,6 +194,9 @@ LRESULT TableView::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRefreshMessage:
       Refresh();
       return 0;
+    case kColumnsMovedMessage:
+      TakeColumnOrder();
+      return 0;
     case WM_DESTROY:
       model_.SetChangeObserver(nullptr);
       frame_ = nullptr;
@@ -216,7 +223,7 @@ void TableView::Refresh() {
       applied_header_[c] = title;
       LVCOLUMNW column{};
       column.mask = LVCF_TEXT;
-      column.pszText = applied_header_[c].data();
+      column.pszText = title.data();
       SendMessageW(list_, LVM_SETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
     }
     // Widths the user dragged stay until the model sets another.
@@ -284,6 +291,11 @@ int TableView::ColumnAtCursor() const {
 }
 
 LRESULT TableView::OnNotify(NMHDR* header) {
+  // The list passes on its header's notifications.
+  if (header->code == HDN_ENDDRAG && header->hwndFrom == ListView_GetHeader(list_)) {
+    PostMessageW(frame_, kColumnsMovedMessage, 0, 0);
+    return FALSE;  // the list moves the column
+  }
   if (header->hwndFrom != list_) return 0;
   switch (header->code) {
     case LVN_GETDISPINFOW:
@@ -322,6 +334,39 @@ LRESULT TableView::OnNotify(NMHDR* header) {
     default:
       return 0;
   }
+}
+
+void TableView::TakeColumnOrder() {
+  std::array<int, kTableColumns> order{};
+  if (SendMessageW(list_, LVM_GETCOLUMNORDERARRAY, kTableColumns,
+                   reinterpret_cast<LPARAM>(order.data())) == 0) {
+    return;
+  }
+  std::array<int, kTableColumns> identity{};
+  for (int c = 0; c < kTableColumns; ++c) identity[c] = c;
+  if (order == identity) return;
+  // The model takes the widths the user gave the columns, then the order
+  // the screen shows, so that copying and searching go by what is shown.
+  syncing_ = true;
+  for (int c = 0; c < kTableColumns; ++c) {
+    model_.SetColumnWidth(c, static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0)));
+  }
+  std::vector<int> at(identity.begin(), identity.end());  // model column -> list column
+  for (int position = 0; position < kTableColumns; ++position) {
+    const int from =
+        static_cast<int>(std::find(at.begin(), at.end(), order[position]) - at.begin());
+    model_.MoveColumn(from, position);
+    const int moved = at[from];
+    at.erase(at.begin() + from);
+    at.insert(at.begin() + position, moved);
+  }
+  syncing_ = false;
+  // The list's columns again in their own order, showing the moved model.
+  SendMessageW(list_, LVM_SETCOLUMNORDERARRAY, kTableColumns,
+               reinterpret_cast<LPARAM>(identity.data()));
+  applied_widths_.fill(-1);
+  for (auto& title : applied_header_) title.reset();
+  Refresh();
 }
 
 int TableView::HeaderColumnAt(int x, int y) const {

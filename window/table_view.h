@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -86,6 +87,9 @@ class TableView : public TextMeasure {
   void ShowContextMenu(int x, int y);
   // The column whose header cell is at the screen point; -1 elsewhere.
   int HeaderColumnAt(int x, int y) const;
+  // A column dragged to another place: the model's columns are moved to
+  // the order the list shows.
+  void TakeColumnOrder();
   // The header click: sorts by column when the settings allow it.
   void SortByHeader(int column);
   // The column under the mouse's last position; -1 outside the cells.
@@ -118,7 +122,7 @@ class TableView : public TextMeasure {
   bool refresh_posted_ = false;
   Shown pushed_;
   std::array<int, kTableColumns> applied_widths_{};
-  std::array<std::wstring, kTableColumns> applied_header_;
+  std::array<std::optional<std::wstring>, kTableColumns> applied_header_;
   std::wstring cell_text_;
   // The search text when the setup shares none.
   std::string own_search_text_;

@@ -704,6 +704,50 @@ void TableSession(Platform& platform, Screenshots& shots) {
     Check(WaitFor([&] { return ClipboardText(&locale) == expected; }, 10) && locale == 1049,
           "\"Копировать строку\" puts the selected rows on the clipboard with the Russian locale");
 
+    // A column dragged to the front: the table's columns follow the order
+    // the list shows, so copying and searching go by it.
+    int order[kTableColumns] = {5, 0, 1, 2, 3, 4};
+    SendMessageW(list, LVM_SETCOLUMNORDERARRAY, kTableColumns, reinterpret_cast<LPARAM>(order));
+    NMHDR drop{reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), 0,
+               static_cast<UINT>(HDN_ENDDRAG)};
+    SendMessageW(view.hwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&drop));
+    Check(WaitFor([&] { return HeaderText(list, 0) == L"Путь:"; }, 10) &&
+              HeaderText(list, 1) == L"Имя файла:" &&
+              ItemText(list, 3, 0) == L"C:\\Program Files\\Zelvant\\Bin\\" &&
+              ItemText(list, 3, 1) == L"kvinta.ini",
+          "a column dragged to the front moves the table's column there");
+
+    // The context menu: the table's commands in order, with their keys.
+    PostMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(200, 250));
+    HWND popup = nullptr;
+    WaitFor(
+        [&] {
+          popup = FindWindowW(L"#32768", nullptr);
+          return popup != nullptr && IsWindowVisible(popup);
+        },
+        10);
+    std::vector<std::wstring> items;
+    if (popup != nullptr) {
+      auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t item[128] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
+        items.push_back(item);
+      }
+      PostMessageW(view.hwnd(), WM_CANCELMODE, 0, 0);
+      WaitFor([&] { return !IsWindowVisible(popup); }, 10);
+    }
+    const std::vector<std::wstring> menu_items = {L"Копировать строку\tCtrl+C",
+                                                  L"",
+                                                  L"Сортировать первый столбец",
+                                                  L"",
+                                                  L"Автоподбор, первый столбец",
+                                                  L"Автоподбор, таблица",
+                                                  L"",
+                                                  L"Поиск\tCtrl+F",
+                                                  L"Продолжить поиск\tF3"};
+    Check(items == menu_items, "the context menu lists the table's commands");
+
     PostThreadMessageW(ui_thread, WM_QUIT, 0, 0);
   });
   MSG msg;
