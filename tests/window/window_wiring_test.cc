@@ -1171,6 +1171,11 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     Check(
         WaitFor([&] { return SelectionStart(text1) > found && SelectedText(text1) == L"Имя"; }, 10),
         "\"Продолжить поиск\" selects the next match");
+    const LONG second = SelectionStart(text1);
+    PostMessageW(text1, WM_KEYDOWN, VK_F3, 0);
+    Check(WaitFor([&] { return SelectionStart(text1) > second && SelectedText(text1) == L"Имя"; },
+                  10),
+          "F3 in the pane goes on as well");
     menu(kPane1MenuBase, ViewerCommand::kCopy);
     LCID locale = 0;
     Check(WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10),
@@ -1197,6 +1202,11 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     Check(
         WaitFor([&] { return SelectedCaption(tree) == L"Net LocalGroup - локальные группы"; }, 10),
         "\"Продолжить поиск по дереву\" goes on to the next one");
+    PostMessageW(tree, WM_KEYDOWN, VK_F3, 0);
+    Check(WaitFor(
+              [&] { return SelectedCaption(tree) == L"Net LocalGroup /domain - доменные группы"; },
+              10),
+          "F3 in the tree goes on as well");
 
     // "Размещение панелей": slot 2 below slot 1, then beside it again.
     command(kPaneLayoutCommandId);
