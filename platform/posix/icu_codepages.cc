@@ -4,6 +4,8 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace kv {
@@ -111,6 +113,32 @@ UConverter* IcuCodePages::Converter(unsigned code_page) {
   return conv;
 }
 
+const std::array<std::string, 256>* IcuCodePages::ByteTable(unsigned code_page) {
+  auto it = byte_tables_.find(code_page);
+  if (it != byte_tables_.end()) return it->second.get();
+  std::unique_ptr<std::array<std::string, 256>> table;
+  UConverter* conv = Converter(code_page);
+  UErrorCode status = U_ZERO_ERROR;
+  // A single-byte converter keeps no state between bytes: a text converts
+  // as its bytes one by one do.
+  if (ucnv_getType(conv) == UCNV_SBCS) {
+    table = std::make_unique<std::array<std::string, 256>>();
+    for (int b = 0; b < 256 && table != nullptr; ++b) {
+      const char byte = static_cast<char>(b);
+      UChar wide[8];
+      ucnv_resetToUnicode(conv);
+      status = U_ZERO_ERROR;
+      const int32_t length = ucnv_toUChars(conv, wide, 8, &byte, 1, &status);
+      if (U_FAILURE(status)) {
+        table.reset();
+      } else {
+        (*table)[b] = Utf16ToUtf8(wide, length);
+      }
+    }
+  }
+  return (byte_tables_[code_page] = std::move(table)).get();
+}
+
 std::string IcuCodePages::FromUtf8(std::string_view utf8, unsigned code_page) {
   if (code_page == code_page::kUtf8) {
     if (IsAscii(utf8)) return std::string(utf8);
@@ -172,6 +200,19 @@ std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
   std::vector<UChar> wide;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (const std::array<std::string, 256>* table = ByteTable(code_page)) {
+      size_t longest = 0;
+      for (const std::string& utf8 : *table) longest = std::max(longest, utf8.size());
+      std::string out(bytes.size() * longest, '\0');
+      char* end = out.data();
+      for (unsigned char b : bytes) {
+        const std::string& utf8 = (*table)[b];
+        std::memcpy(end, utf8.data(), utf8.size());
+        end += utf8.size();
+      }
+      out.resize(static_cast<size_t>(end - out.data()));
+      return out;
+    }
     UConverter* conv = Converter(code_page);
     ucnv_resetToUnicode(conv);
     wide.resize(bytes.size() * 2 + 1);

@@ -5,7 +5,9 @@
 #ifndef KVINTA_PLATFORM_POSIX_ICU_CODEPAGES_H_
 #define KVINTA_PLATFORM_POSIX_ICU_CODEPAGES_H_
 
+#include <array>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,11 +38,15 @@ class IcuCodePages : public CodePages {
  private:
   // The cached converter of a page; caller holds mutex_.
   UConverter* Converter(unsigned code_page);
+  // For a single-byte page, the UTF-8 of each byte, taken from its
+  // converter once; null for other pages. Caller holds mutex_.
+  const std::array<std::string, 256>* ByteTable(unsigned code_page);
 
   unsigned ansi_;
   unsigned oem_;
   std::mutex mutex_;
   std::map<unsigned, UConverter*> converters_;
+  std::map<unsigned, std::unique_ptr<std::array<std::string, 256>>> byte_tables_;
 };
 
 }  // namespace kv

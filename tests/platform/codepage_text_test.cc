@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
 
 #include "platform/posix/icu_codepages.h"
 #include "platform/posix/icu_text.h"
@@ -41,6 +43,32 @@ TEST(IcuCodePagesTest, ConvertsUtf16BothWays) {
   EXPECT_EQ(cp.ToUtf8(std::string("A\0B", 3), code_page::kUtf16Le), "A");  // odd byte dropped
   // A lone surrogate cannot be UTF-8; it becomes the replacement character.
   EXPECT_EQ(cp.ToUtf8(std::string("\x00\xD8", 2), code_page::kUtf16Le), "\xEF\xBF\xBD");
+}
+
+TEST(IcuCodePagesTest, SingleBytePagesConvertEveryByteAsTheConverterDoes) {
+  IcuCodePages cp(1251, 866);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (unsigned page : {1251u, 1252u, 866u, 850u, 1250u}) {
+    SCOPED_TRACE(page);
+    // The converter itself, on the whole text at once.
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(IcuConverterName(page).c_str(), &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::u16string wide(600, u'\0');
+    const int32_t length =
+        ucnv_toUChars(conv, reinterpret_cast<UChar*>(wide.data()), 600, all.data(), 256, &status);
+    ucnv_close(conv);
+    ASSERT_TRUE(U_SUCCESS(status));
+    wide.resize(static_cast<size_t>(length));
+    std::string expected(wide.size() * 3, '\0');
+    int32_t written = 0;
+    u_strToUTF8WithSub(expected.data(), static_cast<int32_t>(expected.size()), &written,
+                       reinterpret_cast<const UChar*>(wide.data()), length, 0xFFFD, nullptr,
+                       &status);
+    expected.resize(static_cast<size_t>(written));
+    EXPECT_EQ(cp.ToUtf8(all + all, page), expected + expected);
+  }
 }
 
 TEST(IcuCodePagesTest, ReadsOtherPagesOfRealFiles) {
@@ -92,7 +120,8 @@ TEST(IcuTextTest, LowersEveryCharacterAsIcuDoes) {
   // for every character around them.
   for (char32_t c = 1; c < 0x800; ++c) {
     const std::string ch = Utf8(c);
-    EXPECT_EQ(text.ToLower(ch), text.ToLower("€" + ch).substr(3)) << std::hex << static_cast<uint32_t>(c);
+    EXPECT_EQ(text.ToLower(ch), text.ToLower("€" + ch).substr(3))
+        << std::hex << static_cast<uint32_t>(c);
   }
   // Lines of either kind mixed; a final sigma keeps its context within its
   // line.
