@@ -1,6 +1,7 @@
 // File inventory throughput: ListFolderToCsv over a host tree of small
-// files, with and without MD5 digests, and with the release recognition of
-// a collection run looking at every listed file, on the host machine (no
+// files, with and without MD5 digests, with the files read on the listing's
+// thread only or on the reading threads, and with the release recognition
+// of a collection run looking at every listed file, on the host machine (no
 // profile).
 
 #include <benchmark/benchmark.h>
@@ -85,6 +86,7 @@ void BM_ListFolderToCsv(benchmark::State& state) {
       run,
       ui,
       state.range(1) != 0 ? kv::FileListedHook(kv::RecogniseRelease) : kv::FileListedHook()};
+  ctx.listing_workers = state.range(2) != 0 ? kv::ListingContext::kAllCores : 0;
   (void)p.files.CreateDirectory(ctx.Workspace());
   const std::string folder = p.files.HostToWindows((tree.root / "tree").string());
   for (auto _ : state) {
@@ -95,10 +97,12 @@ void BM_ListFolderToCsv(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2000);
 }
 BENCHMARK(BM_ListFolderToCsv)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->ArgNames({"md5", "releases"})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->ArgNames({"md5", "releases", "threads"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

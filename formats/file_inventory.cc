@@ -1,12 +1,14 @@
 #include "formats/file_inventory.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "formats/file_facts.h"
-#include "formats/md5.h"
+#include "formats/inventory_lookahead.h"
 #include "platform/error.h"
 
 namespace kv {
@@ -113,39 +115,44 @@ void StartAccessListDump(ListingContext& ctx, const std::string& folder, const s
   StartAccessListDumpInto(ctx, folder, "(cmd)(" + name + ")cacls.txt");
 }
 
-void ListFile(ListingContext& ctx, const DirEntry& entry, const std::string& folder) {
-  // The date comes from the listing entry, the same find data FileDateOf
-  // would fetch again.
-  const std::string date =
-      DateTimeText(ctx.platform.system, DosLocalTime(ctx.platform.system, entry.last_write));
-  ctx.copy_buffer.Add(InventoryRow(ctx, entry.name, folder, &date));
-  if (ctx.file_listed) ctx.file_listed(ctx, entry.name, folder);
+int WorkerCount(const ListingContext& ctx) {
+  if (ctx.listing_workers != ListingContext::kAllCores) return std::max(ctx.listing_workers, 0);
+  return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-// The walk shared by the recursive and the flat listing.
-bool ListFolder(ListingContext& ctx, std::string folder, bool recursive) {
+// The walk shared by the recursive and the flat listing: the look-ahead
+// reads the folders and files, this goes through them in order and does
+// what the user sees.
+bool ListFolder(ListingContext& ctx, InventoryLookahead& walk, bool recursive) {
   ctx.ShowActivity();
-  EnsureTrailingBackslash(folder);
-  std::vector<DirEntry> entries;
-  if (!ctx.platform.files.ListDirectory(folder, &entries).ok()) return true;
+  const std::shared_ptr<const InventoryLookahead::Folder> folder = walk.TakeFolder();
+  if (!folder->listed) return true;
   try {
-    for (const DirEntry& entry : entries) {
+    for (const DirEntry& entry : folder->entries) {
       ctx.ProcessMessages();
       if (entry.is_directory()) {
         if (recursive && entry.name != "." && entry.name != "..") {
           // A failed subfolder has shown its error; this folder goes on.
-          (void)ListFolder(ctx, folder + entry.name + "\\", true);
+          (void)ListFolder(ctx, walk, true);
         }
       } else {
-        ListFile(ctx, entry, folder);
+        ctx.copy_buffer.Add(walk.TakeRow());
+        if (ctx.file_listed) ctx.file_listed(ctx, entry.name, folder->path);
       }
       if (recursive && ctx.Stopped()) break;
     }
   } catch (const std::exception& e) {
+    walk.Abandon(*folder);
     ctx.ShowError(e.what(), kErrorCaption);
     return false;
   }
   return true;
+}
+
+bool ListTree(ListingContext& ctx, std::string folder, bool recursive) {
+  EnsureTrailingBackslash(folder);
+  InventoryLookahead walk(ctx, std::move(folder), recursive, WorkerCount(ctx));
+  return ListFolder(ctx, walk, recursive);
 }
 
 }  // namespace
@@ -166,31 +173,16 @@ std::string InventoryFileName(const std::string& name) { return "(" + name + ")F
 std::string InventoryRow(ListingContext& ctx, const std::string& name, const std::string& folder,
                          const std::string* date) {
   Platform& p = ctx.platform;
-  const std::string path = folder + name;
-  // Size and digest come from one exclusive open, as FileSizeOf and
-  // Md5OfFile would each open it: a file that cannot be opened so has size
-  // -1 and digest "-1".
-  int64_t size = -1;
-  std::string md5 = "00";
-  {
-    std::unique_ptr<ReadableFile> file;
-    uint64_t bytes = 0;
-    if (p.files.OpenForRead(path, ShareMode::kExclusive, &file).ok() && file->Size(&bytes).ok()) {
-      size = static_cast<int64_t>(bytes);
-    }
-    if (ctx.settings.Get(Option::kMd5)) md5 = size == -1 ? "-1" : Md5ToText(Md5OfStream(*file));
-  }  // closed before the version is read from the file
-  return name + "\t" + std::to_string(size) + "\t" +
-         (date != nullptr ? *date : FileDateText(p, path)) + "\t" + FileVersionText(p, path) +
-         "\t" + md5 + "\t" + folder;
+  return FileRow(p, name, folder, date != nullptr ? *date : FileDateText(p, folder + name),
+                 ctx.settings.Get(Option::kMd5));
 }
 
 bool AppendFolderListing(ListingContext& ctx, std::string folder) {
-  return ListFolder(ctx, std::move(folder), true);
+  return ListTree(ctx, std::move(folder), true);
 }
 
 bool ListFolderFilesFlat(ListingContext& ctx, std::string folder) {
-  return ListFolder(ctx, std::move(folder), false);
+  return ListTree(ctx, std::move(folder), false);
 }
 
 void ListFolderToCsv(ListingContext& ctx, const std::string& folder, const std::string& name) {

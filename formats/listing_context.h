@@ -57,6 +57,12 @@ class ListingContext {
   EventLog& log;
   TextList& copy_buffer;
   FileListedHook file_listed;  // may be empty
+  // Threads that open, read and digest the listed files while the listing
+  // walks on: kAllCores for as many as the machine has cores (at least
+  // two), 0 to read every file on the listing's own thread. The rows are
+  // the same either way.
+  static constexpr int kAllCores = -1;
+  int listing_workers = kAllCores;
 
  protected:
   ~ListingContext() = default;

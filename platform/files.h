@@ -3,8 +3,9 @@
 // ("C:\Program Files\Zelvant\"), passed as the core built them, doubled
 // backslashes included; the implementation resolves them as Windows would.
 //
-// Every method may be called from any thread, but the core calls them from
-// one thread at a time.
+// Every method may be called from any thread. The file inventories open,
+// read and look up the version of several files at once from their reading
+// threads while their own thread lists folders.
 
 #ifndef KVINTA_PLATFORM_FILES_H_
 #define KVINTA_PLATFORM_FILES_H_

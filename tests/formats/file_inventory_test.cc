@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "log/text_list.h"
 #include "platform/forwarding.h"
 #include "settings/settings.h"
+#include "tests/support/pe_image.h"
 #include "tests/support/platform_with.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_machine.h"
@@ -49,16 +51,24 @@ class FailingRead : public ReadableFile {
   std::unique_ptr<ReadableFile> file_;
 };
 
+// Files whose digest fails (flaky) and files nobody may open (denied).
+// Read from several threads at once while a listing runs; set beforehand.
 class FlakyFiles : public FilesWrapper {
  public:
   using FilesWrapper::FilesWrapper;
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override {
+    if (denied.count(path) != 0) return Status::AccessDenied("Отказано в доступе.");
     Status status = FilesWrapper::OpenForRead(path, share, file);
     if (status.ok() && path == flaky) *file = std::make_unique<FailingRead>(std::move(*file));
     return status;
   }
+  Status GetFileVersion(const std::string& path, FileVersion* version) override {
+    if (denied.count(path) != 0) return Status::AccessDenied("Отказано в доступе.");
+    return FilesWrapper::GetFileVersion(path, version);
+  }
   std::string flaky;
+  std::set<std::string> denied;
 };
 
 // Records message boxes; optionally stops the run once the copy buffer holds
@@ -270,6 +280,70 @@ TEST_F(FileInventoryTest, ErrorEndsOnlyThatFolderAfterAMessageBox) {
   ListFolderToCsv(*ctx_, "C:\\P", "Prod");
   EXPECT_THAT(ListLines("(Prod)Files.csv"), ElementsAre(kHeader, kRowA, kRowZ));
   EXPECT_EQ(ui_.errors.size(), 2u);
+}
+
+// The threads that read the files ahead of the listing change nothing in
+// it: over folders holding files open in another process, files nobody may
+// open, version resources and a file whose digest fails (which ends its
+// folder with a message), the rows, messages and listed-file calls with
+// four reading threads are those of a listing that reads every file itself,
+// with digests and without, and a Stop ends both at the same row.
+TEST_F(FileInventoryTest, ReadingThreadsListExactlyAsOneThread) {
+  std::vector<FileLocks::Lease> held;
+  const auto add = [&](const std::string& path, int n) {
+    builder_.File(path, n % 7 == 0 ? kvtest::BuildPeImage({.build = static_cast<uint16_t>(n)})
+                                   : std::string(static_cast<size_t>(n) * 37, 'k'));
+    if (n % 11 == 3) held.push_back(machine_->HoldOpen(path));
+    if (n % 13 == 5) files_->denied.insert(path);
+  };
+  for (int d = 0; d < 6; ++d) {
+    for (int f = 0; f < 30; ++f)
+      add("C:\\Big\\D" + std::to_string(d) + "\\f" + std::to_string(f) + ".dll", f);
+  }
+  for (int f = 0; f < 10; ++f) add("C:\\Big\\D2\\Deep\\g" + std::to_string(f) + ".txt", f);
+  builder_.Folder("C:\\Big\\D4\\Empty");
+  files_->flaky = "C:\\Big\\D3\\f20.dll";
+
+  struct Listing {
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> errors;
+    std::vector<std::string> listed;
+  };
+  const auto list = [&](int workers, bool md5, size_t stop_at) {
+    ctx_->listing_workers = workers;
+    settings_.Set(Option::kMd5, md5);
+    run_.SetRunning(true);
+    ui_.run = stop_at == 0 ? nullptr : &run_;
+    ui_.buffer = &copy_buffer_;
+    ui_.stop_at = stop_at;
+    ui_.errors.clear();
+    listed_.clear();
+    ListFolderToCsv(*ctx_, "C:\\Big", "Big");
+    return Listing{ListLines("(Big)Files.csv"), ui_.errors, listed_};
+  };
+  for (const bool md5 : {true, false}) {
+    for (const size_t stop_at : {size_t{0}, size_t{75}}) {
+      const Listing one = list(0, md5, stop_at);
+      const Listing many = list(4, md5, stop_at);
+      EXPECT_EQ(many.lines, one.lines) << md5 << " " << stop_at;
+      EXPECT_EQ(many.errors, one.errors) << md5 << " " << stop_at;
+      EXPECT_EQ(many.listed, one.listed) << md5 << " " << stop_at;
+      // What the comparison covers: held, denied and versioned files, the
+      // failed folder's message, and the Stop.
+      if (stop_at != 0) {
+        EXPECT_GE(one.lines.size(), stop_at);
+        EXPECT_LE(one.lines.size(), stop_at + 1);
+      } else {
+        // The digest of D3\f20.dll fails after 13 of D3's 30 rows.
+        EXPECT_EQ(one.lines.size(), md5 ? 1u + 190u - 17u : 1u + 190u);
+        EXPECT_EQ(one.errors.size(), md5 ? 1u : 0u);
+      }
+      const std::string joined = ::testing::PrintToString(one.lines);
+      EXPECT_NE(joined.find("f3.dll\\t-1\\t"), std::string::npos);
+      EXPECT_NE(joined.find("f5.dll\\t-1\\t"), std::string::npos);
+      EXPECT_NE(joined.find("\\t1.2.3.14\\t"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(FileInventoryTest, HotFixRowsCreateTheListThenAppend) {
