@@ -25,6 +25,8 @@ const CommandInfo kCommands[] = {
     {Command::kVariantBySettings, nullptr, nullptr, nullptr, false},
     {Command::kVariantSystemAndProducts, nullptr, nullptr, nullptr, false},
     {Command::kVariantWithLibraries, nullptr, nullptr, nullptr, false},
+    {Command::kSupportSite, nullptr, nullptr, "Сайт технической поддержки ЗЕЛВАНТ", false},
+    {Command::kKnowledgeBase, nullptr, nullptr, "База знаний ЗЕЛВАНТ", false},
 };
 
 const VariantInfo kVariants[] = {
@@ -51,10 +53,10 @@ const CommandInfo& CommandInfoOf(Command command) {
 bool CommandEnabled(Command command, const WindowState& state) {
   switch (command) {
     case Command::kStop:
-      return state.running;
+      return state.running && !state.stop_requested;
     case Command::kOpenComparison:
     case Command::kSaveResult:
-      return state.result_present && !state.running;
+      return state.result_present && !state.running && !state.busy;
     case Command::kStart:
     case Command::kSettings:
     case Command::kLoadSettings:
@@ -64,7 +66,7 @@ bool CommandEnabled(Command command, const WindowState& state) {
     case Command::kVariantSystemAndProducts:
     case Command::kVariantWithLibraries:
       // One run at a time; the slots stay untouched while it writes them.
-      return !state.running;
+      return !state.running && !state.busy;
     case Command::kShowLog:
     case Command::kSaveLog:
       return state.debug_mode;

@@ -30,8 +30,10 @@ enum class Command {
   kVariantBySettings,
   kVariantSystemAndProducts,
   kVariantWithLibraries,
-  kShowLog,  // debug mode: "Показать лог"
-  kSaveLog,  // debug mode: "Сохранить лог"
+  kShowLog,        // debug mode: "Показать лог"
+  kSaveLog,        // debug mode: "Сохранить лог"
+  kSupportSite,    // the vendor's support pages
+  kKnowledgeBase,  // the vendor's knowledge base
 };
 
 struct CommandInfo {
@@ -52,9 +54,14 @@ const CommandInfo& CommandInfoOf(Command command);
 
 // The states of the main window that decide what is enabled.
 struct WindowState {
-  bool running = false;         // a collection run is active
+  bool running = false;         // a collection run is active: Stop shown
   bool result_present = false;  // a run ended or a result file was opened
   bool debug_mode = false;
+  // The run's worker is executing. After Stop the window shows Start again
+  // while the interrupted collector finishes; until it returns, nothing
+  // that starts a run or touches the slots can be given.
+  bool busy = false;
+  bool stop_requested = false;  // Stop was given; the run has yet to act
 };
 
 // Whether the command can be given in state (greyed otherwise).

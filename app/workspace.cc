@@ -16,7 +16,7 @@ void ResetSlotsAtStartUp(Platform& platform, EventLog& log, bool keep_slots) {
   PrepareSlotDirectory(platform, log, kSecondSlot);
 }
 
-bool ClearResults(CollectContext& context, const ClearResultsView& view) {
+bool ClearResults(CollectContext& context, ClearResultsView& view) {
   if (!context.ui.Confirm("Удалить результаты сканирования?")) return false;
   Platform& platform = context.platform;
   context.log.Clear();
@@ -27,11 +27,11 @@ bool ClearResults(CollectContext& context, const ClearResultsView& view) {
   context.log.LogLine("Результаты сканирования удалены.");
   PrepareSlotDirectory(platform, context.log, kWorkspaceSlot);
   PrepareSlotDirectory(platform, context.log, kSecondSlot);
-  if (view.reset) view.reset();
+  view.ResetAfterClear();
 
   // Three one-second pauses before the catalogue looks at the slots again.
   for (int i = 0; i < 3; ++i) platform.processes.Sleep(context.waits.slot_pause);
-  if (view.refresh_catalogue) view.refresh_catalogue();
+  view.RefreshCatalogue();
 
   const std::string time = FormatTime(platform.system.Now(), platform.system.LongTimeFormat());
   const std::string line = "Удалены результаты - [" + time + "]";

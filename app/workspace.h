@@ -6,7 +6,6 @@
 #ifndef KVINTA_APP_WORKSPACE_H_
 #define KVINTA_APP_WORKSPACE_H_
 
-#include <functional>
 #include <string>
 
 #include "engine/collect_context.h"
@@ -25,14 +24,16 @@ bool IsUserAdministrator(System& system);
 // (another running copy of the program owns them) and only prepares them.
 void ResetSlotsAtStartUp(Platform& platform, EventLog& log, bool keep_slots = false);
 
-// What the window does in the middle of "Очистить результаты".
-struct ClearResultsView {
+// What a front end shows in the middle of "Очистить результаты". Each does
+// nothing unless overridden.
+class ClearResultsView {
+ public:
+  virtual ~ClearResultsView() = default;
   // After the slots are prepared again: disable the result commands, hide
-  // the comparison pane and the left pane's caption. May be empty.
-  std::function<void()> reset;
-  // After the three one-second pauses: show the catalogue again. May be
-  // empty.
-  std::function<void()> refresh_catalogue;
+  // the comparison pane and the left pane's caption.
+  virtual void ResetAfterClear() {}
+  // After the three one-second pauses: show the catalogue again.
+  virtual void RefreshCatalogue() {}
 };
 
 // "Очистить результаты": asks "Удалить результаты сканирования?" and, on
@@ -40,7 +41,7 @@ struct ClearResultsView {
 // slots, and records "Удалены результаты - [" time "]" in the log, the run
 // summary (followed by a line holding one space) and the status text.
 // Returns false when the user cancelled (nothing changed).
-bool ClearResults(CollectContext& context, const ClearResultsView& view);
+bool ClearResults(CollectContext& context, ClearResultsView& view);
 
 }  // namespace kv
 

@@ -130,7 +130,9 @@ std::string ExpandCommand(const std::string& file, const std::string& folder) {
 
 bool SaveResultFile(CollectContext& ctx,
                     const std::function<std::string(const std::string&)>& choose_path,
-                    CommandWait wait, const ResultFileView& view) {
+                    CommandWait wait, ResultFileView* view_or_null) {
+  ResultFileView no_view;
+  ResultFileView& view = view_or_null != nullptr ? *view_or_null : no_view;
   Platform& platform = ctx.platform;
   Files& files = platform.files;
   const std::string workspace = ctx.Workspace();
@@ -157,7 +159,7 @@ bool SaveResultFile(CollectContext& ctx,
   ctx.log.LogLine("\rПодготовка файла. Пожалуйста подождите...");
   if (ctx.log.debug_mode()) {
     ctx.log.SetDebugMode(false);
-    if (view.leave_debug_mode) view.leave_debug_mode();
+    view.LeaveDebugMode();
   }
   const std::string preparing =
       "Подготовка файла. Пожалуйста подождите - [" + TimeOfDay(platform) + "]";
@@ -198,7 +200,9 @@ bool SaveResultFile(CollectContext& ctx,
 
 bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std::string& path,
                     const std::function<std::string()>& choose_path, CommandWait wait,
-                    const ResultFileView& view) {
+                    ResultFileView* view_or_null) {
+  ResultFileView no_view;
+  ResultFileView& view = view_or_null != nullptr ? *view_or_null : no_view;
   Platform& platform = ctx.platform;
   const int slot = slot_name == kSecondSlot ? 2 : 1;
   const std::string slot_dir = SlotPath(platform.files, slot_name);
@@ -208,14 +212,12 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   ctx.log.LogLine("\rПеред открытием файла очищен временный каталог KV_Temp");
   PrepareSlotDirectory(platform, ctx.log, slot_name);
 
-  if (view.show_caption_strip) view.show_caption_strip();
-  if (view.set_caption) {
-    view.set_caption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
-  }
+  view.ShowCaptionStrip();
+  view.SetCaption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
   const std::string file = path.empty() ? choose_path() : path;
   if (file.empty()) return false;
   const std::string name = BareFileName(file);
-  if (view.set_caption) view.set_caption(slot, "(" + std::to_string(slot) + ") " + name);
+  view.SetCaption(slot, "(" + std::to_string(slot) + ") " + name);
 
   ctx.log.LogLine(" ");
   ctx.log.LogLine("открываем файл - " + name);
@@ -226,11 +228,11 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   } else {
     ctx.log.LogLine("[-] недопустимое имя файла: " + file);
   }
-  if (view.enable_result_commands) view.enable_result_commands();
+  view.EnableResultCommands();
   if (wait == CommandWait::kFixedWaits) {
     for (int i = 0; i < 3; ++i) platform.processes.Sleep(ctx.waits.slot_pause);
   }
-  if (view.reselect_current_node) view.reselect_current_node();
+  view.ReselectCurrentNode();
 
   const std::string loaded =
       "Загружена информация из файла " + Quoted(name) + " - [" + TimeOfDay(platform) + "]";

@@ -25,20 +25,25 @@ enum class CommandWait {
   kProcessExit,
 };
 
-// What a window does at the steps of packing and opening. Every member may
-// be empty.
-struct ResultFileView {
+// What a front end shows at the steps of packing and opening. Each does
+// nothing unless overridden.
+class ResultFileView {
+ public:
+  virtual ~ResultFileView() = default;
   // Leave debug mode (the run summary comes into view).
-  std::function<void()> leave_debug_mode;
+  virtual void LeaveDebugMode() {}
   // Enable "Сохранить информацию..." and "Загрузить информацию для
   // сравнения (2)".
-  std::function<void()> enable_result_commands;
+  virtual void EnableResultCommands() {}
   // Show the slot-1 caption strip.
-  std::function<void()> show_caption_strip;
+  virtual void ShowCaptionStrip() {}
   // Set the caption strip of slot 1 or 2.
-  std::function<void(int slot, const std::string& caption)> set_caption;
+  virtual void SetCaption(int slot, const std::string& caption) {
+    (void)slot;
+    (void)caption;
+  }
   // Show the selected catalogue node again from both slots' contents.
-  std::function<void()> reselect_current_node;
+  virtual void ReselectCurrentNode() {}
 };
 
 // The workspace files that never go into a .kv file.
@@ -70,7 +75,7 @@ std::string ExpandCommand(const std::string& file, const std::string& folder);
 // was written.
 bool SaveResultFile(CollectContext& ctx,
                     const std::function<std::string(const std::string&)>& choose_path,
-                    CommandWait wait, const ResultFileView& view = {});
+                    CommandWait wait, ResultFileView* view = nullptr);
 
 // Opens a result file into a slot: slot_name is "\KV_Temp" or "\KV_Temp2";
 // path is the file's full Windows path, or empty to ask choose_path (an
@@ -79,7 +84,7 @@ bool SaveResultFile(CollectContext& ctx,
 // the outcome. Returns false when cancelled.
 bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std::string& path,
                     const std::function<std::string()>& choose_path, CommandWait wait,
-                    const ResultFileView& view = {});
+                    ResultFileView* view = nullptr);
 
 }  // namespace kv
 

@@ -145,11 +145,12 @@ int RunCollect(const CollectArgs& args) {
   }
 
   const CollectorSet collectors = DefaultCollectors();
-  bool autosave = false;
-  RunHooks hooks;
   // Packing waits until the run has printed where its workspace is.
-  hooks.autosave = [&] { autosave = true; };
-  CollectionRun run(ctx, collectors, hooks);
+  struct AutosaveNote : RunView {
+    void Autosave() override { due = true; }
+    bool due = false;
+  } autosave;
+  CollectionRun run(ctx, collectors, &autosave);
   for (const VariantName& v : kVariantNames) {
     if (args.variant == v.name) run.SelectVariant(v.variant);
   }
@@ -182,7 +183,7 @@ int RunCollect(const CollectArgs& args) {
   }
   std::cout << files.WindowsToHost(workspace) << '\n';
   if (!args.out.empty()) return PackWorkspace(*session, args.out);
-  if (autosave) {
+  if (autosave.due) {
     std::cerr << "kvinta-cli: autosave is on, but without --out FILE.kv there is no file to "
                  "pack into\n";
   }

@@ -58,6 +58,7 @@ class CollectionRun::PumpingUi : public UserInterface {
   bool Confirm(const std::string& question) override { return inner_.Confirm(question); }
   void ProcessMessages() override {
     inner_.ProcessMessages();
+    run_.view_.PumpPoint();
     run_.PollStop();
   }
 
@@ -83,8 +84,8 @@ void ApplyVariantSelection(Settings& settings, bool with_libraries) {
   settings.Set(Option::kLibs, with_libraries);
 }
 
-CollectionRun::CollectionRun(CollectContext& ctx, const CollectorSet& collectors, RunHooks hooks)
-    : ctx_(ctx), collectors_(collectors), hooks_(std::move(hooks)) {}
+CollectionRun::CollectionRun(CollectContext& ctx, const CollectorSet& collectors, RunView* view)
+    : ctx_(ctx), collectors_(collectors), view_(view != nullptr ? *view : no_view_) {}
 
 RunOutcome CollectionRun::Start() {
   type_suffix_ = ctx_.settings.Get(Option::kZelvantSharedCod) ? "" : "(+)";
@@ -92,7 +93,7 @@ RunOutcome CollectionRun::Start() {
     ApplyVariantSelection(ctx_.settings, variant_ == CollectionVariant::kWithLibraries);
   }
   variant_name_ = VariantSummaryName(variant_);
-  if (hooks_.enter_running_layout) hooks_.enter_running_layout();
+  view_.EnterRunningLayout();
   ctx_.run.SetRunning(true);
 
   PumpingUi ui(ctx_.ui, *this);
@@ -141,17 +142,21 @@ void CollectionRun::PollStop() {
 }
 
 void CollectionRun::Stop() {
-  if (hooks_.leave_running_layout) hooks_.leave_running_layout();
-  if (hooks_.restore_commands) hooks_.restore_commands();
+  view_.LeaveRunningLayout();
+  view_.RestoreCommands();
   ctx_.run.SetCursor(kFinishedCursor);
   const LocalDateTime now = Now();
-  const std::string line = Framed("СТОП " + DateText(now) + " - " + TimeText(now));
+  stop_status_ = "СТОП " + DateText(now) + " - " + TimeText(now);
+  const std::string line = Framed(stop_status_);
   ctx_.log.LogSection(line);
   ctx_.summary.AddSummaryLine(line);
   ctx_.summary.AddSummaryLine(" ");
   const std::string path = ctx_.WorkspaceFile("Kvinta!.txt");
   const Status saved = ctx_.summary.Save(ctx_.platform.files, ctx_.platform.codepages, path);
   ctx_.run.SetLabel(kStopLabel);
+  // Status bar panel 2 tells of the stop rather than of the collector that
+  // was running.
+  ctx_.run.SetStatusText(stop_status_);
   ctx_.run.SetStopped(true);
   ctx_.run.SetRunning(false);
   // Stop may act inside a collector's file walk, so a failed save is shown
@@ -261,21 +266,24 @@ void CollectionRun::RunEndStage() {
 void CollectionRun::Finish() {
   if (ctx_.log.debug_mode()) {
     ctx_.log.SetDebugMode(false);
-    if (hooks_.leave_debug_mode) hooks_.leave_debug_mode();
+    view_.LeaveDebugMode();
   }
-  if (hooks_.leave_running_layout) hooks_.leave_running_layout();
-  if (hooks_.enable_result_commands) hooks_.enable_result_commands();
+  view_.LeaveRunningLayout();
+  view_.EnableResultCommands();
   ctx_.run.SetRunning(false);
   ctx_.run.SetCursor(0);
-  if (hooks_.refresh_catalogue) hooks_.refresh_catalogue();
+  view_.RefreshCatalogue();
   SettingsFile(ctx_.platform, ctx_.log).WriteSettings(ctx_.settings, kWorkspaceSlot);
-  if (hooks_.restore_commands) hooks_.restore_commands();
+  view_.RestoreCommands();
   // A stopped run's result is incomplete and not packed. The flag, not the
   // label, tells: the label goes on changing after Stop (the activity
   // markers of later file walks, the labels of the system stage's steps).
   const bool stopped = ctx_.run.stopped();
+  // The interrupted collector's file walks went on adding activity dots to
+  // panel 2 after Stop; the stop's own text is what stays.
+  if (stopped) ctx_.run.SetStatusText(stop_status_);
   ctx_.run.SetStopped(false);
-  if (ctx_.settings.Get(Option::kAutoSave) && !stopped && hooks_.autosave) hooks_.autosave();
+  if (ctx_.settings.Get(Option::kAutoSave) && !stopped) view_.Autosave();
 }
 
 void CollectionRun::AdvanceCursor() {

@@ -3,8 +3,8 @@
 // option, and leaves a complete result in the workspace; the finish writes
 // the settings copy and autosaves; Stop ends a run early. The run keeps its
 // state (cursor, running flag, label, status text) in the context's
-// RunState, so a window or the CLI observes it; what a window does at the
-// run's steps comes in through RunHooks.
+// RunState, so a window or the CLI observes it; what a window shows at the
+// run's steps it learns through a RunView.
 //
 // Threads: Start and Stop run on the caller's thread (a window may run Start
 // on a worker thread). RequestStop may be called from any thread or from a
@@ -14,7 +14,6 @@
 #ifndef KVINTA_ENGINE_COLLECTION_RUN_H_
 #define KVINTA_ENGINE_COLLECTION_RUN_H_
 
-#include <functional>
 #include <string>
 
 #include "engine/collect_context.h"
@@ -41,28 +40,34 @@ const char* VariantSummaryName(CollectionVariant variant);
 // the table and comparison settings alone.
 void ApplyVariantSelection(Settings& settings, bool with_libraries);
 
-// What a window does at the run's steps. Every member may be empty.
-struct RunHooks {
+// What a front end shows at the run's steps. The run calls these on its own
+// thread (a window's worker); each does nothing unless overridden.
+class RunView {
+ public:
+  virtual ~RunView() = default;
   // Start: remember the events pane's height, let it fill the window, hide
   // the result region, show the progress region, show Stop instead of
   // Start, disable the settings command, open the events pane, empty the
   // left pane's caption.
-  std::function<void()> enter_running_layout;
+  virtual void EnterRunningLayout() {}
   // Finish and Stop: the events pane back at its height, the result region
   // shown, the progress region hidden.
-  std::function<void()> leave_running_layout;
+  virtual void LeaveRunningLayout() {}
   // Finish: enable "Сохранить информацию..." and "Загрузить информацию для
   // сравнения (2)".
-  std::function<void()> enable_result_commands;
+  virtual void EnableResultCommands() {}
   // Finish: show the catalogue again from the new result.
-  std::function<void()> refresh_catalogue;
+  virtual void RefreshCatalogue() {}
   // Finish and Stop: show Start, hide Stop, enable the settings command.
-  std::function<void()> restore_commands;
+  virtual void RestoreCommands() {}
   // Finish in debug mode: the run summary back in view ("Показать лог").
-  std::function<void()> leave_debug_mode;
+  virtual void LeaveDebugMode() {}
   // Finish of a run that was not stopped, with autosave on: "Сохранить
-  // информацию...".
-  std::function<void()> autosave;
+  // информацию..." is due once the run has returned.
+  virtual void Autosave() {}
+  // Every pump point of the run (each entry of a file walk), on the run's
+  // thread: a front end may look at the buffers the collectors fill.
+  virtual void PumpPoint() {}
 };
 
 // How a Start command ended.
@@ -75,8 +80,8 @@ enum class RunOutcome {
 
 class CollectionRun {
  public:
-  // ctx, collectors and hooks must outlive the run.
-  CollectionRun(CollectContext& ctx, const CollectorSet& collectors, RunHooks hooks = {});
+  // ctx, collectors and view must outlive the run; view may be null.
+  CollectionRun(CollectContext& ctx, const CollectorSet& collectors, RunView* view = nullptr);
 
   // The variant the next Start runs.
   void SelectVariant(CollectionVariant variant) { variant_ = variant; }
@@ -118,10 +123,12 @@ class CollectionRun {
 
   CollectContext& ctx_;
   const CollectorSet& collectors_;
-  RunHooks hooks_;
+  RunView no_view_;
+  RunView& view_;
   CollectionVariant variant_ = CollectionVariant::kBySettings;
   std::string variant_name_;
   std::string type_suffix_;
+  std::string stop_status_;   // "СТОП " date " - " time, for panel 2
   LocalDateTime started_;     // t0
   LocalDateTime last_timed_;  // t
 };

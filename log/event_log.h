@@ -11,6 +11,7 @@
 #ifndef KVINTA_LOG_EVENT_LOG_H_
 #define KVINTA_LOG_EVENT_LOG_H_
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -57,8 +58,8 @@ class EventLog {
   // Empties the log (colour and bold attribute stay).
   void Clear();
 
-  bool debug_mode() const { return debug_mode_; }
-  void SetDebugMode(bool on) { debug_mode_ = on; }
+  bool debug_mode() const { return debug_mode_.load(); }
+  void SetDebugMode(bool on) { debug_mode_.store(on); }
 
   // A copy of the paragraphs so far.
   std::vector<LogParagraph> paragraphs() const;
@@ -89,7 +90,7 @@ class EventLog {
   std::vector<LogParagraph> paragraphs_;
   LogColor color_ = LogColor::kBlack;
   bool bold_ = false;
-  bool debug_mode_ = false;
+  std::atomic<bool> debug_mode_{false};
   ChangeNotifier notifier_;
 };
 

@@ -150,7 +150,8 @@ class ClearResultsTest : public WorkspaceTest {
 TEST_F(ClearResultsTest, CancelChangesNothing) {
   ui_.answer = false;
   const auto paragraphs = log_->paragraphs();
-  EXPECT_FALSE(ClearResults(*context_, {}));
+  ClearResultsView view;
+  EXPECT_FALSE(ClearResults(*context_, view));
   EXPECT_EQ(ui_.shown, std::vector<std::string>{"Удалить результаты сканирования?"});
   EXPECT_EQ(log_->paragraphs(), paragraphs);
   EXPECT_EQ(copy_buffer_.size(), 1u);
@@ -158,12 +159,19 @@ TEST_F(ClearResultsTest, CancelChangesNothing) {
 }
 
 TEST_F(ClearResultsTest, OkDeletesBothSlotsAndRecordsTheTime) {
-  std::vector<std::string> steps;
-  ClearResultsView view;
-  view.reset = [&] { steps.push_back("reset"); };
-  view.refresh_catalogue = [&] {
-    steps.push_back("refresh " + std::to_string(log_->paragraphs().size()));
-  };
+  // Records the view's steps with the log's length at the refresh.
+  class StepView : public ClearResultsView {
+   public:
+    explicit StepView(EventLog& log) : log_(log) {}
+    void ResetAfterClear() override { steps.push_back("reset"); }
+    void RefreshCatalogue() override {
+      steps.push_back("refresh " + std::to_string(log_.paragraphs().size()));
+    }
+    std::vector<std::string> steps;
+
+   private:
+    EventLog& log_;
+  } view(*log_);
   EXPECT_TRUE(ClearResults(*context_, view));
 
   const std::string slot1 = std::string(kTemp) + "KV_Temp";
@@ -174,7 +182,7 @@ TEST_F(ClearResultsTest, OkDeletesBothSlotsAndRecordsTheTime) {
   EXPECT_TRUE(copy_buffer_.empty());
   // The view is reset after the slots are back, the catalogue refreshed
   // before the time line.
-  EXPECT_EQ(steps, (std::vector<std::string>{"reset", "refresh 5"}));
+  EXPECT_EQ(view.steps, (std::vector<std::string>{"reset", "refresh 5"}));
 
   const std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 7u);

@@ -56,6 +56,27 @@ class ManualClock : public SystemWrapper {
   LocalDateTime now_{2026, 12, 13, 22, 15, 0, 0};
 };
 
+// Records the steps the run shows; a test may word the refresh and restore
+// steps with what it wants to know at that moment.
+class StepView : public RunView {
+ public:
+  void EnterRunningLayout() override { steps.push_back("enter"); }
+  void LeaveDebugMode() override { steps.push_back("debug off"); }
+  void LeaveRunningLayout() override { steps.push_back("leave"); }
+  void EnableResultCommands() override { steps.push_back("enable"); }
+  void RefreshCatalogue() override { steps.push_back(refresh_note ? refresh_note() : "refresh"); }
+  void RestoreCommands() override { steps.push_back(restore_note ? restore_note() : "restore"); }
+  void Autosave() override {
+    steps.push_back("autosave");
+    ++autosaves;
+  }
+
+  std::vector<std::string> steps;
+  int autosaves = 0;
+  std::function<std::string()> refresh_note;
+  std::function<std::string()> restore_note;
+};
+
 struct CollectorName {
   CollectorId id;
   const char* name;
@@ -112,8 +133,7 @@ class CollectionRunTest : public ::testing::Test {
         if (auto it = actions_.find(name); it != actions_.end()) it->second(ctx);
       });
     }
-    hooks_.autosave = [this] { ++autosaves_; };
-    run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, hooks_);
+    run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, &view_);
   }
 
   Files& files() { return platform_->files; }
@@ -137,11 +157,10 @@ class CollectionRunTest : public ::testing::Test {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> tc_;
   CollectorSet collectors_;
-  RunHooks hooks_;
+  StepView view_;
   std::unique_ptr<CollectionRun> run_;
   std::vector<std::string> calls_;
   std::map<std::string, std::function<void(CollectContext&)>> actions_;
-  int autosaves_ = 0;
 };
 
 TEST_F(CollectionRunTest, FullRunWalksEveryStageAndWritesTheResult) {
@@ -232,7 +251,7 @@ TEST_F(CollectionRunTest, FullRunWalksEveryStageAndWritesTheResult) {
   EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta!.rtf"));
   EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta.ini"));
   EXPECT_TRUE(InLog("--- Создаем Kvinta.ini: " + Workspace() + "\\Kvinta.ini---"));
-  EXPECT_EQ(autosaves_, 0);  // autosave is off by default
+  EXPECT_EQ(view_.autosaves, 0);  // autosave is off by default
 }
 
 TEST_F(CollectionRunTest, SectionLinesAreFollowedByTheirCollector) {
@@ -362,7 +381,7 @@ TEST_F(CollectionRunTest, StopFromACollectorEndsTheRunAfterIt) {
   EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta!.txt"));
   EXPECT_FALSE(files().FileExists(Workspace() + "\\Kvinta!.rtf"));
   EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta.ini"));
-  EXPECT_EQ(autosaves_, 0);
+  EXPECT_EQ(view_.autosaves, 0);
   std::string txt;
   ASSERT_TRUE(files().ReadFileBytes(Workspace() + "\\Kvinta!.txt", &txt).ok());
   const std::string text = platform_->codepages.ToUtf8(txt, 1251);
@@ -381,7 +400,7 @@ TEST_F(CollectionRunTest, StopInTheSystemStageRunsItsRemainingStepsUntimed) {
     tc_->summary = RunSummary();
     tc_->run.SetCursor(0);
     calls_.clear();
-    autosaves_ = 0;
+    view_.autosaves = 0;
     tc_->settings.Set(Option::kZelvantShared, c.shared_on);
     actions_["console"] = [&](CollectContext&) { run_->RequestStop(); };
 
@@ -404,7 +423,7 @@ TEST_F(CollectionRunTest, StopInTheSystemStageRunsItsRemainingStepsUntimed) {
     EXPECT_NE(tc_->run.label(), "СТОП");
     EXPECT_FALSE(tc_->run.stopped());
     EXPECT_EQ(tc_->run.cursor(), 0);
-    EXPECT_EQ(autosaves_, 0);
+    EXPECT_EQ(view_.autosaves, 0);
     EXPECT_FALSE(files().FileExists(Workspace() + "\\Kvinta!.rtf"));
   }
 }
@@ -431,7 +450,7 @@ TEST_F(CollectionRunTest, StopDuringTheFirstOfThreeInventoriesEndsStopped) {
   EXPECT_EQ(run_->Start(), RunOutcome::kStopped);
 
   EXPECT_EQ(calls_.back(), "pelgrin");
-  EXPECT_EQ(autosaves_, 0);
+  EXPECT_EQ(view_.autosaves, 0);
   EXPECT_FALSE(tc_->run.running());
   EXPECT_EQ(tc_->run.cursor(), 0);
   EXPECT_THAT(Summary(), Not(Contains(HasSubstr("ПЕЛГРИН - "))));
@@ -501,7 +520,7 @@ TEST_F(CollectionRunTest, InventoriesOfARunCallBothFileHooks) {
         EXPECT_FALSE(ctx.Stopped());
       });
   actions_["pelgrin"] = [](CollectContext& ctx) { (void)AppendFolderListing(ctx, "C:\\Data"); };
-  run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, hooks_);
+  run_ = std::make_unique<CollectionRun>(tc_->ctx(), collectors_, &view_);
   EXPECT_EQ(run_->Start(), RunOutcome::kFinished);
   EXPECT_THAT(seen, ElementsAre("context a.txt", "set a.txt"));
 }
@@ -557,7 +576,7 @@ TEST_F(CollectionRunTest, AWorkerThreadRunsWhileAnotherReadsAndStops) {
   EXPECT_EQ(outcome, RunOutcome::kStopped);
   EXPECT_GT(posted.load(), 0);
   EXPECT_FALSE(tc_->run.running());
-  EXPECT_EQ(autosaves_, 0);
+  EXPECT_EQ(view_.autosaves, 0);
   for (LogParagraph& p : tc_->log.ParagraphsSince(shown.size())) shown.push_back(std::move(p));
   EXPECT_EQ(shown, tc_->log.paragraphs());
   EXPECT_THAT(Summary(), Contains(HasSubstr(" СТОП ")));
@@ -600,7 +619,7 @@ TEST_F(CollectionRunTest, CollectorErrorEndsTheCommandUntilStop) {
     EXPECT_THAT(calls_, IsEmpty());
     EXPECT_EQ(tc_->run.cursor(), 0);
     EXPECT_TRUE(files().FileExists(Workspace() + "\\Kvinta.ini"));
-    EXPECT_EQ(autosaves_, 0);
+    EXPECT_EQ(view_.autosaves, 0);
   }
 }
 
@@ -638,25 +657,19 @@ TEST_F(CollectionRunTest, SecondRunReplacesTheFirstResultAndKeepsTheSummary) {
 TEST_F(CollectionRunTest, FinishAutosavesAndLeavesDebugMode) {
   tc_->settings.Set(Option::kAutoSave, true);
   tc_->log.SetDebugMode(true);
-  std::vector<std::string> steps;
-  hooks_.enter_running_layout = [&] { steps.push_back("enter"); };
-  hooks_.leave_debug_mode = [&] { steps.push_back("debug off"); };
-  hooks_.leave_running_layout = [&] { steps.push_back("leave"); };
-  hooks_.enable_result_commands = [&] { steps.push_back("enable"); };
-  hooks_.refresh_catalogue = [&] {
-    steps.push_back(std::string("refresh, running ") + (tc_->run.running() ? "1" : "0"));
+  StepView view;
+  view.refresh_note = [&] {
+    return std::string("refresh, running ") + (tc_->run.running() ? "1" : "0");
   };
-  hooks_.restore_commands = [&] {
-    steps.push_back(files().FileExists(Workspace() + "\\Kvinta.ini") ? "restore after copy"
-                                                                     : "restore");
+  view.restore_note = [&] {
+    return files().FileExists(Workspace() + "\\Kvinta.ini") ? "restore after copy" : "restore";
   };
-  hooks_.autosave = [&] { steps.push_back("autosave"); };
-  CollectionRun run(tc_->ctx(), collectors_, hooks_);
+  CollectionRun run(tc_->ctx(), collectors_, &view);
 
   ASSERT_EQ(run.Start(), RunOutcome::kFinished);
   EXPECT_FALSE(tc_->log.debug_mode());
-  EXPECT_THAT(steps, ElementsAre("enter", "debug off", "leave", "enable", "refresh, running 0",
-                                 "restore after copy", "autosave"));
+  EXPECT_THAT(view.steps, ElementsAre("enter", "debug off", "leave", "enable", "refresh, running 0",
+                                      "restore after copy", "autosave"));
 }
 
 TEST_F(CollectionRunTest, UnwritableResultEndsTheRunWithAnError) {
