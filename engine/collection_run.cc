@@ -58,7 +58,6 @@ class CollectionRun::PumpingUi : public UserInterface {
   bool Confirm(const std::string& question) override { return inner_.Confirm(question); }
   void ProcessMessages() override {
     inner_.ProcessMessages();
-    run_.view_.PumpPoint();
     run_.PollStop();
   }
 
@@ -137,6 +136,7 @@ RunOutcome CollectionRun::Start() {
 }
 
 void CollectionRun::PollStop() {
+  view_.PumpPoint();
   if (!ctx_.run.stop_requested() || !ctx_.run.running()) return;
   if (ctx_.run.TakeStopRequest()) Stop();
 }

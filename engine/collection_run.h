@@ -65,8 +65,9 @@ class RunView {
   // Finish of a run that was not stopped, with autosave on: "Сохранить
   // информацию..." is due once the run has returned.
   virtual void Autosave() {}
-  // Every pump point of the run (each entry of a file walk), on the run's
-  // thread: a front end may look at the buffers the collectors fill.
+  // Every check point of the run (each entry of a file walk, and between
+  // collectors), on the run's thread: a front end may look at the buffers
+  // the collectors fill.
   virtual void PumpPoint() {}
 };
 

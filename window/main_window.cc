@@ -23,9 +23,8 @@ namespace kv::win {
 namespace {
 
 constexpr wchar_t kClassName[] = L"KvintaMainWindow";
-constexpr UINT kRunStateMessage = WM_APP + 1;
-constexpr UINT kFeedMessage = WM_APP + 2;
-constexpr UINT kRunEndedMessage = WM_APP + 3;
+constexpr UINT kChangedMessage = WM_APP + 1;
+constexpr UINT kTaskMessage = WM_APP + 3;
 constexpr UINT kActivateMessage = WM_APP + 4;
 constexpr int kHotKeyId = 1;
 constexpr int kSplitter = 5;
@@ -34,8 +33,6 @@ constexpr char kSecondCopyWarning[] =
     "ВНИМАНИЕ! Открыто новое окно Kvinta!\rИнформация из предыдущего экземпляра Kvinta! могла "
     "была удалена или изменена.\rЗакройте второй экземпляр Kvinta! и воспользуйтесь "
     "командой:\rФайл / Загрузить информацию для сравнения";
-constexpr char kEventsHidden[] = " События >";
-constexpr char kEventsShown[] = " События <";
 
 COLORREF ColorOf(LogColor color) {
   switch (color) {
@@ -87,18 +84,14 @@ MainWindow::MainWindow(Platform& platform, MainWindowOptions options)
       ctx_{platform_,       settings_,  log_, summary_, copy_buffer_,
            scratch_buffer_, run_state_, ui_,  nullptr},
       collectors_(DefaultCollectors()) {
-  RunHooks hooks;
-  hooks.enable_result_commands = [this] { result_ready_ = true; };
-  hooks.leave_debug_mode = [this] { debug_left_ = true; };
-  hooks.autosave = [this] { autosave_pending_ = true; };
-  run_ = std::make_unique<CollectionRun>(ctx_, collectors_, std::move(hooks));
+  MainWindowHost& host = *this;
+  model_ = std::make_unique<MainWindowModel>(ctx_, collectors_, host);
 }
 
 MainWindow::~MainWindow() {
-  if (worker_.joinable()) {
-    run_state_.RequestStop();
-    worker_.join();
-  }
+  // The model stops and joins a run's worker, which may still post to the
+  // window; it goes before the queue it posts into.
+  model_.reset();
   for (HFONT font : {ui_font_, bold_font_, log_font_}) {
     if (font != nullptr) DeleteObject(font);
   }
@@ -162,10 +155,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
       SendMessageW(status_, WM_SIZE, 0, 0);
       Layout();
+      ReportPlacement();
+      return 0;
+    case WM_MOVE:
+      ReportPlacement();
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = {Scale(590), Scale(383)};
+      info->ptMinTrackSize = {Scale(kMinWindowWidth), Scale(kMinWindowHeight)};
       return 0;
     }
     case WM_DPICHANGED: {
@@ -179,7 +176,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       if (HIWORD(wparam) == STN_DBLCLK &&
           (LOWORD(wparam) == kPercentId || LOWORD(wparam) == kLabelId)) {
-        if (state_.running) SetDebugMode(true);
+        model_->ProgressDoubleClicked();
         return 0;
       }
       OnCommand(LOWORD(wparam));
@@ -213,24 +210,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_HOTKEY:
       if (wparam == kHotKeyId) CaptureScreen();
       return 0;
-    case kRunStateMessage:
-      state_posted_ = false;
-      RenderRunState();
+    case kChangedMessage:
+      change_posted_ = false;
+      Render();
       return 0;
-    case kFeedMessage:
-      RenderFeed();
-      return 0;
-    case kRunEndedMessage:
-      OnRunEnded(static_cast<RunOutcome>(wparam));
+    case kTaskMessage:
+      RunPostedTasks();
       return 0;
     case kActivateMessage:
-      OnFirstActivation();
+      model_->FirstActivation(options_.files);
       return 0;
     case kUiRequestMessage:
       return WindowUi::HandleUiRequest(hwnd_, lparam);
     case WM_CLOSE:
-      OnClose();
+      model_->TreeWidthChanged(panes_.tree_width());
+      model_->Close();
       return 0;
+
     case WM_DESTROY:
       if (hot_key_) UnregisterHotKey(hwnd_, kHotKeyId);
       PostQuitMessage(0);
@@ -283,15 +279,7 @@ void MainWindow::OnCreate() {
   }
   if (dpi_ == 0) dpi_ = 96;
   ui_.SetWindow(hwnd_);
-  log_.SetChangeObserver([this] {
-    if (feed_.CaptureLog(log_)) PostMessageW(hwnd_, kFeedMessage, 0, 0);
-  });
-  summary_.SetChangeObserver([this] {
-    if (feed_.CaptureSummary(summary_)) PostMessageW(hwnd_, kFeedMessage, 0, 0);
-  });
-  run_state_.SetChangeObserver([this] {
-    if (!state_posted_.exchange(true)) PostMessageW(hwnd_, kRunStateMessage, 0, 0);
-  });
+  ui_thread_ = GetCurrentThreadId();
 
   CreateMenuBar();
   CreateToolBar();
@@ -299,23 +287,17 @@ void MainWindow::OnCreate() {
   CreateFonts();
 
   // Start-up: only now, with the other copy known, may the slots be touched.
-  const StartUpResult start = StartUp(ctx_, options_.other_copy_running);
+  const WindowGeometry g = model_->CreateWindowState(options_.other_copy_running);
   hot_key_ = RegisterHotKey(hwnd_, kHotKeyId, MOD_ALT | MOD_SHIFT, VK_F9) != 0;
   if (!hot_key_ || options_.other_copy_running) ui_.ShowMessage(kSecondCopyWarning);
-  SetWindowTextW(hwnd_, W(start.window_title).c_str());
 
-  const WindowGeometry& g = settings_.window;
   panes_.SetTreeWidth(settings_.tree.width);
-  SetWindowPos(hwnd_, nullptr, g.left, g.top, std::max(g.width, Scale(590)),
-               std::max(g.height, Scale(383)), SWP_NOZORDER | SWP_NOACTIVATE);
-  SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kWordWrap),
-               settings_.Get(Option::kWordWrap));
+  SetWindowPos(hwnd_, nullptr, g.left, g.top, std::max(g.width, Scale(kMinWindowWidth)),
+               std::max(g.height, Scale(kMinWindowHeight)), SWP_NOZORDER | SWP_NOACTIVATE);
+  ReportPlacement();
   SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kDosToWin),
                panes_.model().oem_to_ansi());
-  ApplyWordWrap();
-  RenderEventsSwitch();
-  RenderCommands();
-  RenderRunState();
+  Render();
 }
 
 void MainWindow::CreateMenuBar() {
@@ -336,6 +318,11 @@ void MainWindow::CreateMenuBar() {
   }
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"Файл");
   HMENU help = CreatePopupMenu();
+  for (const HelpLink& link : HelpLinks()) {
+    AppendMenuW(help, MF_STRING, CommandId(link.command),
+                W(CommandInfoOf(link.command).tool_text).c_str());
+  }
+  AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(help, MF_STRING, CommandId(Command::kAbout), L"О программе");
   AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"Справка");
   SetMenu(hwnd_, menu_);
@@ -369,7 +356,8 @@ void MainWindow::CreateToolBar() {
       b.fsStyle |= BTNS_SHOWTEXT;
     }
     b.iString = reinterpret_cast<INT_PTR>(texts.back().c_str());
-    if (info.command == Command::kOpenResult || info.command == Command::kToggleEvents) {
+    if (info.command == Command::kOpenResult || info.command == Command::kToggleEvents ||
+        info.command == Command::kSupportSite) {
       TBBUTTON gap{};
       gap.fsStyle = BTNS_SEP;
       buttons.push_back(gap);
@@ -393,7 +381,9 @@ void MainWindow::CreatePanes() {
       WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_TABSTOP;
   summary_view_ = Child(hwnd_, MSFTEDIT_CLASS, edit_style, kSummaryId, WS_EX_CLIENTEDGE);
   log_view_ = Child(hwnd_, MSFTEDIT_CLASS, edit_style, kEventLogId, WS_EX_CLIENTEDGE);
-  for (HWND edit : {summary_view_, log_view_}) {
+  copy_view_ =
+      Child(hwnd_, MSFTEDIT_CLASS, edit_style | WS_HSCROLL, kCopyBufferId, WS_EX_CLIENTEDGE);
+  for (HWND edit : {summary_view_, log_view_, copy_view_}) {
     SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
     SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   }
@@ -401,9 +391,10 @@ void MainWindow::CreatePanes() {
 }
 
 MainWindow::DragKind MainWindow::SplitterAt(int, int y) const {
-  if (state_.running) return DragKind::kNone;
-  if (events_shown_ && y >= tree_rect_.bottom && y < tree_rect_.bottom + kSplitter) {
-    return DragKind::kEvents;
+  if (!rendered_ || shown_.running_layout || !shown_.events_shown) return DragKind::kNone;
+  if (y >= tree_rect_.bottom && y < tree_rect_.bottom + kSplitter) return DragKind::kEvents;
+  if (shown_.state.debug_mode && y >= copy_top_ - kSplitter && y < copy_top_) {
+    return DragKind::kCopyBuffer;
   }
   return DragKind::kNone;
 }
@@ -415,14 +406,18 @@ void MainWindow::BeginDrag(int x, int y) {
 
 void MainWindow::Drag(int, int y) {
   if (drag_ == DragKind::kNone) return;
-  events_height_ = std::clamp(
-      events_bottom_ - y - kSplitter, Scale(40),
-      std::max(Scale(40), events_bottom_ - static_cast<int>(tree_rect_.top) - Scale(60)));
+  if (drag_ == DragKind::kCopyBuffer) {
+    copy_height_ = std::clamp(events_bottom_ - y, Scale(20), std::max(Scale(20), events_height_));
+  } else {
+    events_height_ = std::clamp(
+        events_bottom_ - y - kSplitter, Scale(40),
+        std::max(Scale(40), events_bottom_ - static_cast<int>(tree_rect_.top) - Scale(60)));
+  }
   Layout();
 }
 
 void MainWindow::Layout() {
-  if (status_ == nullptr) return;
+  if (status_ == nullptr || !rendered_) return;
   RECT client;
   GetClientRect(hwnd_, &client);
   RECT bar;
@@ -432,9 +427,19 @@ void MainWindow::Layout() {
   const int bottom = client.bottom - (bar.bottom - bar.top);
   const int width = client.right;
   events_bottom_ = bottom;
-  const bool debug = log_.debug_mode();
+  const bool debug = shown_.state.debug_mode;
 
-  if (state_.running) {
+  // The events pane's area: the run summary, or in debug mode the event log
+  // with the copy buffer below it behind a splitter.
+  auto place_events = [&](int events_top, bool shown) {
+    const int height = bottom - events_top;
+    const int copy = std::min(copy_height_, std::max(0, height - Scale(20) - kSplitter));
+    copy_top_ = bottom - copy;
+    Place(summary_view_, 0, events_top, width, height, shown && !debug);
+    Place(log_view_, 0, events_top, width, height - copy - kSplitter, shown && debug);
+    Place(copy_view_, 0, copy_top_, width, copy, shown && debug);
+  };
+  if (shown_.running_layout) {
     // The progress region on top; the events pane fills the rest.
     const int region = Scale(58);
     Place(percent_, Scale(8), top + Scale(6), width - Scale(16), Scale(16), true);
@@ -442,45 +447,150 @@ void MainWindow::Layout() {
     Place(label_, Scale(8), top + Scale(39), width - Scale(16), Scale(17), true);
     Place(panes_.hwnd(), 0, 0, 0, 0, false);
     tree_rect_ = {0, top, 0, top};
-    Place(summary_view_, 0, top + region, width, bottom - top - region, !debug);
-    Place(log_view_, 0, top + region, width, bottom - top - region, debug);
+    place_events(top + region, true);
   } else {
     for (HWND control : {percent_, progress_, label_}) Place(control, 0, 0, 0, 0, false);
-    const int events = events_shown_ ? std::min(events_height_, bottom - top - Scale(60)) : 0;
-    const int result_bottom = events_shown_ ? bottom - events - kSplitter : bottom;
+    const bool events_shown = shown_.events_shown;
+    const int events = events_shown ? std::min(events_height_, bottom - top - Scale(60)) : 0;
+    const int result_bottom = events_shown ? bottom - events - kSplitter : bottom;
     tree_rect_ = {0, top, width, result_bottom};
     Place(panes_.hwnd(), 0, top, width, result_bottom - top, true);
-    Place(summary_view_, 0, bottom - events, width, events, events_shown_ && !debug);
-    Place(log_view_, 0, bottom - events, width, events, events_shown_ && debug);
+    place_events(bottom - events, events_shown);
   }
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void MainWindow::RenderCommands() {
+void MainWindow::Changed() {
+  // A change made on the window's own thread (a command) is on the screen
+  // when the command returns; one from the run's worker comes as one
+  // message for any number of changes until the window has rendered.
+  if (GetCurrentThreadId() == ui_thread_ && !rendering_ && rendered_) {
+    Render();
+    return;
+  }
+  if (!change_posted_.exchange(true)) PostMessageW(hwnd_, kChangedMessage, 0, 0);
+}
+
+void MainWindow::Post(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(tasks_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  PostMessageW(hwnd_, kTaskMessage, 0, 0);
+}
+
+void MainWindow::RunPostedTasks() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(tasks_mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task();
+}
+
+void MainWindow::Render() {
+  rendering_ = true;
+  RenderNow();
+  rendering_ = false;
+}
+
+void MainWindow::RenderNow() {
+  const MainWindowSnapshot now = model_->Snapshot();
+  const bool first = !rendered_;
+  const MainWindowSnapshot before = shown_;
+  shown_ = now;
+  rendered_ = true;
+
+  const WindowState& a = before.state;
+  const WindowState& b = now.state;
+  if (first || a.running != b.running || a.result_present != b.result_present ||
+      a.debug_mode != b.debug_mode || a.busy != b.busy || a.stop_requested != b.stop_requested) {
+    RenderCommands(b);
+  }
+  if (first || before.events_shown != now.events_shown ||
+      before.events_switch != now.events_switch) {
+    RenderEventsSwitch(now.events_shown, now.events_switch);
+  }
+  if (first || before.window_caption != now.window_caption) {
+    SetWindowTextW(hwnd_, W(now.window_caption).c_str());
+  }
+  if (first || before.variant != now.variant) {
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_IMAGE;
+    info.iImage = StartImageOf(now.variant);
+    SendMessageW(toolbar_, TB_SETBUTTONINFOW, CommandId(Command::kStart),
+                 reinterpret_cast<LPARAM>(&info));
+  }
+  if (first || before.word_wrap != now.word_wrap) {
+    SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kWordWrap), now.word_wrap);
+    panes_.SetWordWrap(now.word_wrap);
+  }
+  if (first || before.opacity != now.opacity) {
+    SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(now.opacity), LWA_ALPHA);
+  }
+  RenderViewer(now);
+  if (first || before.running_layout != now.running_layout ||
+      before.events_shown != now.events_shown || a.debug_mode != b.debug_mode) {
+    Layout();
+  }
+  if (!first && a.debug_mode != b.debug_mode) {
+    // The views that come into sight were filled while hidden: they show
+    // their newest lines, painted afresh.
+    for (HWND view : {summary_view_, log_view_, copy_view_}) {
+      ScrollToEnd(view);
+      RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
+  }
+
+  // The progress region and status bar panels 1 and 2.
+  if (first || before.percentage != now.percentage) {
+    const std::wstring percent = W(now.percentage);
+    SetWindowTextW(percent_, percent.c_str());
+    SendMessageW(progress_, PBM_SETPOS, now.cursor, 0);
+    SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>((L"\t\t" + percent).c_str()));
+  }
+  if (first || before.label != now.label) SetWindowTextW(label_, W(now.label).c_str());
+  if (first || before.status_text != now.status_text) {
+    SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(W(now.status_text).c_str()));
+  }
+  RenderFeed();
+}
+
+void MainWindow::RenderViewer(const MainWindowSnapshot& now) {
+  ViewerModel& viewer = panes_.model();
+  if (now.comparison_shown && !viewer.slot2_visible()) panes_.ShowSlot2();
+  if (!now.comparison_shown && viewer.slot2_visible()) panes_.ResetSlots();
+  SlotPane& slot1 = viewer.slot(1);
+  SlotPane& slot2 = viewer.slot(2);
+  if (slot1.caption() != now.slot1_caption || slot1.caption_visible() != now.slot1_caption_shown ||
+      slot2.caption() != now.slot2_caption) {
+    slot1.SetCaption(now.slot1_caption);
+    slot1.SetCaptionVisible(now.slot1_caption_shown);
+    slot2.SetCaption(now.slot2_caption);
+    panes_.Render();
+  }
+  if (now.catalogue_generation != catalogue_shown_) {
+    catalogue_shown_ = now.catalogue_generation;
+    panes_.ReselectCurrentNode();
+  }
+}
+
+void MainWindow::RenderCommands(const WindowState& state) {
   for (const CommandInfo& info : WindowCommands()) {
     const int id = CommandId(info.command);
-    const bool enabled = CommandEnabled(info.command, state_);
+    const bool enabled = CommandEnabled(info.command, state);
     EnableMenuItem(menu_, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     if (info.tool_text != nullptr) {
       SendMessageW(toolbar_, TB_ENABLEBUTTON, id, enabled);
-      SendMessageW(toolbar_, TB_HIDEBUTTON, id, !CommandVisible(info.command, state_));
+      SendMessageW(toolbar_, TB_HIDEBUTTON, id, !CommandVisible(info.command, state));
     }
   }
   DrawMenuBar(hwnd_);
 }
 
-void MainWindow::RenderRunState() {
-  const std::wstring percent = W(run_state_.percentage_text());
-  SetWindowTextW(percent_, percent.c_str());
-  SendMessageW(progress_, PBM_SETPOS, run_state_.cursor(), 0);
-  SetWindowTextW(label_, W(run_state_.label()).c_str());
-  SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>((L"\t\t" + percent).c_str()));
-  SendMessageW(status_, SB_SETTEXTW, 2,
-               reinterpret_cast<LPARAM>(W(run_state_.status_text()).c_str()));
-}
-
 void MainWindow::RenderFeed() {
-  LogFeed::Batch batch = feed_.Take();
+  LogFeed::Batch batch = model_->TakeFeed();
   if (batch.log_cleared) {
     SetWindowTextW(log_view_, L"");
     log_lines_ = 0;
@@ -493,6 +603,16 @@ void MainWindow::RenderFeed() {
     AppendRichText(summary_view_, (summary_lines_++ == 0 ? L"" : L"\r") + W(line), RGB(0, 0, 0),
                    false);
   }
+  if (batch.copy_cleared) SetWindowTextW(copy_view_, L"");
+  if (!batch.copy_lines.empty()) {
+    std::wstring text;
+    for (const std::string& line : batch.copy_lines) {
+      if (GetWindowTextLengthW(copy_view_) > 0 || !text.empty()) text += L"\r";
+      text += W(line);
+    }
+    AppendRichText(copy_view_, text, RGB(0, 0, 0), false);
+    ScrollToEnd(copy_view_);
+  }
   if (!batch.paragraphs.empty()) ScrollToEnd(log_view_);
   if (!batch.summary_lines.empty()) ScrollToEnd(summary_view_);
 }
@@ -502,7 +622,7 @@ void MainWindow::SetStatusParts() {
   HDC dc = GetDC(status_);
   HGDIOBJ old = SelectObject(dc, ui_font_);
   SIZE text{};
-  const std::wstring caption = W(kEventsShown);
+  const std::wstring caption = W(kEventsShownText);
   GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
   SelectObject(dc, old);
   ReleaseDC(status_, dc);
@@ -511,31 +631,25 @@ void MainWindow::SetStatusParts() {
   SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 }
 
-void MainWindow::RenderEventsSwitch() {
-  const std::wstring text = events_shown_ ? L"\t\t" + W(kEventsShown) : W(kEventsHidden);
-  SendMessageW(status_, SB_SETTEXTW, events_shown_ ? 0 : SBT_POPOUT,
-               reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kToggleEvents), events_shown_);
+void MainWindow::RenderEventsSwitch(bool shown, const std::string& text) {
+  // Lowered border and right-aligned while the pane is shown, raised and
+  // left-aligned while hidden.
+  const std::wstring panel = shown ? L"\t\t" + W(text) : W(text);
+  SendMessageW(status_, SB_SETTEXTW, shown ? 0 : SBT_POPOUT,
+               reinterpret_cast<LPARAM>(panel.c_str()));
+  SendMessageW(toolbar_, TB_CHECKBUTTON, CommandId(Command::kToggleEvents), shown);
 }
 
-void MainWindow::ToggleEventsPane(bool open) {
-  events_shown_ = open || !events_shown_;
-  RenderEventsSwitch();
-  Layout();
+void MainWindow::ReportPlacement() {
+  if (hwnd_ == nullptr || model_ == nullptr || IsIconic(hwnd_) || IsZoomed(hwnd_)) return;
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  model_->WindowPlaced({r.left, r.right - r.left, r.top, r.bottom - r.top});
 }
-
-void MainWindow::SetDebugMode(bool on) {
-  log_.SetDebugMode(on);
-  state_.debug_mode = on;
-  RenderCommands();
-  Layout();
-}
-
-void MainWindow::ApplyWordWrap() { panes_.SetWordWrap(settings_.Get(Option::kWordWrap)); }
 
 LRESULT MainWindow::OnNotify(NMHDR* header) {
   if (header->hwndFrom == status_ && header->code == NM_CLICK) {
-    ToggleEventsPane(false);
+    model_->ToggleEventsPane(false);
     return 0;
   }
   if (header->hwndFrom == toolbar_ && header->code == TBN_DROPDOWN) {
@@ -547,8 +661,7 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     const int id = static_cast<int>(header->idFrom);
     for (const CommandInfo& command : WindowCommands()) {
       if (CommandId(command.command) != id || command.tool_text == nullptr) continue;
-      tip_ = command.command == Command::kStart ? W(VariantInfoOf(run_->variant()).text)
-                                                : W(command.tool_text);
+      tip_ = command.command == Command::kStart ? W(model_->StartTip()) : W(command.tool_text);
       info->lpszText = const_cast<wchar_t*>(tip_.c_str());
     }
     return 0;
@@ -558,9 +671,10 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
 
 void MainWindow::ShowVariantMenu() {
   HMENU menu = CreatePopupMenu();
+  const CollectionVariant selected = model_->Snapshot().variant;
   for (const VariantInfo& v : StartVariants()) {
-    AppendMenuW(menu, MF_STRING | (v.variant == run_->variant() ? MF_CHECKED : 0),
-                CommandId(v.command), W(v.text).c_str());
+    AppendMenuW(menu, MF_STRING | (v.variant == selected ? MF_CHECKED : 0), CommandId(v.command),
+                W(v.text).c_str());
   }
   RECT r;
   SendMessageW(toolbar_, TB_GETRECT, CommandId(Command::kStart), reinterpret_cast<LPARAM>(&r));
@@ -569,211 +683,18 @@ void MainWindow::ShowVariantMenu() {
   DestroyMenu(menu);
 }
 
-void MainWindow::SelectVariant(CollectionVariant variant) {
-  run_->SelectVariant(variant);
-  TBBUTTONINFOW info{};
-  info.cbSize = sizeof(info);
-  info.dwMask = TBIF_IMAGE;
-  info.iImage = StartImageOf(variant);
-  SendMessageW(toolbar_, TB_SETBUTTONINFOW, CommandId(Command::kStart),
-               reinterpret_cast<LPARAM>(&info));
-}
-
 void MainWindow::OnCommand(int id) {
-  // The viewer's own tool buttons.
   if (panes_.OnCommand(id)) return;
+  if (id < kCommandBase) return;
   const auto command = static_cast<Command>(id - kCommandBase);
-  if (id < kCommandBase || !CommandEnabled(command, state_)) return;
-  switch (command) {
-    case Command::kStart:
-      StartRun();
-      break;
-    case Command::kStop:
-      StopRun();
-      break;
-    case Command::kSettings:
-      ShowSettings();
-      break;
-    case Command::kOpenResult:
-      OpenResult(1, "");
-      break;
-    case Command::kOpenComparison:
-      OpenResult(2, "");
-      break;
-    case Command::kSaveResult:
-      SaveResult();
-      break;
-    case Command::kClearResults:
-      ClearResults();
-      break;
-    case Command::kOpenResultsFolder:
-      OpenResultsFolder();
-      break;
-    case Command::kToggleEvents:
-      ToggleEventsPane(false);
-      break;
-    case Command::kDosToWin:
-      panes_.SetOemToAnsi(!panes_.model().oem_to_ansi());
-      SendMessageW(toolbar_, TB_CHECKBUTTON, id, panes_.model().oem_to_ansi());
-      break;
-    case Command::kWordWrap:
-      settings_.Set(Option::kWordWrap, !settings_.Get(Option::kWordWrap));
-      SendMessageW(toolbar_, TB_CHECKBUTTON, id, settings_.Get(Option::kWordWrap));
-      ApplyWordWrap();
-      break;
-    case Command::kLoadSettings:
-      LoadSettings();
-      break;
-    case Command::kExit:
-      OnClose();
-      break;
-    case Command::kAbout:
-      MessageBoxW(hwnd_, (W(kApplicationTitle) + L"\r\nV " + W(kVersionText)).c_str(),
-                  W(kApplicationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
-      break;
-    case Command::kVariantBySettings:
-    case Command::kVariantSystemAndProducts:
-    case Command::kVariantWithLibraries:
-      for (const VariantInfo& v : StartVariants()) {
-        if (v.command == command) SelectVariant(v.variant);
-      }
-      break;
-    case Command::kShowLog:
-      SetDebugMode(false);
-      break;
-    case Command::kSaveLog:
-      (void)log_.SaveRtf(log_.WorkspaceRtfPath());
-      break;
-  }
-}
-
-void MainWindow::OnFirstActivation() {
-  FirstActivation(ctx_);
-  SetLayeredWindowAttributes(
-      hwnd_, 0, static_cast<BYTE>(std::clamp(305 - settings_.blend_value, 50, 255)), LWA_ALPHA);
-  if (!options_.files.empty()) {
-    OpenResult(1, options_.files[0]);
-    if (options_.files.size() > 1) OpenResult(2, options_.files[1]);
-  } else if (first_activation_) {
-    const bool go_on = RunStartWizard(hwnd_, settings_);
-    panes_.ReselectCurrentNode();
-    const WizardAction action = WizardOutcome(settings_, go_on);
-    switch (action.kind) {
-      case WizardAction::kStart:
-        SelectVariant(action.variant);
-        StartRun();
-        break;
-      case WizardAction::kSettingsThenStart:
-        ShowSettings();
-        SelectVariant(CollectionVariant::kBySettings);
-        StartRun();
-        break;
-      case WizardAction::kOpenResult:
-        OpenResult(1, "");
-        break;
-      case WizardAction::kNothing:
-        break;
-    }
-  }
-  first_activation_ = false;
-}
-
-void MainWindow::StartRun() {
-  if (worker_.joinable() || state_.running) return;
-  state_.running = true;
-  result_ready_ = false;
-  debug_left_ = false;
-  autosave_pending_ = false;
-  events_shown_ = true;
-  RenderEventsSwitch();
-  RenderCommands();
-  panes_.model().slot(1).SetCaption("");
-  Layout();
-  worker_ = std::thread([this] {
-    RunOutcome outcome = RunOutcome::kFailed;
-    try {
-      outcome = run_->Start();
-    } catch (const std::exception& e) {
-      ui_.ShowError(e.what(), kApplicationTitle);
-    }
-    PostMessageW(hwnd_, kRunEndedMessage, static_cast<WPARAM>(outcome), 0);
-  });
-}
-
-void MainWindow::StopRun() {
-  if (worker_.joinable()) {
-    // The run acts on the request at its next check point.
-    run_state_.RequestStop();
-    SendMessageW(toolbar_, TB_ENABLEBUTTON, CommandId(Command::kStop), FALSE);
+  if (command == Command::kExit) model_->TreeWidthChanged(panes_.tree_width());
+  // The OEM switch belongs to the viewer's panes.
+  if (command == Command::kDosToWin) {
+    panes_.SetOemToAnsi(!panes_.model().oem_to_ansi());
+    SendMessageW(toolbar_, TB_CHECKBUTTON, id, panes_.model().oem_to_ansi());
     return;
   }
-  // A run that ended with an error stays in its layout until Stop.
-  run_->Stop();
-  FinishRunLayout();
-}
-
-void MainWindow::OnRunEnded(RunOutcome outcome) {
-  if (worker_.joinable()) worker_.join();
-  if (outcome == RunOutcome::kFailed) {
-    // The run stays in its layout until Stop; a Stop given while the error
-    // was on the screen is carried out now.
-    if (run_state_.TakeStopRequest() || closing_) {
-      run_->Stop();
-      FinishRunLayout();
-      if (closing_) OnClose();
-      return;
-    }
-    RenderCommands();
-    return;
-  }
-  if (debug_left_) SetDebugMode(false);
-  FinishRunLayout();
-  if (closing_) {
-    OnClose();
-    return;
-  }
-  if (autosave_pending_) SaveResult();
-}
-
-void MainWindow::FinishRunLayout() {
-  state_.running = false;
-  if (result_ready_ || run_state_.stopped()) state_.result_present = true;
-  RenderCommands();
-  RenderRunState();
-  Layout();
-  // The catalogue shows the new result.
-  if (result_ready_) panes_.ReselectCurrentNode();
-}
-
-void MainWindow::OnClose() {
-  if (worker_.joinable()) {
-    // Closing asks nothing: the run stops at its next check point, then the
-    // window closes.
-    closing_ = true;
-    run_state_.RequestStop();
-    return;
-  }
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  settings_.window = {r.left, r.right - r.left, r.top, r.bottom - r.top};
-  settings_.tree.width = panes_.tree_width();
-  try {
-    EndProgram(ctx_, options_.other_copy_running);
-  } catch (const std::exception& e) {
-    ui_.ShowError(e.what(), kApplicationTitle);
-  }
-  DestroyWindow(hwnd_);
-}
-
-ResultFileView MainWindow::FileView() {
-  ResultFileView view;
-  view.leave_debug_mode = [this] { SetDebugMode(false); };
-  view.enable_result_commands = [this] {
-    state_.result_present = true;
-    RenderCommands();
-  };
-  view.reselect_current_node = [this] { panes_.ReselectCurrentNode(); };
-  return view;
+  model_->Execute(command);
 }
 
 std::string MainWindow::AskSavePath(const std::string& default_name) {
@@ -793,96 +714,53 @@ std::string MainWindow::AskSavePath(const std::string& default_name) {
   return U8(path);
 }
 
-std::string MainWindow::AskOpenPath(const wchar_t* filter, const wchar_t* default_ext) {
+std::string MainWindow::AskOpenPath(OpenKind kind) {
+  const bool result = kind == OpenKind::kResult;
   wchar_t path[MAX_PATH] = {};
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = filter;
+  ofn.lpstrFilter = result ? L"Kvinta! (*.kv)\0*.kv\0Все файлы (*.*)\0*.*\0"
+                           : L"Kvinta! (*.ini)\0*.ini\0Все файлы (*.*)\0*.*\0";
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = path;
   ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrDefExt = default_ext;
+  ofn.lpstrDefExt = result ? L"kv" : L"ini";
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetOpenFileNameW(&ofn)) return "";
   return U8(path);
 }
 
-void MainWindow::SaveResult() {
-  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  SaveResultFile(
-      ctx_, [this](const std::string& name) { return AskSavePath(name); }, CommandWait::kFixedWaits,
-      FileView());
-  SetCursor(old);
+bool MainWindow::EditSettings() { return RunSettingsDialog(hwnd_, settings_, log_); }
+
+bool MainWindow::RunWizard() { return RunStartWizard(hwnd_, settings_); }
+
+void MainWindow::OpenInShell(const std::string& target) {
+  ShellExecuteW(hwnd_, nullptr, W(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void MainWindow::OpenResult(int slot, const std::string& path) {
-  // Opening for comparison shows the slot-2 pane and its buttons first,
-  // whether or not a file is then chosen.
-  if (slot == 2) panes_.ShowSlot2();
-  const std::string prefix = slot == 1 ? "(1) " : "(2) ";
-  panes_.SetCaption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
-  // The caption names the bare file: the part after the last "\" or ":".
-  auto name_caption = [&](const std::string& file) {
-    panes_.SetCaption(slot, prefix + file.substr(file.find_last_of("\\:") + 1));
-  };
-  if (!path.empty()) name_caption(path);
-  HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  OpenResultFile(
-      ctx_, slot == 1 ? kWorkspaceSlot : kSecondSlot, path,
-      [&] {
-        const std::string chosen =
-            AskOpenPath(L"Kvinta! (*.kv)\0*.kv\0Все файлы (*.*)\0*.*\0", L"kv");
-        if (!chosen.empty()) name_caption(chosen);
-        return chosen;
-      },
-      CommandWait::kFixedWaits, FileView());
-  SetCursor(old);
+void MainWindow::ShowAbout(const std::string& text) {
+  MessageBoxW(hwnd_, W(text).c_str(), W(kApplicationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-void MainWindow::ClearResults() {
-  ClearResultsView view;
-  view.reset = [this] {
-    state_.result_present = false;
-    RenderCommands();
-    panes_.ResetSlots();
-  };
-  view.refresh_catalogue = [this] { panes_.ReselectCurrentNode(); };
-  kv::ClearResults(ctx_, view);
-}
-
-void MainWindow::OpenResultsFolder() {
-  const std::string folder = ctx_.Workspace();
-  if (!platform_.files.DirectoryExists(folder)) {
-    ui_.ShowMessage("Временный каталог не найден");
-    return;
+void MainWindow::SetBusy(bool busy) {
+  // The file commands block the window's thread, so the cursor set here
+  // stays until they return.
+  if (busy) {
+    busy_cursor_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(busy_cursor_);
+    busy_cursor_ = nullptr;
   }
-  ShellExecuteW(hwnd_, nullptr, W(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // What the command changed is on the screen before it goes on.
+  Render();
 }
 
-void MainWindow::LoadSettings() {
-  SettingsFile(platform_, log_).LoadSettingsFile(settings_, [this] {
-    return AskOpenPath(L"Kvinta! (*.ini)\0*.ini\0Все файлы (*.*)\0*.*\0", L"ini");
-  });
-  SetDebugMode(log_.debug_mode());
-}
-
-void MainWindow::ShowSettings() {
-  // The dialog's changes stand however it is closed; OK also chooses the
-  // variant by settings.
-  const bool ok = RunSettingsDialog(hwnd_, settings_, log_);
-  try {
-    SettingsFile(platform_, log_).WriteSettings(settings_, "");
-  } catch (const std::exception& e) {
-    ui_.ShowError(e.what(), kApplicationTitle);
-  }
-  if (ok) SelectVariant(CollectionVariant::kBySettings);
-  SetDebugMode(log_.debug_mode());
-}
+void MainWindow::CloseWindow() { DestroyWindow(hwnd_); }
 
 void MainWindow::CaptureScreen() {
   kv::win::CaptureScreen(hwnd_, ctx_);
-  panes_.ReselectCurrentNode();
+  model_->ScreenCaptured();
 }
 
 }  // namespace kv::win

@@ -1,8 +1,8 @@
 // The main window: menu, tool bar, progress region, catalogue tree and
-// document pane, events pane and status bar, on the system's own controls.
-// It renders the core's state (run state, event log, run summary, command
-// table) and forwards the user's commands; a collection run executes on a
-// worker thread and reaches the window through posted messages.
+// document panes, events pane and status bar, on the system's own controls.
+// It renders app/'s main-window model and forwards the user's commands to
+// it; the model's changes, made on a collection run's worker too, reach the
+// window through posted messages.
 
 #ifndef KVINTA_WINDOW_MAIN_WINDOW_H_
 #define KVINTA_WINDOW_MAIN_WINDOW_H_
@@ -12,16 +12,17 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/log_feed.h"
+#include "app/main_window_model.h"
 #include "app/window_commands.h"
-#include "archive/result_file.h"
 #include "engine/collect_context.h"
-#include "engine/collection_run.h"
 #include "engine/run_stages.h"
 #include "log/event_log.h"
 #include "log/run_summary.h"
@@ -43,7 +44,8 @@ enum MainControl {
   kLabelId,
   kSummaryId,
   kEventLogId,
-  kViewerId,  // the catalogue tree and the document panes
+  kViewerId,      // the catalogue tree and the document panes
+  kCopyBufferId,  // debug mode: the copy buffer below the event log
   // Menu and tool-bar commands: kCommandBase + the Command's value.
   kCommandBase = 100,
 };
@@ -57,10 +59,10 @@ struct MainWindowOptions {
   bool other_copy_running = false;
 };
 
-class MainWindow {
+class MainWindow : private MainWindowHost {
  public:
   MainWindow(Platform& platform, MainWindowOptions options);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -70,14 +72,26 @@ class MainWindow {
   // Translates the window's accelerators; true when msg was one.
   bool TranslateAccelerator(MSG* msg);
 
-  // The state the window renders, for the wiring tests.
-  const WindowState& state() const { return state_; }
+  // What the window renders, for the wiring tests.
+  MainWindowSnapshot snapshot() const { return model_->Snapshot(); }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
-  enum class DragKind { kNone, kEvents };
+  enum class DragKind { kNone, kEvents, kCopyBuffer };
+
+  // MainWindowHost.
+  void Changed() override;
+  void Post(std::function<void()> task) override;
+  std::string AskSavePath(const std::string& default_name) override;
+  std::string AskOpenPath(OpenKind kind) override;
+  bool EditSettings() override;
+  bool RunWizard() override;
+  void OpenInShell(const std::string& target) override;
+  void ShowAbout(const std::string& text) override;
+  void SetBusy(bool busy) override;
+  void CloseWindow() override;
 
   int Scale(int pixels) const;
   void OnCreate();
@@ -86,40 +100,25 @@ class MainWindow {
   void CreateToolBar();
   void CreatePanes();
   void Layout();
-  void RenderCommands();
-  void RenderRunState();
+  // Brings the controls in line with the model; only what changed since
+  // the last time is touched, so progress ticks do not re-lay the window.
+  void Render();
+  void RenderNow();
+  void RenderCommands(const WindowState& state);
   void RenderFeed();
-  void RenderEventsSwitch();
+  void RenderEventsSwitch(bool shown, const std::string& text);
+  void RenderViewer(const MainWindowSnapshot& now);
   void SetStatusParts();
-  void AppendLog(const LogParagraph& paragraph);
-  void ApplyWordWrap();
+  void RunPostedTasks();
 
   LRESULT OnNotify(NMHDR* header);
   DragKind SplitterAt(int x, int y) const;
   void BeginDrag(int x, int y);
   void Drag(int x, int y);
-  void ShowSettings();
   void CaptureScreen();
-  void FinishRunLayout();
   void OnCommand(int id);
-  void OnFirstActivation();
-  void SelectVariant(CollectionVariant variant);
   void ShowVariantMenu();
-  void StartRun();
-  void OnRunEnded(RunOutcome outcome);
-  void StopRun();
-  void ToggleEventsPane(bool open);
-  void SetDebugMode(bool on);
-  void SaveResult();
-  void OpenResult(int slot, const std::string& path);
-  void ClearResults();
-  void OpenResultsFolder();
-  void LoadSettings();
-  void OnClose();
-
-  std::string AskSavePath(const std::string& default_name);
-  std::string AskOpenPath(const wchar_t* filter, const wchar_t* default_ext);
-  ResultFileView FileView();
+  void ReportPlacement();
 
   Platform& platform_;
   MainWindowOptions options_;
@@ -134,27 +133,28 @@ class MainWindow {
   WindowUi ui_;
   CollectContext ctx_;
   CollectorSet collectors_;
-  std::unique_ptr<CollectionRun> run_;
-  std::thread worker_;
-  LogFeed feed_;
-  std::atomic<bool> state_posted_{false};
-  // Set by the run's hooks on the worker; read once the worker has ended.
-  std::atomic<bool> result_ready_{false};
-  std::atomic<bool> debug_left_{false};
-  std::atomic<bool> autosave_pending_{false};
+  std::unique_ptr<MainWindowModel> model_;
+  // What Render showed last; rendered is false until the first Render.
+  MainWindowSnapshot shown_;
+  bool rendered_ = false;
+  bool rendering_ = false;
+  DWORD ui_thread_ = 0;
+  int catalogue_shown_ = 0;
+  std::atomic<bool> change_posted_{false};
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
 
-  WindowState state_;
-  bool first_activation_ = true;
-  bool events_shown_ = false;
   bool hot_key_ = false;
   int events_height_ = 160;
+  int copy_height_ = 69;
   DragKind drag_ = DragKind::kNone;
   RECT tree_rect_{};
   int events_bottom_ = 0;
-  bool closing_ = false;
+  int copy_top_ = 0;
   size_t log_lines_ = 0;
   size_t summary_lines_ = 0;
   std::wstring tip_;
+  HCURSOR busy_cursor_ = nullptr;
 
   HWND hwnd_ = nullptr;
   HWND toolbar_ = nullptr;
@@ -164,6 +164,7 @@ class MainWindow {
   HWND label_ = nullptr;
   HWND summary_view_ = nullptr;
   HWND log_view_ = nullptr;
+  HWND copy_view_ = nullptr;
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   HFONT ui_font_ = nullptr;

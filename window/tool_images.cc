@@ -105,6 +105,16 @@ const Picture kPictures[] = {
       ".kkkkkkkkkkkkkk.", "..............b.", ".kkkkkkkkk....b.", ".............b..",
       ".kkkkkk..b..bb..", "........bbbb....", ".........b......", "................",
       ".kkkkkkkkkkkk...", "................", ".kkkkkkkk.......", "................"}},
+    {Command::kSupportSite,
+     {"................", ".....BBBBBB.....", "...BBbbBBbbBB...", "..BbbbbBBbbbbB..",
+      "..BbbbBbbBbbbB..", ".BbbbbBbbBbbbbB.", ".BBBBBBBBBBBBBB.", ".BbbbbBbbBbbbbB.",
+      ".BbbbbBbbBbbbbB.", ".BBBBBBBBBBBBBB.", ".BbbbbBbbBbbbbB.", "..BbbbBbbBbbbB..",
+      "..BbbbbBBbbbbB..", "...BBbbBBbbBB...", ".....BBBBBB.....", "................"}},
+    {Command::kKnowledgeBase,
+     {"................", "..kkkkkkkkkkk...", "..kyyyyyyyyyk...", "..kyyykkkyyykk..",
+      "..kyykyyykyykk..", "..kyyyyyykyykk..", "..kyyyyykyyykk..", "..kyyyykyyyykk..",
+      "..kyyyykyyyykk..", "..kyyyyyyyyykk..", "..kyyyykyyyykk..", "..kyyyyyyyyykk..",
+      "..kkkkkkkkkkkk..", "...wwwwwwwwwwk..", "...kkkkkkkkkkk..", "................"}},
 };
 
 int IndexOf(Command command) {

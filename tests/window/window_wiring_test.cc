@@ -324,6 +324,19 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(IsWindowEnabled(main) != 0, "the window takes input during the run");
     shots.Take("running", main);
 
+    // A double click on the progress region: debug mode, the event log with
+    // the copy buffer below it instead of the run summary.
+    HWND percent = GetDlgItem(main, kPercentId);
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kPercentId, STN_DBLCLK),
+                 reinterpret_cast<LPARAM>(percent));
+    HWND copy_buffer = GetDlgItem(main, kCopyBufferId);
+    Check(IsWindowVisible(GetDlgItem(main, kEventLogId)) && IsWindowVisible(copy_buffer) &&
+              !IsWindowVisible(GetDlgItem(main, kSummaryId)),
+          "a double click on the progress region shows the event log and the copy buffer");
+    Check(ButtonShown(toolbar, Command::kShowLog) && ButtonShown(toolbar, Command::kSaveLog),
+          "debug mode shows \"Показать лог\" and \"Сохранить лог\"");
+    shots.Take("debug", main);
+
     // Stop: the run ends at its next check point.
     SendMessageW(main, WM_COMMAND, CommandId(Command::kStop), 0);
     Check(WaitFor([&] { return ButtonShown(toolbar, Command::kStart); }, 600),
@@ -337,6 +350,13 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
               !IsWindowVisible(GetDlgItem(main, kProgressBarId)),
           "the result region is back after the run");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"), "Stop saved Kvinta!.txt");
+    Check(StatusText(status, 2).rfind(L"СТОП ", 0) == 0,
+          "status bar panel 2 tells of the stop, not of the interrupted collector");
+    Check(!TextOf(copy_buffer).empty(),
+          "the copy buffer's pane showed what the collectors assembled");
+    Check(IsWindowVisible(GetDlgItem(main, kSummaryId)) && !IsWindowVisible(copy_buffer) &&
+              !ButtonShown(toolbar, Command::kShowLog),
+          "the end of the run leaves debug mode: the run summary is in view");
 
     // The events switch on the status bar.
     NMHDR click{status, static_cast<UINT_PTR>(kStatusBarId), static_cast<UINT>(NM_CLICK)};
@@ -1222,6 +1242,47 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
   });
 }
 
+// A start with a small window in Kvinta.ini and a transparency value: the
+// window is raised to its minimum size, which is what Kvinta.ini then
+// saves; the opacity is 305 minus the value; the help menu's items.
+void SizeSession(Platform& platform, const std::wstring& kv_file) {
+  const std::wstring ini = TempPath() + L"Kvinta.ini";
+  WritePrivateProfileStringW(L"position", L"width", L"500", ini.c_str());
+  WritePrivateProfileStringW(L"position", L"height", L"300", ini.c_str());
+  WritePrivateProfileStringW(L"Tools", L"BlendValue", L"105", ini.c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());  // flush the cache
+  MainWindowOptions options;
+  options.files.push_back(U8(kv_file));
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created a third time");
+  RunWindow(window, [&](HWND main) {
+    Check(WaitFor([&] { return window.snapshot().opacity == 200; }, 30),
+          "the opacity is 305 minus the transparency value");
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    const bool layered = GetLayeredWindowAttributes(main, nullptr, &alpha, &flags) != 0;
+    Check(layered && (flags & LWA_ALPHA) != 0 && alpha == 200,
+          "the window is alpha-blended at 200 (" + std::to_string(alpha) + ")");
+    RECT r;
+    GetWindowRect(main, &r);
+    Check(r.right - r.left == 590 && r.bottom - r.top == 383,
+          "the window is raised to 590 x 383 (" + std::to_string(r.right - r.left) + " x " +
+              std::to_string(r.bottom - r.top) + ")");
+    HMENU help = GetSubMenu(GetMenu(main), 1);
+    std::wstring items;
+    for (int i = 0; i < GetMenuItemCount(help); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(help, i, text, 128, MF_BYPOSITION);
+      items += std::wstring(text) + L"|";
+    }
+    Check(items == L"Сайт технической поддержки ЗЕЛВАНТ|База знаний ЗЕЛВАНТ||О программе|",
+          "the help menu: the support links and the About box (" + U8(items) + ")");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+  Check(IniValue(L"position", L"width") == L"590" && IniValue(L"position", L"height") == L"383",
+        "Kvinta.ini saves the raised size (" + U8(IniValue(L"position", L"width")) + ")");
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1258,6 +1319,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   win::TableSession(machine->platform(), shots);
   if (win::FileExists(kv_file)) win::TableNodeSession(machine->platform(), shots, kv_file);
+  if (win::FileExists(kv_file)) win::SizeSession(machine->platform(), kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
