@@ -339,7 +339,14 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
 
     // Stop: the run ends at its next check point.
     SendMessageW(main, WM_COMMAND, CommandId(Command::kStop), 0);
-    Check(WaitFor([&] { return ButtonShown(toolbar, Command::kStart); }, 600),
+    // Start comes back at once, greyed until the interrupted collector has
+    // returned and the run has ended.
+    Check(WaitFor(
+              [&] {
+                return ButtonShown(toolbar, Command::kStart) &&
+                       ButtonEnabled(toolbar, Command::kStart);
+              },
+              600),
           "after Stop the run ends and Start is shown again");
     Check(!ButtonShown(toolbar, Command::kStop), "Stop is hidden after the run");
     Check(TextOf(GetDlgItem(main, kSummaryId)).find(L"СТОП") != std::wstring::npos,
