@@ -55,7 +55,22 @@ std::string TextList::Text() const {
 }
 
 Status TextList::SaveToFile(Files& files, CodePages& codepages, const std::string& path) const {
-  return files.WriteFileBytes(path, codepages.FromUtf8(Text(), codepages.AnsiCodePage()));
+  // Converted a block of whole lines at a time: a big inventory then needs
+  // the lines and the converted file in memory, not also the whole text in
+  // UTF-8 and in the conversion's own form.
+  constexpr size_t kBlock = 256 * 1024;
+  const unsigned code_page = codepages.AnsiCodePage();
+  std::string bytes;
+  std::string block;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    block += lines_[i];
+    block += "\r\n";
+    if (block.size() >= kBlock || i + 1 == lines_.size()) {
+      bytes += codepages.FromUtf8(block, code_page);
+      block.clear();
+    }
+  }
+  return files.WriteFileBytes(path, bytes);
 }
 
 Status TextList::LoadFromFile(Files& files, CodePages& codepages, const std::string& path,

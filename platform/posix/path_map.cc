@@ -201,7 +201,8 @@ PathMap::PathMap(PathMapConfig config) : config_(std::move(config)) {
   }
 }
 
-Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out) const {
+Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out,
+                    bool check_last) const {
   std::string p(path);
   for (char& c : p) {
     if (c == '/') c = '\\';
@@ -316,9 +317,10 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
     if (!folder.empty()) {
       const std::string candidate = JoinHost(folder, parts.back());
       // A name missing as written takes the full resolution below.
-      if (Exists(candidate)) {
+      if (!check_last || Exists(candidate)) {
         host = candidate;
         resolved = true;
+        m.last_unchecked = !check_last;
       }
     }
   }

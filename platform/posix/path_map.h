@@ -54,6 +54,8 @@ struct MappedPath {
   // of its next component ("Temp" for C:\Users\user\AppData\Local), so the
   // mapped folder shows in listings even where the profile lacks it.
   std::string temp_child;
+  // The last component was taken as written (Map's check_last).
+  bool last_unchecked = false;
 };
 
 class PathMap {
@@ -67,7 +69,13 @@ class PathMap {
   // component are dropped, "\\?\" and "\\.\" prefixes are accepted. NotFound
   // (3) for an unmapped drive, NotFound (53/67) for an unknown UNC server or
   // share, InvalidArgument (123) for characters Windows forbids in names.
-  Status Map(std::string_view path, std::string_view current_dir, MappedPath* out) const;
+  //
+  // With check_last false, a path whose folder was resolved before takes
+  // its last component as written without looking it up (last_unchecked is
+  // then set): for opening a file the walk just listed, where a failed open
+  // maps the path again in full.
+  Status Map(std::string_view path, std::string_view current_dir, MappedPath* out,
+             bool check_last = true) const;
 
   // The Windows path of a host path (made absolute against the host's
   // working folder and normalised lexically); the temporary folder's

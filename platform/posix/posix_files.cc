@@ -160,10 +160,7 @@ class PosixReadableFile : public ReadableFile {
 
 class FdByteSource : public ByteSource {
  public:
-  explicit FdByteSource(int fd) : fd_(fd) {
-    struct stat st;
-    size_ = ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  }
+  FdByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, size_t n, void* out) override {
     if (offset > size_ || n > size_ - offset) return false;
@@ -459,18 +456,29 @@ Status PosixFiles::FindFile(const std::string& path, DirEntry* entry) {
   return Missing(m);
 }
 
-Status PosixFiles::OpenHostFile(const MappedPath& m, ShareMode share, int* fd,
-                                FileLocks::Lease* lease) {
-  // The usual case, an existing readable file, takes one open and one fstat;
-  // a failed open looks at the path to tell the cases apart in the order
-  // Windows reports them: missing, a folder, in use, no access.
-  const int opened = ::open(m.host.c_str(), O_RDONLY | O_CLOEXEC);
+Status PosixFiles::OpenHostFile(const std::string& path, ShareMode share, MappedPath* m, int* fd,
+                                FileLocks::Lease* lease, uint64_t* size) {
+  std::string current;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    current = current_;
+  }
+  // The usual case, an existing readable file in a folder resolved before,
+  // takes one open and one fstat; a failed open maps the path in full and
+  // looks at it to tell the cases apart in the order Windows reports them:
+  // missing, a folder, in use, no access.
+  if (Status s = paths_.Map(path, current, m, false); !s.ok()) return s;
+  int opened = ::open(m->host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0 && m->last_unchecked) {
+    if (Status s = paths_.Map(path, current, m); !s.ok()) return s;
+    opened = ::open(m->host.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (opened < 0) {
     const int err = errno;
     struct stat st;
-    if (!StatHost(m.host, &st)) return Missing(m);
+    if (!StatHost(m->host, &st)) return Missing(*m);
     if (S_ISDIR(st.st_mode)) return Denied();
-    if (Status s = locks_.Open(m.host, share, lease); !s.ok()) return s;
+    if (Status s = locks_.Open(m->host, share, lease); !s.ok()) return s;
     lease->Release();
     return StatusFromErrno(err);
   }
@@ -479,21 +487,22 @@ Status PosixFiles::OpenHostFile(const MappedPath& m, ShareMode share, int* fd,
     ::close(opened);
     return Denied();
   }
-  if (Status s = locks_.Open(m.host, share, lease); !s.ok()) {
+  if (Status s = locks_.Open(m->host, share, lease); !s.ok()) {
     ::close(opened);
     return s;
   }
   *fd = opened;
+  *size = static_cast<uint64_t>(st.st_size);
   return Status::OK();
 }
 
 Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
                                std::unique_ptr<ReadableFile>* file) {
   MappedPath m;
-  if (Status s = Map(path, &m); !s.ok()) return s;
   FileLocks::Lease lease;
   int fd = -1;
-  if (Status s = OpenHostFile(m, share, &fd, &lease); !s.ok()) return s;
+  uint64_t size = 0;
+  if (Status s = OpenHostFile(path, share, &m, &fd, &lease, &size); !s.ok()) return s;
   *file = std::make_unique<PosixReadableFile>(fd, std::move(lease));
   return Status::OK();
 }
@@ -533,14 +542,14 @@ Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view byte
 
 Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version) {
   MappedPath m;
-  if (Status s = Map(path, &m); !s.ok()) return s;
   FileLocks::Lease lease;
   int fd = -1;
-  if (Status s = OpenHostFile(m, ShareMode::kRead, &fd, &lease); !s.ok()) {
+  uint64_t size = 0;
+  if (Status s = OpenHostFile(path, ShareMode::kRead, &m, &fd, &lease, &size); !s.ok()) {
     // A folder has no version resource: NotFound, as for a missing file.
     return s.system_error() == win_error::kAccessDenied && IsHostDirectory(m.host) ? Missing(m) : s;
   }
-  FdByteSource source(fd);
+  FdByteSource source(fd, size);
   Status result = ReadPeFileVersion(source, version);
   ::close(fd);
   return result;

@@ -88,9 +88,11 @@ class PosixFiles : public Files {
 
  private:
   bool DeleteTreeHost(const std::string& host);
-  // Opens the mapped file for reading with the share mode's bookkeeping;
-  // fails as CreateFile would for a missing file, a folder or a file in use.
-  Status OpenHostFile(const MappedPath& m, ShareMode share, int* fd, FileLocks::Lease* lease);
+  // Opens path for reading with the share mode's bookkeeping; fails as
+  // CreateFile would for a missing file, a folder or a file in use. *m is
+  // the mapped path, *size the file's size.
+  Status OpenHostFile(const std::string& path, ShareMode share, MappedPath* m, int* fd,
+                      FileLocks::Lease* lease, uint64_t* size);
   Status CopyHostFile(const std::string& source_host, const MappedPath& target);
 
   const PathMap& paths_;

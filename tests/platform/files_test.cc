@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -394,6 +395,41 @@ TEST_F(MachineFilesTest, NamesDifferingOnlyInCaseResolveToTheSameOne) {
   std::string bytes;
   ASSERT_TRUE(files().ReadFileBytes("c:\\case\\File.txt", &bytes).ok());
   EXPECT_EQ(bytes, "mixed");  // the exact name wins
+}
+
+// Each folder's case is resolved once for the files in it; the folder
+// resolved before must not outlive the folder itself, whether the program
+// replaced it or something else renamed it on the host.
+TEST_F(MachineFilesTest, ResolvedFoldersFollowTheirReplacement) {
+  Open();
+  const std::string temp = "C:\\Users\\user\\AppData\\Local\\Temp\\";
+  const std::string typed = "c:\\users\\user\\appdata\\local\\temp\\WORK\\";
+  std::string bytes;
+  ASSERT_TRUE(files().CreateDirectory(temp + "Work").ok());
+  ASSERT_TRUE(files().WriteFileBytes(temp + "Work\\a.txt", "old").ok());
+  ASSERT_TRUE(files().ReadFileBytes(typed + "a.txt", &bytes).ok());
+  EXPECT_EQ(bytes, "old");
+
+  // Replaced by the program under another case.
+  ASSERT_TRUE(files().DeleteTree(temp + "Work"));
+  ASSERT_TRUE(files().CreateDirectory(temp + "work").ok());
+  ASSERT_TRUE(files().WriteFileBytes(typed + "b.txt", "new").ok());
+  EXPECT_EQ(files().WindowsToHost(typed + "b.txt"), builder_.temp_dir() + "/work/b.txt");
+  std::unique_ptr<ReadableFile> file;
+  EXPECT_EQ(files().OpenForRead(typed + "a.txt", ShareMode::kExclusive, &file).system_error(),
+            win_error::kFileNotFound);
+  ASSERT_TRUE(files().ReadFileBytes(typed + "b.txt", &bytes).ok());
+  EXPECT_EQ(bytes, "new");
+
+  // Renamed on the host behind the program's back.
+  std::filesystem::rename(builder_.temp_dir() + "/work", builder_.temp_dir() + "/Work");
+  ASSERT_TRUE(files().OpenForRead(typed + "b.txt", ShareMode::kExclusive, &file).ok());
+  FileVersion version;
+  file.reset();
+  // Found and read: it simply has no version resource.
+  EXPECT_EQ(files().GetFileVersion(typed + "b.txt", &version).system_error(),
+            win_error::kResourceTypeNotFound);
+  EXPECT_EQ(files().WindowsToHost(typed + "b.txt"), builder_.temp_dir() + "/Work/b.txt");
 }
 
 // The profile is read-only; the temporary folder and host folders outside
