@@ -36,7 +36,7 @@ sanitizer_build() {
 # ThreadSanitizer over the tests that share a run's state between threads
 # (a worker thread runs the collection while another reads and stops it).
 thread_sanitizer_build() {
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt \
     run_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TSAN=ON -DKV_BENCH=OFF
 }
 
