@@ -13,7 +13,9 @@
 #include <objbase.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -801,8 +803,11 @@ void TableSession(Platform& platform, Screenshots& shots) {
 
 // A CAD program folder's file inventory as the collection writes it: ANSI,
 // CR LF, six tab-separated fields, the version field blank where a file has
-// none. Listed out of order, so the automatic sort shows.
-std::string CadInventory() {
+// none. Listed out of order, so the automatic sort shows. Variant 0 has no
+// digests ("00"); variant 1 has them; variant 2 is variant 1 as a second
+// computer has it: two files missing, one added, two changed in size and
+// digest, one only in date, one in another folder.
+std::string CadInventory(int variant = 0) {
   struct Row {
     const char* name;
     const char* size;
@@ -832,10 +837,37 @@ std::string CadInventory() {
       {"unins000.exe", "1250304", "51.52.0.0"},
       {"vStd.dll", "4194304", "21.0.3.1187"},
   };
+  // A digest of its own for every name (and another for a changed file).
+  auto digest = [](const std::string& name, bool changed) {
+    uint32_t h = changed ? 2166136261u ^ 0x5A5Au : 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[33];
+    std::snprintf(hex, sizeof(hex), "%08X%08X%08X%08X", h, h * 3u, h * 5u, h * 7u);
+    return std::string(hex);
+  };
+  const std::string bin = "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\";
   std::string text = "Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n";
   for (const Row& row : rows) {
-    text += std::string(row.name) + "\t" + row.size + "\t14.03.2024 9:12:40\t" + row.version +
-            "\t00\tC:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\\r\n";
+    const std::string name = row.name;
+    std::string size = row.size, date = "14.03.2024 9:12:40", version = row.version;
+    std::string path = bin;
+    bool changed = false;
+    if (variant == 2) {
+      if (name == "Update.EXE" || name == "unins000.exe") continue;
+      // New sizes that do not contain the old ones (the comparison's
+      // tests are containment).
+      if (name == "vRender.dll") size = "9502720";
+      if (name == "VELMAR.Exe") size = "18878464";
+      changed = name == "vRender.dll" || name == "VELMAR.Exe";
+      if (name == "VELMAR.log") date = "15.03.2024 8:00:05";
+      if (name == "Справка.chm") path = "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Sys\\";
+    }
+    const std::string md5 = variant == 0 ? "00" : digest(name, changed);
+    text += name + "\t" + size + "\t" + date + "\t" + version + "\t" + md5 + "\t" + path + "\r\n";
+  }
+  if (variant == 2) {
+    text += "vNew.dll\t1048576\t15.03.2024 8:00:05\t21.0.4.1201\t" + digest("vNew.dll", false) +
+            "\t" + bin + "\r\n";
   }
   const std::wstring wide = W(text);
   std::string ansi(wide.size() * 2, '\0');
@@ -1290,6 +1322,87 @@ void SizeSession(Platform& platform, const std::wstring& kv_file) {
         "Kvinta.ini saves the raised size (" + U8(IniValue(L"position", L"width")) + ")");
 }
 
+// The lines a table view shows (the header, then every row: cells joined by
+// tabs, trailing blank cells left out), joined by CR as the comparison's
+// expectation is.
+std::wstring ListLines(HWND list) {
+  auto line = [](std::vector<std::wstring> cells) {
+    while (!cells.empty() && cells.back().find_first_not_of(L' ') == std::wstring::npos) {
+      cells.pop_back();
+    }
+    std::wstring joined;
+    for (size_t i = 0; i < cells.size(); ++i) joined += (i > 0 ? L"\t" : L"") + cells[i];
+    return joined;
+  };
+  std::vector<std::wstring> header;
+  for (int c = 0; c < kTableColumns; ++c) header.push_back(HeaderText(list, c));
+  std::wstring text = line(header);
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::wstring> cells;
+    for (int c = 0; c < kTableColumns; ++c) cells.push_back(ItemText(list, i, c));
+    text += L"\r" + line(cells);
+  }
+  return text;
+}
+
+// Both results again; the same inventory node in both slots, as two
+// computers have it: "Построчное сравнение" leaves in both tables exactly
+// the rows the viewer model leaves, and showing the node again restores them.
+void TableComparisonSession(Platform& platform, Screenshots& shots, const std::wstring& first,
+                            const std::wstring& second) {
+  MainWindowOptions options;
+  options.files = {U8(first), U8(second)};
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created for comparing tables");
+  RunWindow(window, [&](HWND main) {
+    SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER);
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return !ButtonHidden(toolbar, kCompareCommandId); }, 60),
+          "both results are open");
+    const std::pair<const wchar_t*, int> files[] = {{L"KV_Temp", 1}, {L"KV_Temp2", 2}};
+    for (const auto& [slot, variant] : files) {
+      const std::string inventory = CadInventory(variant);
+      const std::wstring path = TempPath() + slot + L"\\(VELMAR_Bin)Files.csv";
+      if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+        fwrite(inventory.data(), 1, inventory.size(), f);
+        fclose(f);
+      }
+    }
+    const std::wstring node = L"Список файлов [VELMAR-3D Vxx\\Bin]";
+    HWND tree = Viewer(main, kCatalogueTreeId);
+    HWND list1 = GetDlgItem(Viewer(main, kSlot1TableId), kTableListId);
+    HWND list2 = GetDlgItem(Viewer(main, kSlot2TableId), kTableListId);
+    Check(SelectNode(tree, node) &&
+              WaitFor([&] { return IsWindowVisible(list1) && IsWindowVisible(list2); }, 10) &&
+              SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22 &&
+              SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
+          "both slots show their inventory as a table");
+    const auto expected = ModelComparison(platform, U8(node));
+    SendMessageW(main, WM_COMMAND, kCompareCommandId, 0);
+    Check(WaitFor([&] { return ListLines(list1) == expected.first; }, 10) &&
+              ListLines(list2) == expected.second,
+          "\"Построчное сравнение\" leaves in both tables exactly the model's rows");
+    auto names = [](HWND list) {
+      std::vector<std::wstring> shown = FirstCells(list);
+      std::sort(shown.begin(), shown.end());
+      return shown;
+    };
+    Check(names(list1) == std::vector<std::wstring>{L"Update.EXE", L"VELMAR.Exe", L"unins000.exe",
+                                                    L"vRender.dll", L"Справка.chm"} &&
+              names(list2) == std::vector<std::wstring>{L"VELMAR.Exe", L"vNew.dll", L"vRender.dll",
+                                                        L"Справка.chm"},
+          "what differs remains: missing, added, changed and moved files");
+    shots.Take("table-comparison", main);
+    SelectNode(tree, L"Kvinta!");
+    SelectNode(tree, node);
+    Check(WaitFor([&] { return SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22; }, 10) &&
+              SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
+          "showing the node again restores both tables");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1326,6 +1439,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   win::TableSession(machine->platform(), shots);
   if (win::FileExists(kv_file)) win::TableNodeSession(machine->platform(), shots, kv_file);
+  if (win::FileExists(second_file)) {
+    win::TableComparisonSession(machine->platform(), shots, kv_file, second_file);
+  }
   if (win::FileExists(kv_file)) win::SizeSession(machine->platform(), kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
