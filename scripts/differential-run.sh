@@ -101,30 +101,13 @@ REGEDIT4
 REG
   wine regedit /S "$(winepath -w "$work/env.reg")" >/dev/null 2>&1
 fi
-# Copies a tree into the prefix, each name joining an existing one of any
-# letter case (Wine's "users" takes the profile's "Users"), times kept,
-# Wine's own files left alone.
-merge_copy() {
-  python3 - "$1" "$2" <<'PY'
-import os, shutil, sys
-def merge(src, dst):
-    os.makedirs(dst, exist_ok=True)
-    existing = {name.lower(): name for name in os.listdir(dst)}
-    for name in os.listdir(src):
-        target = os.path.join(dst, existing.get(name.lower(), name))
-        source = os.path.join(src, name)
-        if os.path.isdir(source):
-            merge(source, target)
-            shutil.copystat(source, target)
-        elif not os.path.exists(target):
-            shutil.copy2(source, target)
-merge(sys.argv[1], sys.argv[2])
-PY
-}
-merge_copy "$profile/drives/C" "$WINEPREFIX/drive_c"
+# Drive C and the temporary folder's files join the prefix's (names of any
+# letter case meet, Wine's own files are left alone), dated as the profile's
+# [FileDates] dates them on the simulated machine.
+scripts/lay-profile-tree.py "$profile" drives/C "$WINEPREFIX/drive_c"
 if [[ -d $profile/temp && -n $temp_windows ]]; then
   temp_unix=$(winepath -u "$temp_windows" 2>/dev/null)
-  merge_copy "$profile/temp" "$temp_unix"
+  scripts/lay-profile-tree.py "$profile" temp "$temp_unix"
 fi
 wineserver -w
 

@@ -80,20 +80,9 @@ REGEDIT4
 REG
   wine regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
   # Drive C of the profile joins the prefix's (names of any letter case
-  # meet), Wine's own files left alone.
-  python3 - "$profile/drives/C" "$WINEPREFIX/drive_c" <<'PY'
-import os, shutil, sys
-def merge(src, dst):
-    os.makedirs(dst, exist_ok=True)
-    existing = {n.lower(): n for n in os.listdir(dst)}
-    for name in os.listdir(src):
-        s, t = os.path.join(src, name), os.path.join(dst, existing.get(name.lower(), name))
-        if os.path.isdir(s):
-            merge(s, t)
-        elif not os.path.exists(t):
-            shutil.copy2(s, t)
-merge(sys.argv[1], sys.argv[2])
-PY
+  # meet, Wine's own files left alone), dated as the profile's [FileDates]
+  # dates them on the simulated machine.
+  scripts/lay-profile-tree.py "$profile" drives/C "$WINEPREFIX/drive_c"
   wineserver -w
   rm -rf "$work"
   touch "$WINEPREFIX/.kv-demo"

@@ -345,7 +345,10 @@ Status PosixFiles::CopyHostFile(const std::string& source_host, const MappedPath
     result = WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)));
   }
   // CopyFile keeps the source's last-write time.
-  const timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  timespec times[2] = {source_stat.st_atim, source_stat.st_mtim};
+  if (FileTime date; config_.file_dates && config_.file_dates->DateOf(source_host, &date)) {
+    times[1] = FileTimeToHostTime(date);
+  }
   ::futimens(out, times);
   ::close(in);
   if (::close(out) != 0 && result.ok()) result = StatusFromErrno(errno);
@@ -421,6 +424,10 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
       found.push_back(EntryOf(name, st));
     }
     ::closedir(dir);
+    // The profile's files bear the profile's dates, not their checkout's.
+    if (config_.file_dates && config_.file_dates->Covers(m.host)) {
+      for (DirEntry& e : found) config_.file_dates->DateOf(m.host + "/" + e.name, &e.last_write);
+    }
   }
   if (!m.temp_child.empty() && std::none_of(found.begin(), found.end(), [&](const DirEntry& e) {
         return SameNameNoCase(e.name, m.temp_child);
@@ -430,6 +437,7 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
   SortNtfs(&found);
   if (!m.drive_root) {
     DirEntry dot = exists ? EntryOf(".", folder_stat) : VirtualFolder(".");
+    if (exists && config_.file_dates) config_.file_dates->DateOf(m.host, &dot.last_write);
     DirEntry dotdot = dot;
     dotdot.name = "..";
     entries->push_back(std::move(dot));
@@ -447,6 +455,7 @@ Status PosixFiles::FindFile(const std::string& path, DirEntry* entry) {
   const std::string name = HostName(m.host);
   if (StatHost(m.host, &st)) {
     *entry = EntryOf(name, st);
+    if (config_.file_dates) config_.file_dates->DateOf(m.host, &entry->last_write);
     return Status::OK();
   }
   if (!m.temp_child.empty()) {

@@ -14,6 +14,7 @@
 #ifndef KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
 #define KVINTA_PLATFORM_POSIX_POSIX_FILES_H_
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "platform/posix/file_locks.h"
 #include "platform/posix/path_map.h"
 #include "platform/posix/posix_drives.h"
+#include "platform/posix/profile_file_dates.h"
 
 namespace kv {
 
@@ -35,6 +37,8 @@ struct FilesConfig {
   std::string current_directory;
   // The logical drives the disk queries report.
   std::vector<DriveFacts> drives;
+  // The dates the profile's files bear (listings, copies); null: the host's.
+  std::shared_ptr<const ProfileFileDates> file_dates;
 };
 
 class PosixFiles : public Files {

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_machine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/posix/ini_document.h"
 #include "platform/posix/machine_hardware.h"
 #include "platform/posix/machine_ini.h"
+#include "platform/posix/profile_file_dates.h"
 
 namespace kv {
 namespace {
@@ -225,13 +227,15 @@ Status PrepareTempDir(const std::string& requested, std::string* temp_dir) {
 
 // The profile's temp/ folder holds what lies in the machine's temporary
 // folder before the program starts (logs other programs leave there). It is
-// copied into the temporary host folder when the machine opens: a file that
-// is missing there or older than the profile's is copied, any other is left
-// as it is, so the console processes that open the same machine while a run
-// reads these files never rewrite them. A copy keeps the profile's time of
-// last write, the time the file has on the machine, and is writable like any
-// file there.
-Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) {
+// copied into the temporary host folder when the machine opens: a copy
+// there bears the profile file's date, the time the file has on the
+// machine, and is writable like any file there. A file already there with
+// the profile's bytes only takes that date; one with other bytes and a later
+// time was written on the machine and is left as it is, so the console
+// processes that open the same machine while a run reads or writes these
+// files never rewrite them; any other is copied over.
+Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir,
+                   const ProfileFileDates* dates) {
   const fs::path seed = fs::path(profile_dir) / "temp";
   std::error_code ec;
   if (!fs::is_directory(seed, ec)) return Status::OK();
@@ -240,14 +244,34 @@ Status SeedTempDir(const std::string& profile_dir, const std::string& temp_dir) 
     if (ec) break;
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
-    } else if (it->is_regular_file(ec)) {
-      const bool copied = fs::copy_file(it->path(), target, fs::copy_options::update_existing, ec);
-      if (!ec) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
-      if (!ec && copied) {
-        const fs::file_time_type written = fs::last_write_time(it->path(), ec);
-        if (!ec) fs::last_write_time(target, written, ec);
+      continue;
+    }
+    if (!it->is_regular_file(ec)) continue;
+    struct stat source_stat, target_stat;
+    if (::stat(it->path().c_str(), &source_stat) != 0) continue;
+    timespec date = source_stat.st_mtim;
+    if (FileTime t; dates != nullptr && dates->DateOf(it->path().string(), &t)) {
+      date = FileTimeToHostTime(t);
+    }
+    const timespec times[2] = {date, date};
+    if (::stat(target.c_str(), &target_stat) == 0) {
+      const timespec& has = target_stat.st_mtim;
+      std::string mine, theirs;
+      if (target_stat.st_size == source_stat.st_size && ReadHostFile(it->path().string(), &mine) &&
+          ReadHostFile(target.string(), &theirs) && mine == theirs) {
+        if (has.tv_sec != date.tv_sec || has.tv_nsec != date.tv_nsec) {
+          ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+        }
+        continue;
+      }
+      if (has.tv_sec > date.tv_sec || (has.tv_sec == date.tv_sec && has.tv_nsec > date.tv_nsec)) {
+        continue;
       }
     }
+    fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    if (ec) break;
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
   }
   if (ec) {
     return Status::IOError("The temporary folder " + temp_dir + " cannot take the files of " +
@@ -337,6 +361,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   network.host = host;
   MaterialsServerAnswer materials;
   std::string ini_path;  // of a profile
+  std::shared_ptr<const ProfileFileDates> file_dates;
   if (host) {
     facts = PosixSystem::HostFacts();
   } else {
@@ -357,6 +382,11 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
     if (Status s = HardwareFromIni(ini, ini_path, &facts, &network); !s.ok()) return s;
     if (Status s = MaterialsServerAnswerFromIni(ini, ini_path, &materials); !s.ok()) return s;
+    if (Status s = ProfileFileDates::FromIni(ini, ini_path, m->profile_dir_,
+                                             facts.utc_offset_minutes, &file_dates);
+        !s.ok()) {
+      return s;
+    }
   }
   if (Status s = PrepareTempDir(options.temp_dir, &m->temp_dir_); !s.ok()) return s;
   if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
@@ -364,7 +394,9 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
                                    " lies inside the machine profile " + m->profile_dir_);
   }
   if (!host) {
-    if (Status s = SeedTempDir(m->profile_dir_, m->temp_dir_); !s.ok()) return s;
+    if (Status s = SeedTempDir(m->profile_dir_, m->temp_dir_, file_dates.get()); !s.ok()) {
+      return s;
+    }
   }
 
   // Drives, shares and the temporary folder's mapping.
@@ -416,6 +448,7 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
   }
 
   FilesConfig files_config;
+  files_config.file_dates = file_dates;
   for (const MachineFolderRow& row : MachineFolderRows()) {
     if (row.csidl >= 0) files_config.special_folders.emplace_back(row.csidl, folders.Get(row.key));
   }
