@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -105,6 +106,12 @@ class Win32ComPlusObject : public ComPlusObject {
   ComPtr<IDispatch> object_;
 };
 
+// GetCollection(name) of the catalogue, or GetCollection(name, *key) of a
+// collection where key is given: the collection it gives, kept in the same
+// apartment.
+Status GetSubCollection(const Apartment& apartment, IDispatch* parent, const std::string& name,
+                        Variant* key, std::unique_ptr<ComPlusCollection>* collection);
+
 class Win32ComPlusCollection : public ComPlusCollection {
  public:
   Win32ComPlusCollection(Apartment apartment, ComPtr<IDispatch> collection)
@@ -142,16 +149,8 @@ class Win32ComPlusCollection : public ComPlusCollection {
 
   Status GetCollection(const std::string& name, const std::string& key,
                        std::unique_ptr<ComPlusCollection>* collection) override {
-    Variant wname(name);
     Variant wkey(key);
-    Variant result;
-    const HRESULT hr =
-        Invoke(collection_.get(), L"GetCollection", DISPATCH_METHOD, {&wname, &wkey}, &result);
-    if (FAILED(hr)) return StatusFromHresult(hr, "GetCollection(" + name + ")");
-    ComPtr<IDispatch> sub = DispatchOf(result);
-    if (!sub) return Status::NotFound("GetCollection(" + name + ") gave no collection");
-    *collection = std::make_unique<Win32ComPlusCollection>(apartment_, sub);
-    return Status::OK();
+    return GetSubCollection(apartment_, collection_.get(), name, &wkey, collection);
   }
 
  private:
@@ -161,6 +160,20 @@ class Win32ComPlusCollection : public ComPlusCollection {
   size_t count_ = 0;
 };
 
+Status GetSubCollection(const Apartment& apartment, IDispatch* parent, const std::string& name,
+                        Variant* key, std::unique_ptr<ComPlusCollection>* collection) {
+  Variant wname(name);
+  Variant result;
+  std::vector<Variant*> args = {&wname};
+  if (key != nullptr) args.push_back(key);
+  const HRESULT hr = Invoke(parent, L"GetCollection", DISPATCH_METHOD, args, &result);
+  if (FAILED(hr)) return StatusFromHresult(hr, "GetCollection(" + name + ")");
+  ComPtr<IDispatch> sub = DispatchOf(result);
+  if (!sub) return Status::NotFound("GetCollection(" + name + ") gave no collection");
+  *collection = std::make_unique<Win32ComPlusCollection>(apartment, sub);
+  return Status::OK();
+}
+
 class Win32ComPlusCatalog : public ComPlusCatalog {
  public:
   Win32ComPlusCatalog(Apartment apartment, ComPtr<IDispatch> catalog)
@@ -168,14 +181,7 @@ class Win32ComPlusCatalog : public ComPlusCatalog {
 
   Status GetCollection(const std::string& name,
                        std::unique_ptr<ComPlusCollection>* collection) override {
-    Variant wname(name);
-    Variant result;
-    const HRESULT hr = Invoke(catalog_.get(), L"GetCollection", DISPATCH_METHOD, {&wname}, &result);
-    if (FAILED(hr)) return StatusFromHresult(hr, "GetCollection(" + name + ")");
-    ComPtr<IDispatch> sub = DispatchOf(result);
-    if (!sub) return Status::NotFound("GetCollection(" + name + ") gave no collection");
-    *collection = std::make_unique<Win32ComPlusCollection>(apartment_, sub);
-    return Status::OK();
+    return GetSubCollection(apartment_, catalog_.get(), name, nullptr, collection);
   }
 
  private:
