@@ -33,6 +33,24 @@ constexpr int64_t kEpoch1601 = -134774;  // 1601-01-01 in days from 1970-01-01
 constexpr int64_t kTicksPerMs = 10000;
 constexpr int64_t kMsPerDay = 86400000;
 
+// The date and time ms_total milliseconds after the start of the day epoch
+// (counted in days from 1970-01-01); a negative count goes before it.
+LocalDateTime BrokenDownSinceEpoch(int64_t ms_total, int64_t epoch) {
+  int64_t days = ms_total / kMsPerDay;
+  int64_t ms = ms_total % kMsPerDay;
+  if (ms < 0) {
+    ms += kMsPerDay;
+    --days;
+  }
+  LocalDateTime t;
+  CivilFromDays(days + epoch, &t.year, &t.month, &t.day);
+  t.hour = static_cast<int>(ms / 3600000);
+  t.minute = static_cast<int>(ms / 60000 % 60);
+  t.second = static_cast<int>(ms / 1000 % 60);
+  t.millisecond = static_cast<int>(ms % 1000);
+  return t;
+}
+
 const char* const kMonthNames[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
                                    "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 const char* const kMonthShort[] = {"янв", "фев", "мар", "апр", "май", "июн",
@@ -80,37 +98,11 @@ double ToOleDate(const LocalDateTime& t) {
 }
 
 LocalDateTime FromOleDate(double ole) {
-  int64_t ms_total = static_cast<int64_t>(std::llround(ole * kMsPerDay));
-  int64_t days = ms_total / kMsPerDay;
-  int64_t ms = ms_total % kMsPerDay;
-  if (ms < 0) {
-    ms += kMsPerDay;
-    --days;
-  }
-  LocalDateTime t;
-  CivilFromDays(days + kEpoch1899, &t.year, &t.month, &t.day);
-  t.hour = static_cast<int>(ms / 3600000);
-  t.minute = static_cast<int>(ms / 60000 % 60);
-  t.second = static_cast<int>(ms / 1000 % 60);
-  t.millisecond = static_cast<int>(ms % 1000);
-  return t;
+  return BrokenDownSinceEpoch(static_cast<int64_t>(std::llround(ole * kMsPerDay)), kEpoch1899);
 }
 
 LocalDateTime FileTimeToBrokenDown(FileTime ft) {
-  int64_t ms_total = ft.ticks / kTicksPerMs;
-  int64_t days = ms_total / kMsPerDay;
-  int64_t ms = ms_total % kMsPerDay;
-  if (ms < 0) {
-    ms += kMsPerDay;
-    --days;
-  }
-  LocalDateTime t;
-  CivilFromDays(days + kEpoch1601, &t.year, &t.month, &t.day);
-  t.hour = static_cast<int>(ms / 3600000);
-  t.minute = static_cast<int>(ms / 60000 % 60);
-  t.second = static_cast<int>(ms / 1000 % 60);
-  t.millisecond = static_cast<int>(ms % 1000);
-  return t;
+  return BrokenDownSinceEpoch(ft.ticks / kTicksPerMs, kEpoch1601);
 }
 
 FileTime BrokenDownToFileTime(const LocalDateTime& t) {
