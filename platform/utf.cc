@@ -94,6 +94,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 size_t Utf16Length(std::string_view utf8) {
   size_t units = 0;
   size_t pos = 0;

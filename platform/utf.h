@@ -32,6 +32,10 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // kept.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// True when every byte of the text is below 0x80: ASCII reads the same in
+// UTF-8 and in every single-byte code page.
+bool IsAscii(std::string_view text);
+
 // The number of UTF-16 code units of the text (as Windows counts lengths).
 size_t Utf16Length(std::string_view utf8);
 

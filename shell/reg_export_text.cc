@@ -1,12 +1,10 @@
 #include "shell/reg_export_text.h"
 
-// ICU
-#include <unicode/ustring.h>
-
-// C++
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "platform/posix/icu_utf.h"
 
 namespace kv {
 
@@ -17,19 +15,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // lines of at most 80 characters: continuation lines carry 25 bytes.
 constexpr size_t kWrapColumn = 77;
 constexpr std::string_view kContinuation = "\\\r\n  ";
-
-// UTF-8 (NULs included) into UTF-16 code units; invalid input becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  std::u16string units(text.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
-  if (U_FAILURE(error)) return {};
-  units.resize(static_cast<size_t>(length));
-  return units;
-}
 
 std::string Utf16LeBytes(const std::u16string& units) {
   std::string bytes;
@@ -101,14 +86,14 @@ void AppendValue(const RegValue& value, std::string* out) {
       if (FitsQuotedString(value.data)) {
         out->append(Quoted(std::string_view(value.data.data(), value.data.size() - 1)));
       } else {
-        AppendHex("hex(1):", Utf16LeBytes(Utf8ToUtf16(value.data)), column, out);
+        AppendHex("hex(1):", Utf16LeBytes(IcuUtf8ToUtf16(value.data)), column, out);
       }
       break;
     case reg_type::kExpandSz:
-      AppendHex("hex(2):", Utf16LeBytes(Utf8ToUtf16(value.data)), column, out);
+      AppendHex("hex(2):", Utf16LeBytes(IcuUtf8ToUtf16(value.data)), column, out);
       break;
     case reg_type::kMultiSz:
-      AppendHex("hex(7):", Utf16LeBytes(Utf8ToUtf16(value.data)), column, out);
+      AppendHex("hex(7):", Utf16LeBytes(IcuUtf8ToUtf16(value.data)), column, out);
       break;
     case reg_type::kBinary:
       AppendHex("hex:", value.data, column, out);
@@ -180,7 +165,7 @@ Status ExportRegText(Registry& registry, RegRoot root, const std::string& path, 
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
   Status status = ExportKey(registry, root, std::string(key_path), view, &text);
   if (!status.ok()) return status;
-  *utf16le_bytes = "\xFF\xFE" + Utf16LeBytes(Utf8ToUtf16(text));
+  *utf16le_bytes = "\xFF\xFE" + Utf16LeBytes(IcuUtf8ToUtf16(text));
   return Status::OK();
 }
 

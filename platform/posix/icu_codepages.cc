@@ -2,50 +2,21 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/icu_utf.h"
+#include "platform/utf.h"
+
 namespace kv {
 namespace {
-
-bool IsAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
 
 // True when the page maps every ASCII byte to the same character, so pure
 // ASCII text needs no conversion.
 bool AsciiCompatible(unsigned code_page) {
   return code_page != code_page::kUtf16Le && code_page != code_page::kUtf16Be;
-}
-
-// UTF-8 into UTF-16 with every invalid sequence replaced by U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                       &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
-                       &status);
-  if (U_FAILURE(status)) return std::u16string();
-  out.resize(length);
-  return out;
-}
-
-std::string Utf16ToUtf8(const UChar* text, int32_t count) {
-  std::string out(static_cast<size_t>(count) * 3 + 1, '\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text, count, 0xFFFD,
-                     nullptr, &status);
-  if (U_FAILURE(status)) return std::string();
-  out.resize(length);
-  return out;
 }
 
 }  // namespace
@@ -132,7 +103,7 @@ const std::array<std::string, 256>* IcuCodePages::ByteTable(unsigned code_page) 
       if (U_FAILURE(status)) {
         table.reset();
       } else {
-        (*table)[b] = Utf16ToUtf8(wide, length);
+        (*table)[b] = IcuUtf16ToUtf8(std::u16string_view(wide, static_cast<size_t>(length)));
       }
     }
   }
@@ -140,14 +111,9 @@ const std::array<std::string, 256>* IcuCodePages::ByteTable(unsigned code_page) 
 }
 
 std::string IcuCodePages::FromUtf8(std::string_view utf8, unsigned code_page) {
-  if (code_page == code_page::kUtf8) {
-    if (IsAscii(utf8)) return std::string(utf8);
-    const std::u16string wide = Utf8ToUtf16(utf8);
-    return Utf16ToUtf8(reinterpret_cast<const UChar*>(wide.data()),
-                       static_cast<int32_t>(wide.size()));
-  }
+  if (code_page == code_page::kUtf8) return IcuValidUtf8(utf8);
   if (AsciiCompatible(code_page) && IsAscii(utf8)) return std::string(utf8);
-  const std::u16string wide = Utf8ToUtf16(utf8);
+  const std::u16string wide = IcuUtf8ToUtf16(utf8);
   if (code_page == code_page::kUtf16Le || code_page == code_page::kUtf16Be) {
     std::string out;
     out.reserve(wide.size() * 2);
@@ -180,12 +146,7 @@ std::string IcuCodePages::FromUtf8(std::string_view utf8, unsigned code_page) {
 }
 
 std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
-  if (code_page == code_page::kUtf8) {
-    if (IsAscii(bytes)) return std::string(bytes);
-    const std::u16string wide = Utf8ToUtf16(bytes);
-    return Utf16ToUtf8(reinterpret_cast<const UChar*>(wide.data()),
-                       static_cast<int32_t>(wide.size()));
-  }
+  if (code_page == code_page::kUtf8) return IcuValidUtf8(bytes);
   if (code_page == code_page::kUtf16Le || code_page == code_page::kUtf16Be) {
     std::vector<UChar> wide(bytes.size() / 2);
     for (size_t i = 0; i < wide.size(); ++i) {
@@ -194,7 +155,7 @@ std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
       wide[i] =
           static_cast<UChar>(code_page == code_page::kUtf16Le ? (b0 | b1 << 8) : (b1 | b0 << 8));
     }
-    return Utf16ToUtf8(wide.data(), static_cast<int32_t>(wide.size()));
+    return IcuUtf16ToUtf8(std::u16string_view(wide.data(), wide.size()));
   }
   if (IsAscii(bytes)) return std::string(bytes);
   std::vector<UChar> wide;
@@ -222,7 +183,7 @@ std::string IcuCodePages::ToUtf8(std::string_view bytes, unsigned code_page) {
     if (U_FAILURE(status)) return std::string();
     wide.resize(length);
   }
-  return Utf16ToUtf8(wide.data(), static_cast<int32_t>(wide.size()));
+  return IcuUtf16ToUtf8(std::u16string_view(wide.data(), wide.size()));
 }
 
 }  // namespace kv

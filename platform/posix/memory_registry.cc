@@ -2,12 +2,12 @@
 
 // ICU
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 
 // C++
 #include <map>
 #include <utility>
 
+#include "platform/posix/icu_utf.h"
 #include "platform/posix/reg_file.h"
 
 namespace kv {
@@ -19,13 +19,7 @@ namespace {
 // way (an ordinal comparison of upper-cased names), so ordering by this key
 // gives RegEnumKeyEx's order, Cyrillic included.
 std::u16string MatchKey(std::string_view name) {
-  std::u16string units(name.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, name.data(),
-                       static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &error);
-  if (U_FAILURE(error)) return {};
-  units.resize(static_cast<size_t>(length));
+  std::u16string units = IcuUtf8ToUtf16(name);
   for (char16_t& unit : units) unit = static_cast<char16_t>(u_toupper(unit));
   return units;
 }

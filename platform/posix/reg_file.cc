@@ -2,7 +2,6 @@
 
 // ICU
 #include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 
 // C++
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "platform/posix/icu_codepages.h"
+#include "platform/posix/icu_utf.h"
 
 namespace kv {
 
@@ -87,19 +87,6 @@ bool ParseHexNumber(std::string_view text, size_t max_digits, uint32_t* value) {
   return true;
 }
 
-// UTF-16 code units into UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& units) {
-  if (units.empty()) return {};
-  std::string out(units.size() * 3 + 1, '\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, units.data(),
-                     static_cast<int32_t>(units.size()), 0xFFFD, nullptr, &error);
-  if (U_FAILURE(error)) return {};
-  out.resize(static_cast<size_t>(length));
-  return out;
-}
-
 // UTF-16LE bytes into UTF-8; an odd trailing byte is dropped.
 std::string Utf16LeBytesToUtf8(std::string_view bytes) {
   std::u16string units;
@@ -108,23 +95,7 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes) {
     units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
                                           (static_cast<uint8_t>(bytes[i + 1]) << 8)));
   }
-  return Utf16ToUtf8(units);
-}
-
-// Text claimed to be UTF-8 with every invalid sequence replaced by U+FFFD,
-// so later case mapping never sees broken input.
-std::string SanitizeUtf8(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
-  if (ascii) return std::string(text);
-  std::u16string units(text.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode error = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
-  if (U_FAILURE(error)) return {};
-  units.resize(static_cast<size_t>(length));
-  return Utf16ToUtf8(units);
+  return IcuUtf16ToUtf8(units);
 }
 
 struct ConverterCloser {
@@ -154,7 +125,7 @@ std::string CodePageToUtf8(UConverter* converter, std::string_view bytes) {
                                  bytes.data(), static_cast<int32_t>(bytes.size()), &error);
   if (U_FAILURE(error)) return {};
   units.resize(static_cast<size_t>(length));
-  return Utf16ToUtf8(units);
+  return IcuUtf16ToUtf8(units);
 }
 
 // The file's text as UTF-8 and which header it claims.
@@ -182,7 +153,9 @@ class Parser {
     return Status::Corruption(file_name_ + ":" + std::to_string(line) + ": " + what);
   }
 
-  // Turns the bytes into UTF-8 text and recognises the header.
+  // Turns the bytes into UTF-8 text and recognises the header. Text read as
+  // UTF-8 has every ill-formed sequence replaced by U+FFFD, so later case
+  // mapping never sees broken input.
   Status Decode(std::string_view bytes, DecodedFile* file) {
     auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
     if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
@@ -190,7 +163,7 @@ class Parser {
       return CheckHeader(file, /*allow_regedit4=*/false);
     }
     if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-      file->text = SanitizeUtf8(bytes.substr(3));
+      file->text = IcuValidUtf8(bytes.substr(3));
       return CheckHeader(file, /*allow_regedit4=*/false);
     }
     // UTF-16LE that lost its byte-order mark still starts with an ASCII
@@ -210,7 +183,7 @@ class Parser {
       ansi_converter_ = std::move(converter);
       return CheckHeader(file, /*allow_regedit4=*/true);
     }
-    file->text = SanitizeUtf8(bytes);
+    file->text = IcuValidUtf8(bytes);
     return CheckHeader(file, /*allow_regedit4=*/false);
   }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/makecab_directives.h"
+#include "platform/utf.h"
 
 namespace kv {
 namespace {
@@ -204,13 +205,6 @@ FNFCIGETOPENINFO(FciOpenInfo) {
                                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
   if (ctx->name_is_utf8) *pattribs |= _A_NAME_IS_UTF;
   return FciOpen(pszName, _O_RDONLY | _O_BINARY, 0, err, pv);
-}
-
-bool IsAscii(const std::string& s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 std::string Percent(uint64_t part, uint64_t whole) {
