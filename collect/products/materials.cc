@@ -1,5 +1,6 @@
 #include "collect/products/materials.h"
 
+#include <iterator>
 #include <memory>
 
 #include "collect/products/product_pattern.h"
@@ -94,17 +95,6 @@ constexpr int32_t kLastStatusCode = 4;
 constexpr char kOtherStatusLine[] = "Ошибка подключения. Код= ";
 constexpr char kCannotInitialise[] = "\nНе могу инициализировать Материалы и Сортаменты";
 
-// The names of the authentication levels by value.
-constexpr const char* kAuthenticationLevels[] = {
-    "Default (По умолчанию) [0]",
-    "None (Отсутствует) [1]",
-    "Connect (Подключиться) [2]",
-    "Call (Связь) [3]",
-    "Packet (Пакет) [4]",
-    "Packet Integrity (Целостности пакетов) [5]",
-    "Packet Privacy (Секретности пакетов) [6]",
-};
-
 // The launch settings of the server's application entry, in report order:
 // a string value and its line's title, or the remote server with its
 // default, or the authentication level.
@@ -172,8 +162,8 @@ std::string AuthenticationLine(CollectContext& ctx) {
       OpenReportKey(ctx.platform, RegRoot::kClassesRoot, std::string("AppID\\") + kServerClass);
   const std::optional<uint32_t> level = ReadDwordValue(key.get(), kAuthenticationValue);
   if (!level) return std::string(kAuthenticationTitle) + kAuthenticationMissing;
-  constexpr size_t kNamed = sizeof(kAuthenticationLevels) / sizeof(kAuthenticationLevels[0]);
-  return std::string(kAuthenticationTitle) + (*level < kNamed ? kAuthenticationLevels[*level] : "");
+  const bool named = *level < std::size(kAuthenticationLevelNames);
+  return std::string(kAuthenticationTitle) + (named ? kAuthenticationLevelNames[*level] : "");
 }
 
 // The server's part of the report. False when its registration is missing,

@@ -54,6 +54,10 @@ std::string ReportComputerName(Platform& platform);
 // the value cannot be read.
 std::string ReadDefaultDomainName(Platform& platform);
 
+// The names of the DCOM authentication levels 0 to 6, as the reports show
+// them; any other level has no name.
+extern const char* const kAuthenticationLevelNames[7];
+
 // EnableDCOM of HKLM\Software\Microsoft\OLE is "Y" (any case).
 bool IsDcomEnabled(Platform& platform);
 

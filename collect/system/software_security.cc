@@ -10,6 +10,17 @@
 #include "formats/registry_read.h"
 
 namespace kv {
+
+const char* const kAuthenticationLevelNames[7] = {
+    "Default (По умолчанию) [0]",
+    "None (Отсутствует) [1]",
+    "Connect (Подключиться) [2]",
+    "Call (Связь) [3]",
+    "Packet (Пакет) [4]",
+    "Packet Integrity (Целостности пакетов) [5]",
+    "Packet Privacy (Секретности пакетов) [6]",
+};
+
 namespace {
 
 constexpr char kOleKey[] = "SOFTWARE\\Microsoft\\Ole";
@@ -32,16 +43,6 @@ struct DcomLevel {
   const char* missing_line;
 };
 
-constexpr const char* kAuthenticationTexts[] = {
-    "Default (По умолчанию) [0]",
-    "None (Отсутствует) [1]",
-    "Connect (Подключиться) [2]",
-    "Call (Связь) [3]",
-    "Packet (Пакет) [4]",
-    "Packet Integrity (Целостности пакетов) [5]",
-    "Packet Privacy (Секретности пакетов) [6]",
-};
-
 constexpr const char* kImpersonationTexts[] = {
     "Default (По умолчанию) [0]",      "Anonymous (Аноним) [1]",       "Identify (Определить) [2]",
     "Impersonate (Олицетворение) [3]", "Delegate (Делегирование) [4]",
@@ -50,7 +51,7 @@ constexpr const char* kImpersonationTexts[] = {
 constexpr DcomLevel kDcomLevels[] = {
     {"LegacyAuthenticationLevel",
      "Default Authentication Level (Уровень проверки подлинности по умолчанию): ",
-     kAuthenticationTexts, std::size(kAuthenticationTexts),
+     kAuthenticationLevelNames, std::size(kAuthenticationLevelNames),
      "Default Authentication Level (Уровень проверки подлинности по умолчанию): Connect "
      "(Подключиться) [не найден]"},
     {"LegacyImpersonationLevel",
