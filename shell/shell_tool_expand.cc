@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/wildcard.h"
 #include "shell/cabinet_names.h"
 #include "shell/cabinet_reader.h"
 #include "shell/shell_tool.h"
@@ -13,24 +14,9 @@ namespace {
 
 // '*' and '?' wildcard match without regard to ASCII case.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return MatchWildcards<char>(pattern, name, '*', '?',
+                              [&lower](char a, char b) { return lower(a) == lower(b); });
 }
 
 std::string JoinWindows(const std::string& dir, const std::string& name) {

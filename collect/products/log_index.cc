@@ -1,10 +1,12 @@
 #include "collect/products/log_index.h"
 
+#include <functional>
 #include <vector>
 
 #include "formats/file_facts.h"
 #include "log/text_list.h"
 #include "platform/error.h"
+#include "platform/wildcard.h"
 
 namespace kv {
 
@@ -48,24 +50,7 @@ bool MatchesFileMask(Text& text, std::string_view mask, std::string_view name) {
   const std::string upper_name = text.ToUpper(name);
   const std::vector<std::string_view> m = Characters(upper_mask);
   const std::vector<std::string_view> n = Characters(upper_name);
-  // Greedy match with backtracking to the last "*".
-  size_t mi = 0, ni = 0, star = std::string_view::npos, resume = 0;
-  while (ni < n.size()) {
-    if (mi < m.size() && (m[mi] == "?" || m[mi] == n[ni])) {
-      ++mi;
-      ++ni;
-    } else if (mi < m.size() && m[mi] == "*") {
-      star = mi++;
-      resume = ni;
-    } else if (star != std::string_view::npos) {
-      mi = star + 1;
-      ni = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (mi < m.size() && m[mi] == "*") ++mi;
-  return mi == m.size();
+  return MatchWildcards<std::string_view>(m, n, "*", "?", std::equal_to<>());
 }
 
 void CollectLogsWithIndex(CollectContext& ctx, const LogIndexSpec& spec, const std::string& folder,
