@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/icu_codepages.h"
+#include "tests/support/scripted_prompts.h"
 #include "tests/support/test_machine.h"
 #include "viewer/viewer_model.h"
 
@@ -14,23 +15,7 @@ namespace {
 
 const std::string kTemp = "C:\\Users\\user\\AppData\\Local\\Temp\\";
 
-class ScriptedPrompts : public ViewerPrompts {
- public:
-  bool AskText(const std::string& title, const std::string& label, std::string* value) override {
-    asked.push_back(title + " | " + label + " | " + *value);
-    if (answers.empty()) return false;
-    std::optional<std::string> answer = answers.front();
-    answers.pop_front();
-    if (!answer) return false;
-    *value = *answer;
-    return true;
-  }
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-
-  std::deque<std::optional<std::string>> answers;  // nullopt: Cancel
-  std::vector<std::string> asked;
-  std::vector<std::string> messages;
-};
+using kvtest::ScriptedPrompts;
 
 class ByteMeasure : public TextMeasure {
  public:
