@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "viewer/table_commands.h"
+#include "window/command_menu.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -454,19 +455,8 @@ void TableView::ShowContextMenu(int x, int y) {
     x = p.x;
     y = p.y;
   }
-  HMENU menu = CreatePopupMenu();
-  for (const TableMenuItem& item : kTableMenu) {
-    if (item.caption[0] == '\0') {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    std::wstring text = W(item.caption);
-    if (item.shortcut[0] != '\0') text += L"\t" + W(item.shortcut);
-    AppendMenuW(menu, MF_STRING, kTableCommandBase + static_cast<int>(item.command), text.c_str());
-  }
   // The chosen command arrives as WM_COMMAND.
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, frame_, nullptr);
-  DestroyMenu(menu);
+  TrackCommandMenu(frame_, x, y, std::span<const TableMenuItem>(kTableMenu), kTableCommandBase);
 }
 
 void TableView::RunCommand(TableCommand command) {

@@ -6,6 +6,7 @@
 
 #include "viewer/comparison.h"
 #include "window/catalogue_icons.h"
+#include "window/command_menu.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -228,16 +229,16 @@ LRESULT ViewerPanes::OnNotify(NMHDR* header) {
 
 void ViewerPanes::ShowContextMenu(HWND control, int x, int y) {
   int base = 0;
-  const ViewerMenuItem* items = nullptr;
+  std::span<const ViewerMenuItem> items;
   if (control == tree_.hwnd()) {
     base = kTreeMenuBase;
-    items = kTreeMenu.data();
+    items = kTreeMenu;
   } else if (control == slot1_.text()) {
     base = kPane1MenuBase;
-    items = kTextPaneMenu.data();
+    items = kTextPaneMenu;
   } else if (control == slot2_.text()) {
     base = kPane2MenuBase;
-    items = kTextPaneMenu.data();
+    items = kTextPaneMenu;
   } else {
     return;
   }
@@ -248,19 +249,7 @@ void ViewerPanes::ShowContextMenu(HWND control, int x, int y) {
     x = r.left + 8;
     y = r.top + 8;
   }
-  HMENU menu = CreatePopupMenu();
-  for (size_t i = 0; i < kTreeMenu.size(); ++i) {
-    const ViewerMenuItem& item = items[i];
-    if (item.command == ViewerCommand::kNone) {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    std::wstring text = W(item.caption);
-    if (item.shortcut[0] != '\0') text += L"\t" + W(item.shortcut);
-    AppendMenuW(menu, MF_STRING, base + static_cast<int>(item.command), text.c_str());
-  }
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, frame_, nullptr);
-  DestroyMenu(menu);
+  TrackCommandMenu(frame_, x, y, items, base);
 }
 
 void ViewerPanes::RunTreeCommand(ViewerCommand command) {
