@@ -25,7 +25,10 @@ LocalDateTime DosLocalTime(System& system, FileTime utc) {
 std::string DateTimeText(System& system, const LocalDateTime& t) {
   std::string text = FormatDate(t, system.ShortDateFormat());
   const bool midnight = t.hour == 0 && t.minute == 0 && t.second == 0 && t.millisecond == 0;
-  if (!midnight) text += " " + FormatTime(t, system.LongTimeFormat());
+  if (!midnight) {
+    text += ' ';
+    text += FormatTime(t, system.LongTimeFormat());
+  }
   return text;
 }
 
@@ -36,6 +39,10 @@ std::string FileDateText(Platform& platform, const std::string& path) {
 std::string FileVersionText(Platform& platform, const std::string& path) {
   FileVersion v;
   if (!platform.files.GetFileVersion(path, &v).ok()) return "";
+  return VersionText(v);
+}
+
+std::string VersionText(const FileVersion& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.release) +
          "." + std::to_string(v.build);
 }

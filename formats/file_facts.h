@@ -42,6 +42,9 @@ std::string FileDateText(Platform& platform, const std::string& path);
 // or it cannot be read.
 std::string FileVersionText(Platform& platform, const std::string& path);
 
+// A file version as FileVersionText gives it.
+std::string VersionText(const FileVersion& version);
+
 }  // namespace kv
 
 #endif  // KVINTA_FORMATS_FILE_FACTS_H_

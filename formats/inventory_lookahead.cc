@@ -11,22 +11,26 @@ namespace kv {
 std::string FileRow(Platform& platform, const std::string& name, const std::string& folder,
                     const std::string& date, bool md5) {
   const std::string path = folder + name;
-  // Size and digest come from one exclusive open, as FileSizeOf and
-  // Md5OfFile would each open it: a file that cannot be opened so has size
-  // -1 and digest "-1".
+  // Size, digest and version come from one exclusive open where the port
+  // can read the version through it, as FileSizeOf, Md5OfFile and
+  // FileVersionText would each open the file: a file that cannot be opened
+  // so has size -1 and digest "-1", and its version is looked up by name.
   int64_t size = -1;
   std::string digest = "00";
-  {
-    std::unique_ptr<ReadableFile> file;
+  FileVersion v;
+  bool has_version = false;
+  std::unique_ptr<ReadableFile> file;
+  if (platform.files.OpenForRead(path, ShareMode::kExclusive, &file).ok()) {
     uint64_t bytes = 0;
-    if (platform.files.OpenForRead(path, ShareMode::kExclusive, &file).ok() &&
-        file->Size(&bytes).ok()) {
-      size = static_cast<int64_t>(bytes);
-    }
-    if (md5) digest = size == -1 ? "-1" : Md5ToText(Md5OfStream(*file));
-  }  // closed before the version is read from the file
+    if (file->Size(&bytes).ok()) size = static_cast<int64_t>(bytes);
+    if (md5 && size != -1) digest = Md5ToText(Md5OfStream(*file));
+    has_version = platform.files.CloseAndGetFileVersion(std::move(file), path, &v).ok();
+  } else {
+    has_version = platform.files.GetFileVersion(path, &v).ok();
+  }
+  if (md5 && size == -1) digest = "-1";
   std::string row;
-  const std::string version = FileVersionText(platform, path);
+  const std::string version = has_version ? VersionText(v) : std::string();
   row.reserve(name.size() + date.size() + version.size() + folder.size() + 64);
   row += name;
   row += '\t';

@@ -156,6 +156,15 @@ class Files {
   // GetFileVersionInfo + VerQueryValue("\"): the fixed file version of a PE
   // file's version resource. NotFound when there is none.
   virtual Status GetFileVersion(const std::string& path, FileVersion* version) = 0;
+  // Closes file, which OpenForRead opened on path, and gives the version
+  // GetFileVersion(path) gives. A port that reads the version through the
+  // open file spares the file a second open; by default the file is closed
+  // first and opened again by name.
+  virtual Status CloseAndGetFileVersion(std::unique_ptr<ReadableFile> file, const std::string& path,
+                                        FileVersion* version) {
+    file.reset();
+    return GetFileVersion(path, version);
+  }
 
   // GetLongPathName (looked up in kernel32 at run time): the path of an
   // existing file or folder with every component in its long form as

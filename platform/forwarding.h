@@ -59,6 +59,8 @@ class FilesWrapper : public Files {
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override {
     return target_.WriteFileBytes(path, bytes);
   }
+  // CloseAndGetFileVersion keeps the default, so that a wrapper's own
+  // OpenForRead and GetFileVersion see every open and version lookup.
   Status GetFileVersion(const std::string& path, FileVersion* version) override {
     return target_.GetFileVersion(path, version);
   }

@@ -201,8 +201,47 @@ PathMap::PathMap(PathMapConfig config) : config_(std::move(config)) {
   }
 }
 
+bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, MappedPath* out) const {
+  if (path.size() < 4 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') {
+    return false;
+  }
+  const size_t slash = path.rfind('\\');
+  if (slash <= 2) return false;
+  const std::string_view name = path.substr(slash + 1);
+  // "." and "..", trailing dots and blanks, forward slashes and forbidden
+  // characters all take the full way.
+  if (name.empty() || name.back() == '.' || name.back() == ' ' ||
+      name.find('/') != std::string_view::npos || HasForbiddenCharacter(name)) {
+    return false;
+  }
+  // The folders remembered are normalised, so a folder written otherwise is
+  // simply not found.
+  ResolvedDir dir;
+  if (!ResolvedFolder(path.substr(0, slash), &dir) || dir.temp_ancestor) return false;
+  std::string host = dir.host;
+  if (host.empty() || host.back() != '/') host += '/';
+  host += name;
+  if (check_last && !Exists(host)) return false;
+  MappedPath m;
+  m.windows = std::string(path);
+  m.writable = Writable(host, dir.in_temp);
+  m.host = std::move(host);
+  m.last_unchecked = !check_last;
+  *out = std::move(m);
+  return true;
+}
+
+bool PathMap::Writable(const std::string& host, bool in_temp) const {
+  if (in_temp) return true;
+  for (const std::string& root : config_.read_only_roots) {
+    if (HostPathWithin(host, root)) return false;
+  }
+  return true;
+}
+
 Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out,
                     bool check_last) const {
+  if (MapInResolvedFolder(path, check_last, out)) return Status::OK();
   std::string p(path);
   for (char& c : p) {
     if (c == '/') c = '\\';
@@ -313,9 +352,9 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       has_folder ? m.windows.substr(0, m.windows.find_last_of('\\')) : std::string();
   bool resolved = false;
   if (has_folder) {
-    const std::string folder = ResolvedFolder(windows_folder);
-    if (!folder.empty()) {
-      const std::string candidate = JoinHost(folder, parts.back());
+    ResolvedDir dir;
+    if (ResolvedFolder(windows_folder, &dir)) {
+      const std::string candidate = JoinHost(dir.host, parts.back());
       // A name missing as written takes the full resolution below.
       if (!check_last || Exists(candidate)) {
         host = candidate;
@@ -340,15 +379,13 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       }
     }
     host = JoinHost(host, name);
-    if (resolving && has_folder && i + 2 == parts.size()) RememberFolder(windows_folder, host);
-  }
-  m.host = host;
-  m.writable = true;
-  if (!in_temp) {
-    for (const std::string& root : config_.read_only_roots) {
-      if (HostPathWithin(m.host, root)) m.writable = false;
+    if (resolving && has_folder && i + 2 == parts.size()) {
+      RememberFolder(windows_folder,
+                     ResolvedDir{host, in_temp, !in_temp && matched + 1 >= parts.size()});
     }
   }
+  m.host = host;
+  m.writable = Writable(m.host, in_temp);
   *out = std::move(m);
   return Status::OK();
 }
@@ -358,19 +395,21 @@ void PathMap::ForgetResolvedFolders() const {
   folders_.clear();
 }
 
-std::string PathMap::ResolvedFolder(const std::string& windows_folder) const {
+bool PathMap::ResolvedFolder(std::string_view windows_folder, ResolvedDir* dir) const {
   std::lock_guard<std::mutex> lock(folders_mu_);
   const auto it = folders_.find(windows_folder);
-  return it == folders_.end() ? std::string() : it->second;
+  if (it == folders_.end()) return false;
+  *dir = it->second;
+  return true;
 }
 
-void PathMap::RememberFolder(const std::string& windows_folder, const std::string& host) const {
+void PathMap::RememberFolder(const std::string& windows_folder, ResolvedDir dir) const {
   // A walk needs only the folders it is in; the bound keeps a long run's
   // memory flat.
   constexpr size_t kMaxFolders = 4096;
   std::lock_guard<std::mutex> lock(folders_mu_);
   if (folders_.size() >= kMaxFolders) folders_.clear();
-  folders_[windows_folder] = host;
+  folders_[windows_folder] = std::move(dir);
 }
 
 std::string PathMap::HostToWindows(std::string_view host_path) const {

@@ -13,6 +13,7 @@
 #ifndef KVINTA_PLATFORM_POSIX_PATH_MAP_H_
 #define KVINTA_PLATFORM_POSIX_PATH_MAP_H_
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -93,10 +94,24 @@ class PathMap {
   void ForgetResolvedFolders() const;
 
  private:
-  // The host folder a normalised Windows folder resolved to, when every
-  // component of it was found; empty when it is not known.
-  std::string ResolvedFolder(const std::string& windows_folder) const;
-  void RememberFolder(const std::string& windows_folder, const std::string& host) const;
+  // A normalised Windows folder whose every component was found.
+  struct ResolvedDir {
+    std::string host;
+    bool in_temp = false;        // inside the temporary folder's mapping
+    bool temp_ancestor = false;  // on the way to it: a name in it may be its next component
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // True with *dir filled when windows_folder resolved before.
+  bool ResolvedFolder(std::string_view windows_folder, ResolvedDir* dir) const;
+  void RememberFolder(const std::string& windows_folder, ResolvedDir dir) const;
+  // Map's short way for the usual path of a walk: absolute, already in
+  // normal form, its folder resolved before and its name plain. False when
+  // the path needs the full resolution.
+  bool MapInResolvedFolder(std::string_view path, bool check_last, MappedPath* out) const;
+  bool Writable(const std::string& host, bool in_temp) const;
 
   PathMapConfig config_;
   std::vector<std::string> temp_parts_;  // the temporary folder's components, drive first
@@ -104,7 +119,7 @@ class PathMap {
   // tree maps every file of a folder, so each folder is resolved once and
   // its files then need one lookup of their own name.
   mutable std::mutex folders_mu_;
-  mutable std::unordered_map<std::string, std::string> folders_;
+  mutable std::unordered_map<std::string, ResolvedDir, NameHash, std::equal_to<>> folders_;
 };
 
 // True when a and b are the same name without regard to case (full Unicode

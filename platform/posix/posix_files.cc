@@ -126,7 +126,13 @@ Status WriteAll(int fd, std::string_view bytes) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  PosixReadableFile(int fd, FileLocks::Lease lease) : fd_(fd), lease_(std::move(lease)) {}
+  // size: the file's size at the open; an exclusive open keeps it, since
+  // nobody else can open the file to change it.
+  PosixReadableFile(int fd, FileLocks::Lease lease, ShareMode share, uint64_t size)
+      : fd_(fd),
+        lease_(std::move(lease)),
+        exclusive_(share == ShareMode::kExclusive),
+        size_(size) {}
   ~PosixReadableFile() override { ::close(fd_); }
 
   Status Read(size_t n, char* scratch, size_t* got) override {
@@ -146,15 +152,21 @@ class PosixReadableFile : public ReadableFile {
   }
   uint64_t Position() const override { return position_; }
   Status Size(uint64_t* size) override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return StatusFromErrno(errno);
-    *size = static_cast<uint64_t>(st.st_size);
+    if (!exclusive_) {
+      struct stat st;
+      if (::fstat(fd_, &st) != 0) return StatusFromErrno(errno);
+      size_ = static_cast<uint64_t>(st.st_size);
+    }
+    *size = size_;
     return Status::OK();
   }
+  int fd() const { return fd_; }
 
  private:
   int fd_;
   FileLocks::Lease lease_;
+  bool exclusive_;
+  uint64_t size_;
   uint64_t position_ = 0;
 };
 
@@ -512,7 +524,7 @@ Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
   int fd = -1;
   uint64_t size = 0;
   if (Status s = OpenHostFile(path, share, &m, &fd, &lease, &size); !s.ok()) return s;
-  *file = std::make_unique<PosixReadableFile>(fd, std::move(lease));
+  *file = std::make_unique<PosixReadableFile>(fd, std::move(lease), share, size);
   return Status::OK();
 }
 
@@ -562,6 +574,16 @@ Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version)
   Status result = ReadPeFileVersion(source, version);
   ::close(fd);
   return result;
+}
+
+Status PosixFiles::CloseAndGetFileVersion(std::unique_ptr<ReadableFile> file,
+                                          const std::string& path, FileVersion* version) {
+  auto* open = dynamic_cast<PosixReadableFile*>(file.get());
+  if (open == nullptr) return Files::CloseAndGetFileVersion(std::move(file), path, version);
+  uint64_t size = 0;
+  if (Status s = open->Size(&size); !s.ok()) return s;
+  FdByteSource source(open->fd(), size);
+  return ReadPeFileVersion(source, version);
 }
 
 Status PosixFiles::LongPathName(const std::string& path, std::string* long_path) {

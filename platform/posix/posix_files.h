@@ -63,6 +63,9 @@ class PosixFiles : public Files {
   Status ReadFileBytes(const std::string& path, std::string* bytes) override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
+  // Reads the version through the open file.
+  Status CloseAndGetFileVersion(std::unique_ptr<ReadableFile> file, const std::string& path,
+                                FileVersion* version) override;
   // The mapped path's Windows form with each component as the host stores
   // it (the simulated machine has no short names).
   Status LongPathName(const std::string& path, std::string* long_path) override;
