@@ -33,6 +33,20 @@ DirEntry EntryOf(const WIN32_FIND_DATAW& data) {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(FilePath(path).c_str()); }
 
+// Starts a folder's listing without the short 8.3 names (nothing reads
+// them: long names are looked up by path) and with large reads of the
+// folder, so a big folder takes fewer trips to the file system. Systems
+// before Windows 7 reject both values with ERROR_INVALID_PARAMETER; there the
+// plain FindFirstFile lists the folder, with the errors it always gave.
+HANDLE FindFirstEntry(const std::wstring& pattern, WIN32_FIND_DATAW* data) {
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, data, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
+    find = FindFirstFileW(pattern.c_str(), data);
+  }
+  return find;
+}
+
 // A handle closed when it goes out of scope.
 class Handle {
  public:
@@ -174,7 +188,7 @@ Status Win32Files::ListDirectory(const std::string& folder, std::vector<DirEntry
   if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(FilePath(pattern).c_str(), &data);
+  HANDLE find = FindFirstEntry(FilePath(pattern), &data);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // An empty drive root has no entries at all.

@@ -1,7 +1,7 @@
 // The code-page and text ports on the Windows API: MultiByteToWideChar and
 // WideCharToMultiByte for the code pages, CharLowerBuff/CharUpperBuff,
 // CompareStringOrdinal and CompareString of the user's locale for case and
-// collation.
+// collation, LCMapString's sort keys of that locale for sorting many texts.
 
 #ifndef KVINTA_PLATFORM_WIN32_WIN32_TEXT_H_
 #define KVINTA_PLATFORM_WIN32_WIN32_TEXT_H_
@@ -25,6 +25,7 @@ class Win32Text : public Text {
   std::string ToUpper(std::string_view text) override;
   bool EqualNoCase(std::string_view a, std::string_view b) override;
   int Collate(std::string_view a, std::string_view b, bool ignore_case) override;
+  bool AppendCollationKey(std::string_view text, bool ignore_case, std::string* key) override;
 };
 
 }  // namespace kv

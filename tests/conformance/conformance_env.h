@@ -53,6 +53,9 @@ class Env {
   // Sets the file's read-only attribute; false when the file system lets
   // this user write it all the same (Wine run by root).
   virtual bool MakeReadOnly(const std::string& windows_path) = 0;
+  // Creates a hidden file in folder (on Windows hidden and system, on the
+  // stand-in a dot-name) and returns its name.
+  virtual std::string CreateHiddenFile(const std::string& folder) = 0;
   // True on a 64-bit machine (registry views differ there).
   virtual bool Is64Bit() = 0;
 };

@@ -83,6 +83,11 @@ class PosixEnv : public Env {
     // The stand-in honours the attribute whoever runs it.
     return ::chmod(machine_->files().WindowsToHost(windows_path).c_str(), 0444) == 0;
   }
+  std::string CreateHiddenFile(const std::string& folder) override {
+    // The stand-in gives host dot-names the hidden attribute.
+    const std::string name = ".hidden.dat";
+    return machine_->files().WriteFileBytes(folder + "\\" + name, "h").ok() ? name : "";
+  }
   bool Is64Bit() override { return true; }
 
  private:

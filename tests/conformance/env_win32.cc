@@ -108,6 +108,17 @@ class Win32Env : public Env {
     CloseHandle(h);
     return false;
   }
+  std::string CreateHiddenFile(const std::string& folder) override {
+    const std::string name = "hidden.sys";
+    const std::wstring path = W(folder + "\\" + name);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    DWORD written = 0;
+    const bool ok = WriteFile(h, "h", 1, &written, nullptr) && written == 1;
+    CloseHandle(h);
+    return ok ? name : "";
+  }
   bool Is64Bit() override { return true; }
 
  private:

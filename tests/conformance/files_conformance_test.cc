@@ -81,15 +81,19 @@ TEST_F(FilesConformance, ListsDotEntriesFirstThenEveryEntryWithItsFacts) {
   Write(dir_ + "\\b.txt", "12345");
   Write(dir_ + "\\A.txt", "");
   ASSERT_TRUE(files().CreateDirectory(dir_ + "\\Папка").ok());
+  const std::string hidden = env_->CreateHiddenFile(dir_);
+  ASSERT_FALSE(hidden.empty());
   std::vector<kv::DirEntry> entries;
   ASSERT_TRUE(files().ListDirectory(dir_, &entries).ok());
-  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[0].name, ".");
   EXPECT_EQ(entries[1].name, "..");
   std::vector<std::string> names;
   for (size_t i = 2; i < entries.size(); ++i) names.push_back(entries[i].name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "Папка"}));
+  std::vector<std::string> expected = {"A.txt", "b.txt", "Папка", hidden};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
   for (const kv::DirEntry& e : entries) {
     if (e.name == "b.txt") {
       EXPECT_EQ(e.size, 5u);
@@ -98,11 +102,23 @@ TEST_F(FilesConformance, ListsDotEntriesFirstThenEveryEntryWithItsFacts) {
     if (e.name == "Папка") {
       EXPECT_TRUE(e.is_directory());
     }
+    // Hidden entries are listed like any other, with their attribute.
+    if (e.name == hidden) {
+      EXPECT_NE(e.attributes & kv::file_attribute::kHidden, 0u);
+      EXPECT_EQ(e.size, 1u);
+    }
   }
 
   const kv::Status missing = files().ListDirectory(dir_ + "\\nothing", &entries);
   EXPECT_TRUE(missing.IsNotFound()) << missing.ToString();
   EXPECT_EQ(missing.system_error(), kv::win_error::kPathNotFound);
+  // A path naming a file is no folder to list: ERROR_DIRECTORY, or
+  // ERROR_INVALID_NAME, which Wine gives for the file's "name\*".
+  const kv::Status file = files().ListDirectory(dir_ + "\\b.txt", &entries);
+  EXPECT_FALSE(file.ok());
+  EXPECT_TRUE(file.system_error() == 267 || file.system_error() == kv::win_error::kInvalidName)
+      << file.ToString();
+  EXPECT_TRUE(entries.empty());
 }
 
 TEST_F(FilesConformance, ShareModeZeroFailsWhileAnotherHandleIsOpen) {

@@ -1,6 +1,11 @@
 // The code-page, text and profile ports, the same on the stand-in and on
 // the Windows API (a Russian locale: ANSI 1251, OEM 866).
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/conformance/conformance_env.h"
@@ -65,6 +70,98 @@ TEST_F(TextConformance, CollationPutsLatinBeforeCyrillicAndHonoursCase) {
   EXPECT_EQ(p().text.Collate("Арбуз", "арбуз", true), 0);
   EXPECT_NE(p().text.Collate("Арбуз", "арбуз", false), 0);
   EXPECT_GT(p().text.Collate("b", "A", true), 0);
+}
+
+// A text with its control characters spelled out, for failure messages.
+std::string Shown(const std::string& text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "\"";
+}
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+// Texts a port keys must sort by their keys exactly as Collate orders them:
+// sorted by key, every pair of neighbours compares alike (equal keys for
+// equal texts only), and so does every pair drawn at random, which does not
+// lean on either order being transitive. The texts are the names of a file
+// inventory at their most awkward: the same library name in several
+// spellings, separators Windows weighs apart from letters, Ё beside Е, case
+// variants, blanks and tabs.
+TEST_F(TextConformance, CollationKeysOrderTextsAsCollateDoes) {
+  const std::vector<std::string> names = {
+      "aa.dll",    "AA.DLL", "Aa.dll", "aa-dll", "aa_dll", "a'a.dll", "aa.dl",       "aa.dlll",
+      "aa dll",    "aa",     "ab.dll", "ёж.txt", "Ёж.txt", "еж.txt",  "ЕЖ.TXT",      "Ель",
+      "Компонент", "co-op",  "coop",   "co'op",  "10.dll", "9.dll",   "lib\\aa.dll", ""};
+  const std::vector<std::string> pieces = {
+      "a", "A", "b", "B", "c", "C", "l", "L", "o", "O", "z", "Z", "é", "É", "а", "А", "б", "Б", "е",
+      "Е", "ё", "Ё", "ж", "Ж", "й", "Й", "я", "Я", "ъ", "0", "1", "2", "9", "10", ".", ",", "-",
+      "_", "'", "(", ")", "!", "~", "@", "\\", "/", "[", "#", "$", "&", "+", "=", ";", " ", "  ",
+      "\t", "\r\n", "aa.dll", "AA", ".dll", "dll", "-x", "Компонент",
+      // A soft hyphen (ignored by collation), é spelled with a combining
+      // accent, a character beyond 16 bits, a cut UTF-8 sequence, a NUL.
+      "\u00AD", "e\u0301", "\U0001F600", "\xD0", std::string(1, '\0')};
+  std::mt19937 random(14);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  std::vector<std::string> texts = names;
+  while (texts.size() < 3000) {
+    std::string text = pick(2) == 0 ? names[pick(names.size())] : "";
+    for (size_t count = pick(7); count > 0; --count) {
+      const std::string& piece = pieces[pick(pieces.size())];
+      text.insert(pick(3) == 0 ? 0 : text.size(), piece);
+    }
+    texts.push_back(text);
+  }
+
+  for (const bool ignore_case : {true, false}) {
+    SCOPED_TRACE(ignore_case ? "ignoring case" : "with case");
+    struct Keyed {
+      std::string text, key;
+    };
+    std::vector<Keyed> keyed;
+    const std::string before = "\x01kept";
+    for (const std::string& text : texts) {
+      std::string key = before;
+      if (!p().text.AppendCollationKey(text, ignore_case, &key)) {
+        EXPECT_EQ(key, before) << "a text not keyed leaves the key as it was: " << Shown(text);
+        continue;
+      }
+      ASSERT_EQ(key.compare(0, before.size(), before), 0) << "the key is appended";
+      keyed.push_back({text, key.substr(before.size())});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    int failures = 0;
+    auto expect_alike = [&](const Keyed& a, const Keyed& b) {
+      const int by_key = Sign(a.key.compare(b.key));
+      const int collated = Sign(p().text.Collate(a.text, b.text, ignore_case));
+      if (by_key == collated) return;
+      ADD_FAILURE() << Shown(a.text) << " vs " << Shown(b.text) << ": keys " << by_key
+                    << ", Collate " << collated;
+      ++failures;
+    };
+    for (size_t i = 0; i + 1 < keyed.size() && failures < 20; ++i) {
+      expect_alike(keyed[i], keyed[i + 1]);
+    }
+    for (int i = 0; i < 20000 && !keyed.empty() && failures < 20; ++i) {
+      expect_alike(keyed[pick(keyed.size())], keyed[pick(keyed.size())]);
+    }
+    // Both ports key plain names when case is ignored; with no text keyed
+    // the check above would prove nothing.
+    if (ignore_case) {
+      EXPECT_GT(keyed.size(), texts.size() / 4);
+    }
+  }
 }
 
 TEST_F(TextConformance, ProfileFilesReadAndWriteAsWindowsDoes) {
