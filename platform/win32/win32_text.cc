@@ -25,9 +25,10 @@ int AppendSortKey(const std::wstring& text, DWORD flags, std::string* key) {
   const wchar_t* source = text.empty() ? L"" : text.data();
   const int length = text.empty() ? -1 : static_cast<int>(text.size());
   const size_t kept = key->size();
-  // Written straight into *key: most keys fit in a few bytes per character,
-  // and a longer one is measured first.
-  int room = static_cast<int>(text.size()) * 6 + 16;
+  // Written straight into *key: most keys fit in four bytes per character
+  // (two of weight, one of accent, one of case, beside the levels' ends);
+  // a longer one, of letters that weigh as several, is measured first.
+  int room = static_cast<int>(text.size()) * 4 + 16;
   key->resize(kept + static_cast<size_t>(room));
   int n = LCMapStringW(LOCALE_USER_DEFAULT, flags, source, length,
                        reinterpret_cast<wchar_t*>(key->data() + kept), room);

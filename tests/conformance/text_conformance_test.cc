@@ -114,6 +114,14 @@ TEST_F(TextConformance, CollationKeysOrderTextsAsCollateDoes) {
   std::mt19937 random(14);
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   std::vector<std::string> texts = names;
+  // Long texts of letters that weigh as several (a ligature, ß), whose keys
+  // outgrow a few bytes per character, beside their spelled-out forms.
+  for (const char* letters : {"\uFB03", "ffi", "\u00DF", "ss"}) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += letters;
+    texts.push_back(text);
+    texts.push_back(text + "aa.dll");
+  }
   while (texts.size() < 3000) {
     std::string text = pick(2) == 0 ? names[pick(names.size())] : "";
     for (size_t count = pick(7); count > 0; --count) {
