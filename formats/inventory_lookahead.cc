@@ -60,7 +60,7 @@ bool Within(const InventoryLookahead::Folder* folder, const InventoryLookahead::
 
 InventoryLookahead::InventoryLookahead(ListingContext& ctx, std::string root, bool recursive,
                                        int workers)
-    : ctx_(ctx), root_(std::move(root)), recursive_(recursive) {
+    : ctx_(ctx), root_(std::move(root)), recursive_(recursive), ahead_(workers > 0) {
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -68,8 +68,6 @@ InventoryLookahead::~InventoryLookahead() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     closing_ = true;
-    for (const std::shared_ptr<Job>& job : pending_) job->state = Job::State::kDropped;
-    pending_.clear();
   }
   work_ready_.notify_all();
   for (std::thread& t : workers_) t.join();
@@ -85,28 +83,80 @@ std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::List(
   return folder;
 }
 
+void InventoryLookahead::ListAhead() {
+  if (!ahead_ || !recursive_ || stack_.empty()) return;
+  Frame& top = stack_.back();
+  const Folder& folder = *top.folder;
+  std::vector<std::shared_ptr<Listing>> queued;
+  top.read_ahead = std::max(top.read_ahead, top.next);
+  while (listings_ahead_ < kAheadListings && top.read_ahead < folder.entries.size()) {
+    const size_t index = top.read_ahead++;
+    const DirEntry& entry = folder.entries[index];
+    if (!entry.is_directory() || entry.name == "." || entry.name == "..") continue;
+    auto listing = std::make_shared<Listing>();
+    listing->path = folder.path + entry.name + "\\";
+    listing->parent = top.folder;
+    listing->index = index;
+    top.ahead.push_back(listing);
+    ++listings_ahead_;
+    queued.push_back(std::move(listing));
+  }
+  if (queued.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    listings_.insert(listings_.end(), queued.begin(), queued.end());
+  }
+  work_ready_.notify_all();
+}
+
+std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::AwaitListing(
+    Listing& listing) {
+  int state = kPending;
+  if (listing.state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
+    listing.folder = List(listing.path, listing.parent);
+    Finish(listing.state);
+  } else {
+    while ((state = listing.state.load(std::memory_order_acquire)) != kDone) {
+      listing.state.wait(state, std::memory_order_acquire);
+    }
+  }
+  return listing.folder;
+}
+
 bool InventoryLookahead::Step() {
   if (!started_) {
     started_ = true;
     std::shared_ptr<const Folder> root = List(root_, nullptr);
     items_.push_back(Item{root, nullptr});
     ++folders_ahead_;
-    stack_.push_back(Frame{root, 0});
+    stack_.push_back(Frame{root, 0, 0, {}});
+    ListAhead();
     return true;
   }
   while (!stack_.empty() && stack_.back().next == stack_.back().folder->entries.size()) {
     stack_.pop_back();
+    ListAhead();
   }
   if (stack_.empty()) return false;
   Frame& top = stack_.back();
   const std::shared_ptr<const Folder> folder = top.folder;
-  const DirEntry& entry = folder->entries[top.next++];
+  const size_t index = top.next++;
+  const DirEntry& entry = folder->entries[index];
   if (entry.is_directory()) {
     if (recursive_ && entry.name != "." && entry.name != "..") {
-      std::shared_ptr<const Folder> sub = List(folder->path + entry.name + "\\", folder);
+      std::shared_ptr<const Folder> sub;
+      if (!top.ahead.empty() && top.ahead.front()->index == index) {
+        const std::shared_ptr<Listing> listing = std::move(top.ahead.front());
+        top.ahead.pop_front();
+        --listings_ahead_;
+        sub = AwaitListing(*listing);
+      } else {
+        sub = List(folder->path + entry.name + "\\", folder);
+      }
       items_.push_back(Item{sub, nullptr});
       ++folders_ahead_;
-      stack_.push_back(Frame{std::move(sub), 0});
+      stack_.push_back(Frame{std::move(sub), 0, 0, {}});
+      ListAhead();
     }
     return true;
   }
@@ -120,22 +170,29 @@ bool InventoryLookahead::Step() {
   job->md5 = ctx_.settings.Get(Option::kMd5);
   items_.push_back(Item{folder, job});
   ++files_ahead_;
-  if (!workers_.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      pending_.push_back(job);
-    }
-    work_ready_.notify_one();
-  }
+  if (ahead_) batch_.push_back(std::move(job));
   return true;
 }
 
 void InventoryLookahead::Fill() {
-  const bool ahead = !workers_.empty();
+  // With workers the look-ahead is topped up once half of it has been
+  // taken, and the new files are handed over together: a worker sleeps and
+  // wakes once per batch, not once per file.
+  if (!items_.empty() &&
+      (!ahead_ || files_ahead_ > kAheadFiles / 2 || folders_ahead_ > kAheadFolders / 2)) {
+    return;
+  }
   while (items_.empty() ||
-         (ahead && files_ahead_ < kAheadFiles && folders_ahead_ < kAheadFolders)) {
+         (ahead_ && files_ahead_ < kAheadFiles && folders_ahead_ < kAheadFolders)) {
     if (!Step()) break;
   }
+  if (batch_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_.insert(pending_.end(), batch_.begin(), batch_.end());
+  }
+  batch_.clear();
+  work_ready_.notify_all();
 }
 
 std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::TakeFolder() {
@@ -148,6 +205,11 @@ std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::TakeFolder
   return std::move(item.folder);
 }
 
+bool InventoryLookahead::Small(const Job& job) {
+  constexpr uint64_t kSmallFile = 256 * 1024;
+  return !job.md5 || job.entry->size <= kSmallFile;
+}
+
 void InventoryLookahead::Run(Job& job) {
   try {
     job.row = FileRow(ctx_.platform, job.entry->name, job.folder->path, job.date, job.md5);
@@ -156,20 +218,67 @@ void InventoryLookahead::Run(Job& job) {
   }
 }
 
-void InventoryLookahead::Work() {
-  std::unique_lock<std::mutex> lock(mu_);
-  while (true) {
-    work_ready_.wait(lock, [this] { return closing_ || !pending_.empty(); });
-    if (closing_) return;
-    std::shared_ptr<Job> job = std::move(pending_.front());
+void InventoryLookahead::Finish(std::atomic<int>& state) {
+  state.store(kDone, std::memory_order_release);
+  state.notify_all();
+}
+
+bool InventoryLookahead::Claim(Job& job) {
+  int state = kPending;
+  if (!job.state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) return false;
+  Run(job);
+  Finish(job.state);
+  return true;
+}
+
+std::shared_ptr<InventoryLookahead::Job> InventoryLookahead::NextSmallJob() {
+  std::lock_guard<std::mutex> lock(mu_);
+  while (!pending_.empty() && pending_.front()->state.load(std::memory_order_relaxed) != kPending) {
     pending_.pop_front();
-    if (job->state != Job::State::kPending) continue;
-    job->state = Job::State::kRunning;
-    lock.unlock();
-    Run(*job);
-    lock.lock();
-    job->state = Job::State::kDone;
-    job_done_.notify_all();
+  }
+  if (pending_.empty() || !Small(*pending_.front())) return nullptr;
+  std::shared_ptr<Job> job = std::move(pending_.front());
+  pending_.pop_front();
+  return job;
+}
+
+void InventoryLookahead::Work() {
+  // Small files are taken a few at a time, to lock the queue less often;
+  // a big one alone, so that the others are not held up behind it.
+  constexpr size_t kTakenAtOnce = 8;
+  std::vector<std::shared_ptr<Job>> jobs;
+  while (true) {
+    std::shared_ptr<Listing> listing;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      work_ready_.wait(lock,
+                       [this] { return closing_ || !listings_.empty() || !pending_.empty(); });
+      if (closing_) return;
+      // Listings first: the walk, and with it every later file, waits for them.
+      if (!listings_.empty()) {
+        listing = std::move(listings_.front());
+        listings_.pop_front();
+      } else {
+        while (!pending_.empty() && jobs.size() < kTakenAtOnce) {
+          jobs.push_back(std::move(pending_.front()));
+          pending_.pop_front();
+          if (!Small(*jobs.back())) break;
+        }
+      }
+    }
+    if (listing != nullptr) {
+      int state = kPending;
+      if (listing->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
+        listing->folder = List(listing->path, listing->parent);
+        Finish(listing->state);
+      }
+      continue;
+    }
+    for (const std::shared_ptr<Job>& job : jobs) {
+      if (closing_) break;
+      (void)Claim(*job);
+    }
+    jobs.clear();
   }
 }
 
@@ -180,20 +289,19 @@ std::string InventoryLookahead::TakeRow() {
   --files_ahead_;
   Fill();  // keeps the workers busy while this row is waited for
   Job& job = *item.job;
-  if (workers_.empty()) {
-    Run(job);
-  } else {
-    std::unique_lock<std::mutex> lock(mu_);
-    if (job.state == Job::State::kPending) {
-      // No worker has come to it yet: this thread reads it itself rather
-      // than wait for the files ahead of it.
-      job.state = Job::State::kRunning;
-      lock.unlock();
-      Run(job);
-      lock.lock();
-      job.state = Job::State::kDone;
-    } else {
-      job_done_.wait(lock, [&] { return job.state == Job::State::kDone; });
+  // A row no worker has begun is read here rather than waited for; while a
+  // worker reads it, this thread reads the next small file waiting rather
+  // than sleep. Big files are left to the workers so that messages and Stop
+  // never wait for a long read.
+  if (!Claim(job)) {
+    int state;
+    while ((state = job.state.load(std::memory_order_acquire)) != kDone) {
+      const std::shared_ptr<Job> other = NextSmallJob();
+      if (other == nullptr) {
+        job.state.wait(state, std::memory_order_acquire);
+      } else {
+        (void)Claim(*other);
+      }
     }
   }
   if (job.error) std::rethrow_exception(job.error);
@@ -201,22 +309,27 @@ std::string InventoryLookahead::TakeRow() {
 }
 
 void InventoryLookahead::Abandon(const Folder& folder) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    while (!items_.empty() && Within(items_.front().folder.get(), folder)) {
-      Item& item = items_.front();
-      if (item.job) {
-        if (item.job->state == Job::State::kPending) item.job->state = Job::State::kDropped;
-        --files_ahead_;
-      } else {
-        --folders_ahead_;
-      }
-      items_.pop_front();
+  auto drop = [](std::atomic<int>& state) {
+    int pending = kPending;
+    state.compare_exchange_strong(pending, kDropped);
+  };
+  while (!items_.empty() && Within(items_.front().folder.get(), folder)) {
+    Item& item = items_.front();
+    if (item.job) {
+      drop(item.job->state);
+      --files_ahead_;
+    } else {
+      --folders_ahead_;
     }
+    items_.pop_front();
   }
   const auto inside = std::find_if(stack_.begin(), stack_.end(), [&](const Frame& frame) {
     return Within(frame.folder.get(), folder);
   });
+  for (auto frame = inside; frame != stack_.end(); ++frame) {
+    for (const std::shared_ptr<Listing>& listing : frame->ahead) drop(listing->state);
+    listings_ahead_ -= frame->ahead.size();
+  }
   stack_.erase(inside, stack_.end());
 }
 

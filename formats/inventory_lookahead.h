@@ -1,20 +1,29 @@
-// The look-ahead of a file inventory. Reading and digesting the files is
+// The look-ahead of a file inventory. Reading the folders and the files is
 // most of an inventory's time, so while the listing goes through a folder
 // the look-ahead walks on ahead of it, in the same depth-first order, and a
-// small pool of threads opens, reads and digests the files it meets. The
-// listing then takes each folder's entries and each file's row in turn,
-// usually ready, and does everything the user can see (rows, hooks, pump
-// points, messages) on its own thread exactly as without the look-ahead.
+// small pool of threads lists the subfolders the walk will come to and
+// opens, reads and digests the files it meets. The listing then takes each
+// folder's entries and each file's row in turn, usually ready, and does
+// everything the user can see (rows, hooks, pump points, messages) on its
+// own thread exactly as without the look-ahead.
+//
+// The listing's thread is not idle meanwhile: a row not yet begun it reads
+// itself, and while a worker reads the row it waits for it reads the next
+// small file waiting. Files and listings go to the workers in batches and
+// each piece of work is claimed by an atomic state, so that in a tree of
+// small files the threads seldom sleep and wake.
 //
 // With no worker threads the look-ahead runs in step with the listing: each
 // folder is read and each row computed when the listing asks for it.
 //
-// Memory stays bounded whatever the tree: at most kAheadFiles files and
-// kAheadFolders folder listings are held ahead of the listing.
+// Memory stays bounded whatever the tree: at most kAheadFiles files,
+// kAheadFolders folder listings and kAheadListings subfolder listings read
+// before the walk came to them are held ahead of the listing.
 
 #ifndef KVINTA_FORMATS_INVENTORY_LOOKAHEAD_H_
 #define KVINTA_FORMATS_INVENTORY_LOOKAHEAD_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -46,14 +55,15 @@ class InventoryLookahead {
     std::shared_ptr<const Folder> parent;
   };
 
-  static constexpr size_t kAheadFiles = 128;
+  static constexpr size_t kAheadFiles = 256;
   static constexpr size_t kAheadFolders = 64;
+  static constexpr size_t kAheadListings = 16;
 
   // Walks root (ending in a backslash) and, when recursive, its subfolders.
-  // workers: threads that read files, 0 for none (see
+  // workers: threads that read folders and files, 0 for none (see
   // ListingContext::listing_workers).
   InventoryLookahead(ListingContext& ctx, std::string root, bool recursive, int workers);
-  // Waits for the files being read; the rest is dropped.
+  // Waits for the work begun; the rest is dropped.
   ~InventoryLookahead();
   InventoryLookahead(const InventoryLookahead&) = delete;
   InventoryLookahead& operator=(const InventoryLookahead&) = delete;
@@ -68,15 +78,25 @@ class InventoryLookahead {
   void Abandon(const Folder& folder);
 
  private:
-  struct Job {
-    enum class State { kPending, kRunning, kDone, kDropped };
+  // The life of a piece of work: whoever moves it from pending to running
+  // does it; dropped work is done by nobody.
+  enum State : int { kPending, kRunning, kDone, kDropped };
+
+  struct Job {  // one file's row
     std::shared_ptr<const Folder> folder;
     const DirEntry* entry = nullptr;  // within folder->entries
     std::string date;
     bool md5 = false;
-    State state = State::kPending;
+    std::atomic<int> state{kPending};
     std::string row;
     std::exception_ptr error;
+  };
+  struct Listing {  // a subfolder listed before the walk comes to it
+    std::string path;
+    std::shared_ptr<const Folder> parent;
+    size_t index = 0;  // of its entry in parent->entries
+    std::atomic<int> state{kPending};
+    std::shared_ptr<const Folder> folder;  // once done
   };
   // One step of the walk: a folder's listing or a file.
   struct Item {
@@ -85,32 +105,49 @@ class InventoryLookahead {
   };
   struct Frame {
     std::shared_ptr<const Folder> folder;
-    size_t next = 0;
+    size_t next = 0;                             // the entry the walk comes to next
+    size_t read_ahead = 0;                       // the entry to look at for listing ahead
+    std::deque<std::shared_ptr<Listing>> ahead;  // its subfolders being listed ahead
   };
 
-  // Walks on until the next item exists and, with workers, until the
-  // look-ahead is full.
+  // Walks on until the next item exists and, with workers, tops the
+  // look-ahead up once half of it has been taken.
   void Fill();
   // One entry of the walk; false once the walk is over.
   bool Step();
   std::shared_ptr<const Folder> List(std::string path, std::shared_ptr<const Folder> parent);
+  // Hands the top frame's next subfolders to the workers for listing.
+  void ListAhead();
+  std::shared_ptr<const Folder> AwaitListing(Listing& listing);
+  // Does the job if nobody has begun it; true when this call did it.
+  bool Claim(Job& job);
+  static void Finish(std::atomic<int>& state);
   void Run(Job& job);
+  // True when the job is quick enough for the listing's own thread to
+  // take it on while it waits for another.
+  static bool Small(const Job& job);
+  // The first job waiting that the listing's thread may take on; null when
+  // there is none.
+  std::shared_ptr<Job> NextSmallJob();
   void Work();
 
   ListingContext& ctx_;
   const std::string root_;
   const bool recursive_;
+  const bool ahead_;  // there are workers
   bool started_ = false;
   std::vector<Frame> stack_;
   std::deque<Item> items_;
   size_t files_ahead_ = 0;
   size_t folders_ahead_ = 0;
+  size_t listings_ahead_ = 0;
+  std::vector<std::shared_ptr<Job>> batch_;  // stepped to, not yet handed to the workers
 
-  std::mutex mu_;
+  std::mutex mu_;  // guards the two queues
   std::condition_variable work_ready_;
-  std::condition_variable job_done_;
-  std::deque<std::shared_ptr<Job>> pending_;  // guarded by mu_, as every Job's state
-  bool closing_ = false;
+  std::deque<std::shared_ptr<Job>> pending_;
+  std::deque<std::shared_ptr<Listing>> listings_;
+  std::atomic<bool> closing_{false};
   std::vector<std::thread> workers_;
 };
 

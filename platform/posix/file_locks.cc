@@ -29,11 +29,12 @@ void FileLocks::Lease::Release() {
 }
 
 Status FileLocks::Open(const std::string& key, ShareMode share, Lease* lease) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Entry& e = entries_[key];
+  Shard& shard = ShardOf(key);
+  std::lock_guard<std::mutex> lock(shard.mu);
+  Entry& e = shard.entries[key];
   const bool refused = share == ShareMode::kExclusive ? !e.empty() : e.exclusive > 0;
   if (refused) {
-    if (e.empty()) entries_.erase(key);
+    if (e.empty()) shard.entries.erase(key);
     return StatusFromSystemError(win_error::kSharingViolation);
   }
   const Holder holder = share == ShareMode::kExclusive ? Holder::kExclusive : Holder::kShared;
@@ -43,31 +44,35 @@ Status FileLocks::Open(const std::string& key, ShareMode share, Lease* lease) {
 }
 
 FileLocks::Lease FileLocks::HoldForeign(const std::string& key) {
-  std::lock_guard<std::mutex> lock(mu_);
-  entries_[key].foreign++;
+  Shard& shard = ShardOf(key);
+  std::lock_guard<std::mutex> lock(shard.mu);
+  shard.entries[key].foreign++;
   return Lease(this, key, Holder::kForeign);
 }
 
 Status FileLocks::CheckUnused(const std::string& key) {
-  std::lock_guard<std::mutex> lock(mu_);
-  auto it = entries_.find(key);
-  if (it == entries_.end() || it->second.empty()) return Status::OK();
+  Shard& shard = ShardOf(key);
+  std::lock_guard<std::mutex> lock(shard.mu);
+  auto it = shard.entries.find(key);
+  if (it == shard.entries.end() || it->second.empty()) return Status::OK();
   return StatusFromSystemError(win_error::kSharingViolation);
 }
 
 bool FileLocks::AnyOpenUnder(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(mu_);
-  for (auto it = entries_.lower_bound(folder); it != entries_.end(); ++it) {
-    if (it->first.compare(0, folder.size(), folder) != 0) break;
-    if (HostPathWithin(it->first, folder) && !it->second.empty()) return true;
+  for (Shard& shard : shards_) {
+    std::lock_guard<std::mutex> lock(shard.mu);
+    for (const auto& [key, entry] : shard.entries) {
+      if (HostPathWithin(key, folder) && !entry.empty()) return true;
+    }
   }
   return false;
 }
 
 void FileLocks::Close(const std::string& key, Holder holder) {
-  std::lock_guard<std::mutex> lock(mu_);
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return;
+  Shard& shard = ShardOf(key);
+  std::lock_guard<std::mutex> lock(shard.mu);
+  auto it = shard.entries.find(key);
+  if (it == shard.entries.end()) return;
   Entry& e = it->second;
   switch (holder) {
     case Holder::kShared:
@@ -80,7 +85,7 @@ void FileLocks::Close(const std::string& key, Holder holder) {
       --e.foreign;
       break;
   }
-  if (e.empty()) entries_.erase(it);
+  if (e.empty()) shard.entries.erase(it);
 }
 
 }  // namespace kv

@@ -10,9 +10,11 @@
 #ifndef KVINTA_PLATFORM_POSIX_FILE_LOCKS_H_
 #define KVINTA_PLATFORM_POSIX_FILE_LOCKS_H_
 
-#include <map>
+#include <array>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/status.h"
@@ -75,10 +77,19 @@ class FileLocks {
     int foreign = 0;
     bool empty() const { return shared == 0 && exclusive == 0 && foreign == 0; }
   };
+  // The reading threads of an inventory open and close files all the time:
+  // the table is split by key so that they seldom wait for each other.
+  struct Shard {
+    std::mutex mu;
+    std::unordered_map<std::string, Entry> entries;
+  };
+  static constexpr size_t kShards = 32;
+  Shard& ShardOf(const std::string& key) {
+    return shards_[std::hash<std::string>{}(key) % kShards];
+  }
   void Close(const std::string& key, Holder holder);
 
-  std::mutex mu_;
-  std::map<std::string, Entry> entries_;
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace kv
