@@ -14,7 +14,7 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: kvinta-shell [--machine DIR] [--temp DIR] [--cwd WINPATH] [--detach] -- "
+    "usage: kvinta-shell [--machine DIR] [--temp DIR] [--cwd WINPATH] -- "
     "\"COMMAND LINE\"\n";
 
 // A redirection target: a host file opened for writing, closed with the sink.
@@ -103,9 +103,7 @@ bool ParseShellOptions(const std::vector<std::string>& args, ShellOptions* optio
                          : arg == "--temp"  ? &options->temp_dir
                          : arg == "--cwd"   ? &options->cwd
                                             : nullptr;
-    if (arg == "--detach") {
-      options->detach = true;
-    } else if (value != nullptr && i + 1 < args.size()) {
+    if (value != nullptr && i + 1 < args.size()) {
       *value = args[++i];
     } else {
       *error = value != nullptr ? arg + " needs a value" : "unknown option " + arg;
@@ -148,14 +146,6 @@ int ShellMain(int argc, char** argv) {
     err.Write("kvinta-shell: " + error + "\n");
     err.Write(kUsage);
     return 2;
-  }
-  if (options.detach) {
-    // The starting process reaps this one at once; the command runs on in
-    // a child of its own, which nobody waits for (as WinExec leaves it).
-    pid_t pid = ::fork();
-    if (pid < 0) return 1;
-    if (pid > 0) return 0;
-    ::setsid();
   }
   MachineOptions machine_options;
   machine_options.profile_dir = options.machine_dir;

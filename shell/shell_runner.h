@@ -13,12 +13,11 @@
 
 namespace kv {
 
-// kvinta-shell [--machine DIR] [--temp DIR] [--cwd WINPATH] [--detach] -- "COMMAND LINE"
+// kvinta-shell [--machine DIR] [--temp DIR] [--cwd WINPATH] -- "COMMAND LINE"
 struct ShellOptions {
   std::string machine_dir;  // the machine profile; empty: the host itself
   std::string temp_dir;     // host folder of the machine's temporary folder
   std::string cwd;          // Windows path; empty: the machine's own current folder
-  bool detach = false;      // leave the starting process at once, run in a child
   std::string command_line;
 };
 
@@ -36,7 +35,7 @@ bool ParseShellOptions(const std::vector<std::string>& args, ShellOptions* optio
 int RunCommandLine(ShellEnvironment& env, std::string_view command_line, OutputSink& out,
                    OutputSink& err);
 
-// The whole of kvinta-shell: parses argv, detaches when asked, opens the
+// The whole of kvinta-shell: parses argv, opens the
 // machine, runs the command line with the shell's standard output and
 // error, and returns the exit status (2 for bad arguments).
 int ShellMain(int argc, char** argv);

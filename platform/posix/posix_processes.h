@@ -26,11 +26,10 @@ class PosixProcesses : public Processes {
 
   explicit PosixProcesses(Launch launch);
 
-  // Starts kvinta-shell --detach in a session of its own with standard
-  // input, output and error on /dev/null. The started process forks the
-  // real worker and ends at once; it is reaped here, so no zombie remains
-  // and nothing waits for the command. IOError when the shell cannot be
-  // started or rejects its arguments.
+  // Starts kvinta-shell in a session of its own with standard input, output
+  // and error on /dev/null, as a child of a process that ends at once: no
+  // zombie remains and nothing waits for the command. IOError when the
+  // shell is missing or cannot be run.
   Status StartHidden(const std::string& command_line) override;
   // Runs kvinta-shell the same way but waits for it; *exit_code receives
   // its exit status (128 + the signal number when a signal ended it).
@@ -41,9 +40,9 @@ class PosixProcesses : public Processes {
   const std::string& shell_path() const { return launch_.shell_path; }
 
  private:
-  std::vector<std::string> ShellArguments(const std::string& command_line, bool detach) const;
+  std::vector<std::string> ShellArguments(const std::string& command_line) const;
   // Starts the shell and waits for that process; *status is waitpid's.
-  Status SpawnAndWait(const std::vector<std::string>& args, bool new_session, int* status);
+  Status SpawnAndWait(const std::vector<std::string>& args, int* status);
 
   Launch launch_;
 };

@@ -292,12 +292,11 @@ TEST(ShellOptions, ParsesTheShellsArguments) {
   ShellOptions options;
   std::string error;
   ASSERT_TRUE(ParseShellOptions(
-      {"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--detach", "--", "cmd /c set"},
+      {"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--", "cmd /c set"},
       &options, &error));
   EXPECT_EQ(options.machine_dir, "/m");
   EXPECT_EQ(options.temp_dir, "/t");
   EXPECT_EQ(options.cwd, R"(C:\W)");
-  EXPECT_TRUE(options.detach);
   EXPECT_EQ(options.command_line, "cmd /c set");
 
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"cmd /c set"},
