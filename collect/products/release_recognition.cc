@@ -16,9 +16,9 @@ constexpr ReleasePair kMendrelReleases[] = {
 bool NamesTableFile(Text& text, std::span<const ReleasePair> table, std::string_view name) {
   std::string_view last;
   for (const ReleasePair& pair : table) {
-    if (pair.file == last) continue;
+    if (pair.file.size() != name.size() || pair.file == last) continue;
     last = pair.file;
-    if (pair.file.size() == name.size() && text.EqualNoCase(pair.file, name)) return true;
+    if (text.EqualNoCase(pair.file, name)) return true;
   }
   return false;
 }

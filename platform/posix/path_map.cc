@@ -216,15 +216,23 @@ bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, Mapped
   }
   // The folders remembered are normalised, so a folder written otherwise is
   // simply not found.
-  ResolvedDir dir;
-  if (!ResolvedFolder(path.substr(0, slash), &dir) || dir.temp_ancestor) return false;
-  std::string host = dir.host;
+  std::string host;
+  bool in_temp = false;
+  {
+    std::lock_guard<std::mutex> lock(folders_mu_);
+    const auto it = folders_.find(path.substr(0, slash));
+    if (it == folders_.end() || it->second.temp_ancestor) return false;
+    const ResolvedDir& dir = it->second;
+    host.reserve(dir.host.size() + name.size() + 1);
+    host = dir.host;
+    in_temp = dir.in_temp;
+  }
   if (host.empty() || host.back() != '/') host += '/';
   host += name;
   if (check_last && !Exists(host)) return false;
   MappedPath m;
   m.windows = std::string(path);
-  m.writable = Writable(host, dir.in_temp);
+  m.writable = Writable(host, in_temp);
   m.host = std::move(host);
   m.last_unchecked = !check_last;
   *out = std::move(m);

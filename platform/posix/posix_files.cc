@@ -260,7 +260,7 @@ Status PosixFiles::CreateDirectory(const std::string& path) {
     return StatusFromSystemError(win_error::kAlreadyExists);
   }
   if (!m.writable) return Denied();
-  paths_.ForgetResolvedFolders();
+  ForgetFolders();
   if (::mkdir(m.host.c_str(), 0777) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return StatusFromSystemError(win_error::kPathNotFound);
     return StatusFromErrno(errno);
@@ -287,7 +287,7 @@ Status PosixFiles::RemoveDirectory(const std::string& path) {
   if (!StatHost(m.host, &st)) return Missing(m);
   if (!S_ISDIR(st.st_mode)) return StatusFromSystemError(win_error::kDirectory);
   if (!m.writable || m.drive_root) return Denied();
-  paths_.ForgetResolvedFolders();
+  ForgetFolders();
   if (::rmdir(m.host.c_str()) != 0) return StatusFromErrno(errno);
   return Status::OK();
 }
@@ -317,7 +317,7 @@ bool PosixFiles::DeleteTreeHost(const std::string& host) {
 bool PosixFiles::DeleteTree(const std::string& path) {
   MappedPath m;
   if (!Map(path, &m).ok() || !m.writable || m.drive_root) return false;
-  paths_.ForgetResolvedFolders();
+  ForgetFolders();
   return DeleteTreeHost(m.host);
 }
 
@@ -393,7 +393,7 @@ bool PosixFiles::ShellCopy(const std::string& source, const std::string& target)
   if (!S_ISDIR(st.st_mode)) return CopyHostFile(from.host, to).ok();
   // A folder is copied with everything in it.
   if (!to.writable) return false;
-  paths_.ForgetResolvedFolders();
+  ForgetFolders();
   if (!IsHostDirectory(to.host) && ::mkdir(to.host.c_str(), 0777) != 0) return false;
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(from.host.c_str())) {
@@ -455,7 +455,8 @@ Status PosixFiles::ListDirectory(const std::string& folder, std::vector<DirEntry
     entries->push_back(std::move(dot));
     entries->push_back(std::move(dotdot));
   }
-  entries->insert(entries->end(), found.begin(), found.end());
+  entries->insert(entries->end(), std::make_move_iterator(found.begin()),
+                  std::make_move_iterator(found.end()));
   return Status::OK();
 }
 
@@ -477,10 +478,17 @@ Status PosixFiles::FindFile(const std::string& path, DirEntry* entry) {
   return Missing(m);
 }
 
+void PosixFiles::ForgetFolders() {
+  paths_.ForgetResolvedFolders();
+  folder_handles_.Forget();
+}
+
 Status PosixFiles::OpenHostFile(const std::string& path, ShareMode share, MappedPath* m, int* fd,
                                 FileLocks::Lease* lease, uint64_t* size) {
+  // An absolute path needs no current folder.
+  const bool absolute = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
   std::string current;
-  {
+  if (!absolute) {
     std::lock_guard<std::mutex> lock(mu_);
     current = current_;
   }
@@ -489,7 +497,7 @@ Status PosixFiles::OpenHostFile(const std::string& path, ShareMode share, Mapped
   // looks at it to tell the cases apart in the order Windows reports them:
   // missing, a folder, in use, no access.
   if (Status s = paths_.Map(path, current, m, false); !s.ok()) return s;
-  int opened = ::open(m->host.c_str(), O_RDONLY | O_CLOEXEC);
+  int opened = folder_handles_.Open(m->host, O_RDONLY | O_CLOEXEC);
   if (opened < 0 && m->last_unchecked) {
     if (Status s = paths_.Map(path, current, m); !s.ok()) return s;
     opened = ::open(m->host.c_str(), O_RDONLY | O_CLOEXEC);

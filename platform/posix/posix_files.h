@@ -22,6 +22,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/file_locks.h"
+#include "platform/posix/folder_handles.h"
 #include "platform/posix/path_map.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/profile_file_dates.h"
@@ -101,11 +102,15 @@ class PosixFiles : public Files {
   Status OpenHostFile(const std::string& path, ShareMode share, MappedPath* m, int* fd,
                       FileLocks::Lease* lease, uint64_t* size);
   Status CopyHostFile(const std::string& source_host, const MappedPath& target);
+  // Drops what is known about folders (their resolved case, open handles)
+  // after the program created, removed, copied or renamed any.
+  void ForgetFolders();
 
   const PathMap& paths_;
   FileLocks& locks_;
   FilesConfig config_;
   DriveTable drives_;
+  FolderHandles folder_handles_;
   std::mutex mu_;  // guards current_ and shell_requests_
   std::string current_;
   std::vector<std::string> shell_requests_;

@@ -1,0 +1,50 @@
+// Open handles on the host folders files were last opened in. A walk over
+// a tree opens every file of a folder; opening each relative to a handle on
+// its folder makes the host look up the file's own name only, not every
+// folder of its path again. Thread-safe.
+
+#ifndef KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
+#define KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+class FolderHandles {
+ public:
+  FolderHandles() = default;
+  FolderHandles(const FolderHandles&) = delete;
+  FolderHandles& operator=(const FolderHandles&) = delete;
+
+  // open(2) of the absolute host path with flags, through a handle on its
+  // folder; -1 with errno set on failure, as open(2).
+  int Open(const std::string& host_path, int flags);
+  // Closes every handle. Called whenever folders are created, removed or
+  // renamed, since a handle keeps the folder it was opened on.
+  void Forget();
+
+ private:
+  struct Handle {
+    explicit Handle(int fd) : fd(fd) {}
+    ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    const int fd;
+  };
+  // A walk needs the folder it is in and a few around it.
+  static constexpr size_t kKept = 8;
+  // The handle on folder, opening it when it is not kept; null on failure.
+  std::shared_ptr<const Handle> HandleOf(std::string_view folder);
+
+  std::mutex mu_;
+  std::vector<std::pair<std::string, std::shared_ptr<const Handle>>> kept_;  // newest last
+};
+
+}  // namespace kv
+
+#endif  // KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
