@@ -4,21 +4,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <iterator>
+
 namespace kv {
 
 FolderHandles::Handle::~Handle() { ::close(fd); }
 
 std::shared_ptr<const FolderHandles::Handle> FolderHandles::HandleOf(std::string_view folder) {
+  const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
-      if (it->first == folder) return it->second;
+      if (it->first != folder) continue;
+      if (now - it->second->opened < kTrusted) return it->second;
+      kept_.erase(std::next(it).base());
+      break;
     }
   }
   const std::string path(folder);
   const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  auto handle = std::make_shared<const Handle>(fd);
+  auto handle = std::make_shared<const Handle>(fd, now);
   std::lock_guard<std::mutex> lock(mu_);
   if (kept_.size() == kKept) kept_.erase(kept_.begin());
   kept_.emplace_back(path, handle);

@@ -1,11 +1,15 @@
 // Open handles on the host folders files were last opened in. A walk over
 // a tree opens every file of a folder; opening each relative to a handle on
 // its folder makes the host look up the file's own name only, not every
-// folder of its path again. Thread-safe.
+// folder of its path again. A handle keeps the folder it was opened on even
+// when that is renamed on the host behind the program's back, so it is
+// trusted only briefly, as long as a walk takes over one folder's files.
+// Thread-safe.
 
 #ifndef KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
 #define KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,14 +34,16 @@ class FolderHandles {
 
  private:
   struct Handle {
-    explicit Handle(int fd) : fd(fd) {}
+    Handle(int fd, std::chrono::steady_clock::time_point opened) : fd(fd), opened(opened) {}
     ~Handle();
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     const int fd;
+    const std::chrono::steady_clock::time_point opened;
   };
   // A walk needs the folder it is in and a few around it.
   static constexpr size_t kKept = 8;
+  static constexpr std::chrono::milliseconds kTrusted{250};
   // The handle on folder, opening it when it is not kept; null on failure.
   std::shared_ptr<const Handle> HandleOf(std::string_view folder);
 

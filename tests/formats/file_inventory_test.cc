@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/collect_context.h"
+#include "formats/file_facts.h"
+#include "formats/inventory_lookahead.h"
+#include "formats/md5.h"
 #include "log/event_log.h"
 #include "log/run_summary.h"
 #include "log/text_list.h"
@@ -51,11 +54,16 @@ class FailingRead : public ReadableFile {
   std::unique_ptr<ReadableFile> file_;
 };
 
-// Files whose digest fails (flaky) and files nobody may open (denied).
-// Read from several threads at once while a listing runs; set beforehand.
+// Files whose digest fails (flaky), files nobody may open (denied) and
+// folders nobody may list (unlistable). Read from several threads at once
+// while a listing runs; set beforehand.
 class FlakyFiles : public FilesWrapper {
  public:
   using FilesWrapper::FilesWrapper;
+  Status ListDirectory(const std::string& folder, std::vector<DirEntry>* entries) override {
+    if (unlistable.count(folder) != 0) return Status::AccessDenied("Отказано в доступе.");
+    return FilesWrapper::ListDirectory(folder, entries);
+  }
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override {
     if (denied.count(path) != 0) return Status::AccessDenied("Отказано в доступе.");
@@ -69,6 +77,7 @@ class FlakyFiles : public FilesWrapper {
   }
   std::string flaky;
   std::set<std::string> denied;
+  std::set<std::string> unlistable;
 };
 
 // Records message boxes; optionally stops the run once the copy buffer holds
@@ -302,6 +311,15 @@ TEST_F(FileInventoryTest, ReadingThreadsListExactlyAsOneThread) {
   }
   for (int f = 0; f < 10; ++f) add("C:\\Big\\D2\\Deep\\g" + std::to_string(f) + ".txt", f);
   builder_.Folder("C:\\Big\\D4\\Empty");
+  // More subfolders than are listed ahead at once, some below the folder
+  // whose listing ends early, one that cannot be listed.
+  for (int s = 0; s < 20; ++s) {
+    const std::string sub =
+        "C:\\Big\\D" + std::to_string(s % 2 == 0 ? 3 : 5) + "\\S" + std::to_string(s) + "\\";
+    add(sub + "h.dll", s);
+    add(sub + "Inner\\i.dll", s + 1);
+  }
+  files_->unlistable.insert("C:\\Big\\D5\\S7\\");
   files_->flaky = "C:\\Big\\D3\\f20.dll";
 
   struct Listing {
@@ -334,8 +352,11 @@ TEST_F(FileInventoryTest, ReadingThreadsListExactlyAsOneThread) {
         EXPECT_GE(one.lines.size(), stop_at);
         EXPECT_LE(one.lines.size(), stop_at + 1);
       } else {
-        // The digest of D3\f20.dll fails after 13 of D3's 30 rows.
-        EXPECT_EQ(one.lines.size(), md5 ? 1u + 190u - 17u : 1u + 190u);
+        // 190 files in D0..D5, 40 in the S folders less the two of the
+        // folder that cannot be listed; the digest of D3\f20.dll fails
+        // after 13 of D3's 30 rows, which drops its last 17 files and its
+        // ten S folders listed after them.
+        EXPECT_EQ(one.lines.size(), md5 ? 1u + 228u - 17u - 20u : 1u + 228u);
         EXPECT_EQ(one.errors.size(), md5 ? 1u : 0u);
       }
       const std::string joined = ::testing::PrintToString(one.lines);
@@ -344,6 +365,38 @@ TEST_F(FileInventoryTest, ReadingThreadsListExactlyAsOneThread) {
       EXPECT_NE(joined.find("\\t1.2.3.14\\t"), std::string::npos);
     }
   }
+}
+
+// A row takes size, digest and version from one open where the machine
+// reads the version through it: the same facts FileSizeOf, Md5OfFile and
+// FileVersionText give one by one, also for a file another process holds
+// open (no exclusive open, but its version is read by name).
+TEST(FileRowTest, AgreesWithTheFactsReadOneByOne) {
+  kvtest::MachineBuilder builder;
+  builder.File("C:\\F\\app.exe", kvtest::BuildPeImage({.major = 9, .build = 77}))
+      .File("C:\\F\\Held.dll", kvtest::BuildPeImage({.minor = 5}))
+      .File("C:\\F\\notes.txt", "MZ but no more")
+      .File("C:\\F\\empty.bin", "");
+  auto machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  Platform& p = machine->platform();
+  auto held = machine->HoldOpen("C:\\F\\Held.dll");
+  for (const char* name : {"app.exe", "Held.dll", "notes.txt", "empty.bin"}) {
+    const std::string path = std::string("C:\\F\\") + name;
+    const int64_t size = FileSizeOf(p, path);
+    const std::string version = FileVersionText(p, path);
+    std::string digest = "-1";
+    if (size != -1) digest = Md5ToText(Md5OfFile(p.files, path));
+    for (const bool md5 : {false, true}) {
+      EXPECT_EQ(FileRow(p, name, "C:\\F\\", "01.02.2026", md5),
+                std::string(name) + "\t" + std::to_string(size) + "\t01.02.2026\t" + version +
+                    "\t" + (md5 ? digest : "00") + "\tC:\\F\\")
+          << name << " " << md5;
+    }
+  }
+  EXPECT_EQ(FileVersionText(p, "C:\\F\\app.exe"), "9.2.3.77");
+  EXPECT_EQ(FileVersionText(p, "C:\\F\\Held.dll"), "1.5.3.4");
+  EXPECT_EQ(FileSizeOf(p, "C:\\F\\Held.dll"), -1);
 }
 
 TEST_F(FileInventoryTest, HotFixRowsCreateTheListThenAppend) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -430,6 +431,79 @@ TEST_F(MachineFilesTest, ResolvedFoldersFollowTheirReplacement) {
   EXPECT_EQ(files().GetFileVersion(typed + "b.txt", &version).system_error(),
             win_error::kResourceTypeNotFound);
   EXPECT_EQ(files().WindowsToHost(typed + "b.txt"), builder_.temp_dir() + "/Work/b.txt");
+}
+
+// A path whose folder resolved before takes a short way; it must map
+// exactly as the full resolution does, whatever the path holds.
+TEST_F(MachineFilesTest, PathsInAResolvedFolderMapAsWithoutIt) {
+  builder_.File("C:\\Data\\Sub\\a.txt", "a").File("C:\\Data\\Sub\\B.txt", "b");
+  const std::string temp = "C:\\Users\\user\\AppData\\Local\\Temp";
+  const char* paths[] = {
+      "C:\\Data\\Sub\\a.txt",
+      "C:\\Data\\Sub\\b.txt",
+      "C:\\Data\\Sub\\A.TXT",
+      "C:\\Data\\Sub\\missing",
+      "C:\\Data\\Sub\\a.txt.",
+      "C:\\Data\\Sub\\a.txt ",
+      "C:\\Data\\Sub\\..",
+      "C:\\Data\\Sub\\.",
+      "C:\\Data\\Sub\\a?b",
+      "C:\\Data\\Sub/a.txt",
+      "c:\\Data\\Sub\\a.txt",
+      "C:\\data\\sub\\a.txt",
+      "C:\\Users\\user\\AppData\\Local",
+      "C:\\Users\\user\\AppData\\Local\\Temp",
+      "C:\\Users\\user\\AppData\\Local\\Temp\\KV_Temp",
+  };
+  const auto map_all = [&](bool resolve_first) {
+    Open();
+    if (resolve_first) {
+      // Resolves the folders of every path, and the temporary folder's.
+      for (const char* path : paths) (void)files().FileExists(path);
+      (void)files().CreateDirectory(temp + "\\KV_Temp\\x");
+      for (const char* path : paths) (void)files().FileExists(path);
+    }
+    std::vector<std::string> mapped;
+    for (const char* path : paths) {
+      MappedPath m;
+      const Status s = machine_->files().Map(path, &m);
+      mapped.push_back(std::string(path) + " -> " + s.ToString() + " " + m.windows + " | " +
+                       m.host + " | " + std::to_string(m.drive_root) + std::to_string(m.writable) +
+                       " " + m.temp_child);
+    }
+    return mapped;
+  };
+  const std::vector<std::string> full = map_all(false);
+  EXPECT_EQ(map_all(true), full);
+  EXPECT_NE(full[0].find("/Data/Sub/a.txt"), std::string::npos);
+  EXPECT_NE(full[1].find("/Data/Sub/B.txt"), std::string::npos);
+}
+
+// Files are opened through a handle on their folder; a folder removed or
+// renamed on the host and made anew under its old name is read anew.
+TEST_F(MachineFilesTest, FoldersReplacedOnTheHostAreReadAnew) {
+  Open();
+  const std::string work = builder_.temp_dir() + "/Work";
+  const std::string file = "C:\\Users\\user\\AppData\\Local\\Temp\\Work\\a.txt";
+  std::filesystem::create_directory(work);
+  kvtest::WriteHostFile(work + "/a.txt", "first");
+  std::string bytes;
+  ASSERT_TRUE(files().ReadFileBytes(file, &bytes).ok());
+  EXPECT_EQ(bytes, "first");
+
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directory(work);
+  kvtest::WriteHostFile(work + "/a.txt", "second");
+  ASSERT_TRUE(files().ReadFileBytes(file, &bytes).ok());
+  EXPECT_EQ(bytes, "second");
+
+  // A handle follows a renamed folder, so it is trusted only briefly.
+  std::filesystem::rename(work, work + "-old");
+  std::filesystem::create_directory(work);
+  kvtest::WriteHostFile(work + "/a.txt", "third");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(files().ReadFileBytes(file, &bytes).ok());
+  EXPECT_EQ(bytes, "third");
 }
 
 // The profile is read-only; the temporary folder and host folders outside
