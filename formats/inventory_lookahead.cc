@@ -304,7 +304,9 @@ std::string InventoryLookahead::TakeRow() {
       }
     }
   }
-  if (job.error) std::rethrow_exception(job.error);
+  // The error leaves the job: a worker may drop the job meanwhile, and the
+  // exception then belongs to this thread alone.
+  if (job.error) std::rethrow_exception(std::exchange(job.error, nullptr));
   return std::move(job.row);
 }
 

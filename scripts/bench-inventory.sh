@@ -10,7 +10,10 @@
 # kvinta-cli's fixed start-up (and the access-list dump it starts) weighs
 # less; peak memory is measured there with digests.
 # Prints each ratio (peer time / kvinta-cli time: above 1 is faster than the
-# peer) and kvinta-cli's peak memory.
+# peer) and kvinta-cli's peak memory. For scale it also times reading the
+# first bytes of every file of the wide tree with `head` (one process per
+# 500 files, two at a time): a row's version needs each file opened and read,
+# which find never does.
 # Targets: with digests >= 1.7 against one-core md5sum; without digests
 # >= 1.0 against find; peak memory under 64 MiB.
 #
@@ -75,10 +78,11 @@ md5sum_2() { find "$tree" -type f -print0 | xargs -0 -P2 -n200 md5sum; }
 find_plain() { find "$tree" -type f -printf '%f\t%s\t%TD %TT\t%h\n'; }
 cli_wide() { "$cli" inventory --no-md5 --temp "$work/temp" "$wide" Wide; }
 find_wide() { find "$wide" -type f -printf '%f\t%s\t%TD %TT\t%h\n'; }
+head_wide() { find "$wide" -type f -print0 | xargs -0 -P2 -n500 head -qc 2; }
 
 declare -A best
 for ((round = 0; round < runs; round++)); do
-  for job in cli_md5 md5sum_1 md5sum_2 cli_plain find_plain cli_wide find_wide; do
+  for job in cli_md5 md5sum_1 md5sum_2 cli_plain find_plain cli_wide find_wide head_wide; do
     best[$job]=$(min "${best[$job]:-}" "$(measure $job)")
   done
 done
@@ -91,7 +95,8 @@ rows=$(($(wc -l <"$work/temp/KV_Temp/(Bench)Files.csv") - 1))
 awk -v files="$files" -v rows="$rows" -v bytes="$total" -v a="${best[cli_md5]}" \
     -v b="${best[md5sum_1]}" -v b2="${best[md5sum_2]}" -v p="${best[cli_plain]}" \
     -v f="${best[find_plain]}" -v peak="$peak_kib" -v wide_files="$wide_files" \
-    -v w="${best[cli_wide]}" -v fw="${best[find_wide]}" -v wide_peak="$wide_peak_kib" 'BEGIN {
+    -v w="${best[cli_wide]}" -v fw="${best[find_wide]}" -v hw="${best[head_wide]}" \
+    -v wide_peak="$wide_peak_kib" 'BEGIN {
   mb = bytes / 1048576
   printf "tree: %d files, %.0f MiB; list rows: %d\n", files, mb, rows
   printf "kvinta-cli inventory:          %.3f s  %.0f MiB/s\n", a, mb / a
@@ -107,6 +112,7 @@ awk -v files="$files" -v rows="$rows" -v bytes="$total" -v a="${best[cli_md5]}" 
   printf "wide tree: %d files\n", wide_files
   printf "kvinta-cli inventory --no-md5: %.3f s\n", w
   printf "find -printf:                  %.3f s\n", fw
+  printf "first bytes of each file, head -P2: %.3f s  (for scale: opening and reading every file)\n", hw
   r = fw / w
   printf "ratio without digests, wide tree (find / kvinta-cli): %.2f  (target >= 1.00: %s)\n", r, (r >= 1.0 ? "met" : "NOT met")
   printf "kvinta-cli peak memory: %.1f MiB, wide tree %.1f MiB  (target < 64 MiB: %s)\n",
