@@ -291,9 +291,9 @@ TEST_F(ShellTest, RunsTheProfilesExecutableWithArgumentsAndInput) {
 TEST(ShellOptions, ParsesTheShellsArguments) {
   ShellOptions options;
   std::string error;
-  ASSERT_TRUE(ParseShellOptions(
-      {"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--", "cmd /c set"},
-      &options, &error));
+  ASSERT_TRUE(
+      ParseShellOptions({"--machine", "/m", "--temp", "/t", "--cwd", R"(C:\W)", "--", "cmd /c set"},
+                        &options, &error));
   EXPECT_EQ(options.machine_dir, "/m");
   EXPECT_EQ(options.temp_dir, "/t");
   EXPECT_EQ(options.cwd, R"(C:\W)");
