@@ -202,7 +202,7 @@ PathMap::PathMap(PathMapConfig config) : config_(std::move(config)) {
 }
 
 bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, MappedPath* out) const {
-  if (path.size() < 4 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') {
+  if (path.size() < 4 || !IsDriveLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
     return false;
   }
   const size_t slash = path.rfind('\\');
@@ -215,12 +215,19 @@ bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, Mapped
     return false;
   }
   // The folders remembered are normalised, so a folder written otherwise is
-  // simply not found.
+  // simply not found; only the drive letter's case is made good here.
+  std::string upper_drive;
+  std::string_view folder = path.substr(0, slash);
+  if (path[0] != UpperLetter(path[0])) {
+    upper_drive = folder;
+    upper_drive[0] = UpperLetter(path[0]);
+    folder = upper_drive;
+  }
   std::string host;
   bool in_temp = false;
   {
     std::lock_guard<std::mutex> lock(folders_mu_);
-    const auto it = folders_.find(path.substr(0, slash));
+    const auto it = folders_.find(folder);
     if (it == folders_.end() || it->second.temp_ancestor) return false;
     const ResolvedDir& dir = it->second;
     host.reserve(dir.host.size() + name.size() + 1);
@@ -232,6 +239,7 @@ bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, Mapped
   if (check_last && !Exists(host)) return false;
   MappedPath m;
   m.windows = std::string(path);
+  m.windows[0] = UpperLetter(path[0]);
   m.writable = Writable(host, in_temp);
   m.host = std::move(host);
   m.last_unchecked = !check_last;
