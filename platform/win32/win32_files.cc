@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -266,11 +268,22 @@ Status Win32Files::WriteFileBytes(const std::string& path, std::string_view byte
 
 Status Win32Files::GetFileVersion(const std::string& path, FileVersion* version) {
   const std::wstring name = FilePath(path);
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &ignored);
-  if (size == 0) return LastError();
-  std::string data(size, '\0');
-  if (!GetFileVersionInfoW(name.c_str(), 0, size, data.data())) return LastError();
+  // Each call reads the file anew. A buffer that holds any usual version
+  // resource is tried first, so a file takes one read instead of two (size,
+  // then data); the resource's own length, its first word, tells whether
+  // it was cut, and only then is the size asked for.
+  constexpr DWORD kUsualSize = 16 * 1024;
+  std::string data(kUsualSize, '\0');
+  if (!GetFileVersionInfoW(name.c_str(), 0, kUsualSize, data.data())) return LastError();
+  uint16_t length_word = 0;
+  std::memcpy(&length_word, data.data(), sizeof length_word);
+  if (length_word > kUsualSize / 2) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &ignored);
+    if (size == 0) return LastError();
+    data.assign(size, '\0');
+    if (!GetFileVersionInfoW(name.c_str(), 0, size, data.data())) return LastError();
+  }
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/conformance/conformance_env.h"
+#include "tests/support/pe_image.h"
 
 namespace kvconf {
 namespace {
@@ -149,6 +150,50 @@ TEST_F(FilesConformance, ShareModeZeroFailsWhileAnotherHandleIsOpen) {
   // While this exclusive handle lives, a shared read fails too.
   std::string bytes;
   EXPECT_TRUE(files().ReadFileBytes(path, &bytes).IsSharingViolation());
+}
+
+// The fixed file version of a PE file's version resource, by name and
+// through a file opened for an inventory row; a long resource as well, and
+// files without one.
+TEST_F(FilesConformance, FileVersionsComeFromTheVersionResource) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool has_version;
+    kv::FileVersion expected;
+  };
+  const Case cases[] = {
+      {"app.exe",
+       kvtest::BuildPeImage({.major = 9, .minor = 8, .release = 7, .build = 6}),
+       true,
+       {9, 8, 7, 6}},
+      {"wide.dll",
+       kvtest::BuildPeImage({.pe32_plus = true, .build = 65535}),
+       true,
+       {1, 2, 3, 65535}},
+      {"long.dll", kvtest::BuildPeImage({.major = 3, .padding = 20000}), true, {3, 2, 3, 4}},
+      {"icon.dll", kvtest::BuildPeImage({.with_version = false}), false, {}},
+      {"notes.txt", "MZ, and nothing else", false, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "\\" + c.name;
+    Write(path, c.bytes);
+    kv::FileVersion by_name;
+    const kv::Status s = files().GetFileVersion(path, &by_name);
+    EXPECT_EQ(s.ok(), c.has_version) << c.name << ": " << s.ToString();
+    std::unique_ptr<kv::ReadableFile> file;
+    ASSERT_TRUE(files().OpenForRead(path, kv::ShareMode::kExclusive, &file).ok()) << c.name;
+    kv::FileVersion opened;
+    EXPECT_EQ(files().CloseAndGetFileVersion(std::move(file), path, &opened).ok(), c.has_version)
+        << c.name;
+    if (!c.has_version) continue;
+    for (const kv::FileVersion& v : {by_name, opened}) {
+      EXPECT_EQ(v.major, c.expected.major) << c.name;
+      EXPECT_EQ(v.minor, c.expected.minor) << c.name;
+      EXPECT_EQ(v.release, c.expected.release) << c.name;
+      EXPECT_EQ(v.build, c.expected.build) << c.name;
+    }
+  }
 }
 
 TEST_F(FilesConformance, ReadOnlyFilesRefuseWritesAndDeletes) {

@@ -19,8 +19,9 @@ std::string BuildPeImage(const PeImageOptions& o) {
   constexpr size_t kPe = 0x40;
   constexpr size_t kRaw = 0x200;     // file offset of .rsrc
   constexpr uint32_t kRva = 0x1000;  // its RVA
-  constexpr size_t kSectionSize = 0x100;
-  std::string b(kRaw + kSectionSize, '\0');
+  const uint32_t padding = (o.padding + 3) / 4 * 4;
+  const uint32_t section_size = (0x58 + 92 + padding + 0xFF) / 0x100 * 0x100;
+  std::string b(kRaw + section_size, '\0');
   b[0] = 'M';
   b[1] = 'Z';
   Put32(b, 0x3C, kPe);
@@ -37,12 +38,12 @@ std::string BuildPeImage(const PeImageOptions& o) {
   const size_t dirs_at = opt + (o.pe32_plus ? 112 : 96);
   Put32(b, count_at, 16);
   Put32(b, dirs_at + 2 * 8, kRva);
-  Put32(b, dirs_at + 2 * 8 + 4, kSectionSize);
+  Put32(b, dirs_at + 2 * 8 + 4, section_size);
   const size_t section = opt + optional_size;
   b.replace(section, 5, ".rsrc");
-  Put32(b, section + 8, kSectionSize);
+  Put32(b, section + 8, section_size);
   Put32(b, section + 12, kRva);
-  Put32(b, section + 16, kSectionSize);
+  Put32(b, section + 16, section_size);
   Put32(b, section + 20, kRaw);
 
   // Type directory -> name directory -> language directory -> data entry.
@@ -57,12 +58,12 @@ std::string BuildPeImage(const PeImageOptions& o) {
   Put32(b, kRaw + 0x30 + 16, 0x419);
   Put32(b, kRaw + 0x30 + 20, 0x48);
   constexpr size_t kData = 0x58;
-  constexpr uint32_t kInfoLength = 40 + 52;
+  const uint32_t info_length = 40 + 52 + padding;
   Put32(b, kRaw + 0x48, kRva + kData);
-  Put32(b, kRaw + 0x48 + 4, kInfoLength);
+  Put32(b, kRaw + 0x48 + 4, info_length);
 
   const size_t info = kRaw + kData;
-  Put16(b, info, kInfoLength);
+  Put16(b, info, info_length);
   Put16(b, info + 2, 52);
   Put16(b, info + 4, 0);
   const std::u16string key = u"VS_VERSION_INFO";

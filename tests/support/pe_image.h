@@ -12,6 +12,7 @@ struct PeImageOptions {
   bool pe32_plus = false;    // PE32+ (64-bit) optional header instead of PE32
   bool with_version = true;  // RT_VERSION resource; otherwise an RT_ICON one only
   uint16_t major = 1, minor = 2, release = 3, build = 4;
+  uint32_t padding = 0;  // zero bytes after the fixed part, making the resource longer
 };
 
 // A minimal image: DOS header, PE headers, one .rsrc section holding one
