@@ -116,9 +116,7 @@ std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::AwaitListi
     listing.folder = List(listing.path, listing.parent);
     Finish(listing.state);
   } else {
-    while ((state = listing.state.load(std::memory_order_acquire)) != kDone) {
-      listing.state.wait(state, std::memory_order_acquire);
-    }
+    AwaitDone(listing.state);
   }
   return listing.folder;
 }
@@ -219,8 +217,21 @@ void InventoryLookahead::Run(Job& job) {
 }
 
 void InventoryLookahead::Finish(std::atomic<int>& state) {
-  state.store(kDone, std::memory_order_release);
-  state.notify_all();
+  // Sequentially consistent with AwaitDone's flag: either the waiter sees
+  // the state done, or this sees it waiting and wakes it.
+  state.store(kDone);
+  if (waiting_.load()) {
+    { std::lock_guard<std::mutex> lock(done_mu_); }
+    done_.notify_all();
+  }
+}
+
+void InventoryLookahead::AwaitDone(const std::atomic<int>& state) {
+  if (state.load(std::memory_order_acquire) == kDone) return;
+  std::unique_lock<std::mutex> lock(done_mu_);
+  waiting_.store(true);
+  done_.wait(lock, [&] { return state.load() == kDone; });
+  waiting_.store(false);
 }
 
 bool InventoryLookahead::Claim(Job& job) {
@@ -294,11 +305,10 @@ std::string InventoryLookahead::TakeRow() {
   // than sleep. Big files are left to the workers so that messages and Stop
   // never wait for a long read.
   if (!Claim(job)) {
-    int state;
-    while ((state = job.state.load(std::memory_order_acquire)) != kDone) {
+    while (job.state.load(std::memory_order_acquire) != kDone) {
       const std::shared_ptr<Job> other = NextSmallJob();
       if (other == nullptr) {
-        job.state.wait(state, std::memory_order_acquire);
+        AwaitDone(job.state);
       } else {
         (void)Claim(*other);
       }

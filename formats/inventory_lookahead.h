@@ -121,7 +121,10 @@ class InventoryLookahead {
   std::shared_ptr<const Folder> AwaitListing(Listing& listing);
   // Does the job if nobody has begun it; true when this call did it.
   bool Claim(Job& job);
-  static void Finish(std::atomic<int>& state);
+  // Marks the work done and wakes the listing's thread if it waits.
+  void Finish(std::atomic<int>& state);
+  // Waits until the work is done; only the listing's thread waits.
+  void AwaitDone(const std::atomic<int>& state);
   void Run(Job& job);
   // True when the job is quick enough for the listing's own thread to
   // take it on while it waits for another.
@@ -148,6 +151,9 @@ class InventoryLookahead {
   std::deque<std::shared_ptr<Job>> pending_;
   std::deque<std::shared_ptr<Listing>> listings_;
   std::atomic<bool> closing_{false};
+  std::mutex done_mu_;
+  std::condition_variable done_;
+  std::atomic<bool> waiting_{false};  // the listing's thread waits in AwaitDone
   std::vector<std::thread> workers_;
 };
 
