@@ -118,11 +118,12 @@ wineserver -w
 echo "differential-run: collecting natively"
 native_temp=$work/native-temp
 set +e
-"$native_build/kvinta-cli" collect --machine "$profile" --temp "$native_temp" \
+# A collection takes a minute or two; one that hangs fails the run (exit 124).
+timeout 600 "$native_build/kvinta-cli" collect --machine "$profile" --temp "$native_temp" \
   --variant main > "$work/native.out" 2>&1
 native_rc=$?
 echo "differential-run: collecting under Wine"
-(cd "$mingw_build" && wine kvinta-cli.exe collect --variant main \
+(cd "$mingw_build" && timeout 900 wine kvinta-cli.exe collect --variant main \
   --out 'C:\kv-differential.kv') > "$work/wine.out" 2>&1
 wine_rc=$?
 set -e
