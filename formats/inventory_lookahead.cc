@@ -111,13 +111,7 @@ void InventoryLookahead::ListAhead() {
 
 std::shared_ptr<const InventoryLookahead::Folder> InventoryLookahead::AwaitListing(
     Listing& listing) {
-  int state = kPending;
-  if (listing.state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
-    listing.folder = List(listing.path, listing.parent);
-    Finish(listing.state);
-  } else {
-    AwaitDone(listing.state);
-  }
+  if (!Claim(listing)) AwaitDone(listing.state);
   return listing.folder;
 }
 
@@ -234,11 +228,22 @@ void InventoryLookahead::AwaitDone(const std::atomic<int>& state) {
   waiting_.store(false);
 }
 
+bool InventoryLookahead::Begin(std::atomic<int>& state) {
+  int pending = kPending;
+  return state.compare_exchange_strong(pending, kRunning, std::memory_order_acquire);
+}
+
 bool InventoryLookahead::Claim(Job& job) {
-  int state = kPending;
-  if (!job.state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) return false;
+  if (!Begin(job.state)) return false;
   Run(job);
   Finish(job.state);
+  return true;
+}
+
+bool InventoryLookahead::Claim(Listing& listing) {
+  if (!Begin(listing.state)) return false;
+  listing.folder = List(listing.path, listing.parent);
+  Finish(listing.state);
   return true;
 }
 
@@ -278,11 +283,7 @@ void InventoryLookahead::Work() {
       }
     }
     if (listing != nullptr) {
-      int state = kPending;
-      if (listing->state.compare_exchange_strong(state, kRunning, std::memory_order_acquire)) {
-        listing->folder = List(listing->path, listing->parent);
-        Finish(listing->state);
-      }
+      (void)Claim(*listing);
       continue;
     }
     for (const std::shared_ptr<Job>& job : jobs) {

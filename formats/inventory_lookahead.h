@@ -119,8 +119,12 @@ class InventoryLookahead {
   // Hands the top frame's next subfolders to the workers for listing.
   void ListAhead();
   std::shared_ptr<const Folder> AwaitListing(Listing& listing);
-  // Does the job if nobody has begun it; true when this call did it.
+  // Moves pending work to running: true when this caller is to do it.
+  static bool Begin(std::atomic<int>& state);
+  // Does the job, or the listing, if nobody has begun it; true when this
+  // call did it.
   bool Claim(Job& job);
+  bool Claim(Listing& listing);
   // Marks the work done and wakes the listing's thread if it waits.
   void Finish(std::atomic<int>& state);
   // Waits until the work is done; only the listing's thread waits.
