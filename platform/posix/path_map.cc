@@ -225,17 +225,10 @@ bool PathMap::MapInResolvedFolder(std::string_view path, bool check_last, Mapped
   }
   std::string host;
   bool in_temp = false;
-  {
-    std::lock_guard<std::mutex> lock(folders_mu_);
-    const auto it = folders_.find(folder);
-    if (it == folders_.end() || it->second.temp_ancestor) return false;
-    const ResolvedDir& dir = it->second;
-    host.reserve(dir.host.size() + name.size() + 1);
-    host = dir.host;
-    in_temp = dir.in_temp;
+  bool temp_ancestor = false;
+  if (!HostInResolvedFolder(folder, name, &host, &in_temp, &temp_ancestor) || temp_ancestor) {
+    return false;
   }
-  if (host.empty() || host.back() != '/') host += '/';
-  host += name;
   if (check_last && !Exists(host)) return false;
   MappedPath m;
   m.windows = std::string(path);
@@ -368,9 +361,8 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       has_folder ? m.windows.substr(0, m.windows.find_last_of('\\')) : std::string();
   bool resolved = false;
   if (has_folder) {
-    ResolvedDir dir;
-    if (ResolvedFolder(windows_folder, &dir)) {
-      const std::string candidate = JoinHost(dir.host, parts.back());
+    std::string candidate;
+    if (HostInResolvedFolder(windows_folder, parts.back(), &candidate)) {
       // A name missing as written takes the full resolution below.
       if (!check_last || Exists(candidate)) {
         host = candidate;
@@ -411,11 +403,18 @@ void PathMap::ForgetResolvedFolders() const {
   folders_.clear();
 }
 
-bool PathMap::ResolvedFolder(std::string_view windows_folder, ResolvedDir* dir) const {
+bool PathMap::HostInResolvedFolder(std::string_view windows_folder, std::string_view name,
+                                   std::string* host, bool* in_temp, bool* temp_ancestor) const {
   std::lock_guard<std::mutex> lock(folders_mu_);
   const auto it = folders_.find(windows_folder);
   if (it == folders_.end()) return false;
-  *dir = it->second;
+  const ResolvedDir& dir = it->second;
+  host->reserve(dir.host.size() + name.size() + 1);
+  *host = dir.host;
+  if (host->empty() || host->back() != '/') *host += '/';
+  *host += name;
+  if (in_temp != nullptr) *in_temp = dir.in_temp;
+  if (temp_ancestor != nullptr) *temp_ancestor = dir.temp_ancestor;
   return true;
 }
 

@@ -104,8 +104,11 @@ class PathMap {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  // True with *dir filled when windows_folder resolved before.
-  bool ResolvedFolder(std::string_view windows_folder, ResolvedDir* dir) const;
+  // When windows_folder resolved before: true, with *host the host path of
+  // name in it and the folder's flags (each may be null).
+  bool HostInResolvedFolder(std::string_view windows_folder, std::string_view name,
+                            std::string* host, bool* in_temp = nullptr,
+                            bool* temp_ancestor = nullptr) const;
   void RememberFolder(const std::string& windows_folder, ResolvedDir dir) const;
   // Map's short way for the usual path of a walk: absolute, already in
   // normal form, its folder resolved before and its name plain. False when
