@@ -28,7 +28,7 @@
 #include "app/log_feed.h"
 #include "app/window_commands.h"
 #include "app/workspace.h"
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 #include "engine/collect_context.h"
 #include "engine/collection_run.h"
 #include "engine/run_stages.h"

@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/cabinet_writer.h"
+#include "console_tools/cabinet_writer.h"
 
 #ifdef KV_CLI_PATH
 namespace {

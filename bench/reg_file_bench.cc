@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/posix/memory_registry.h"
-#include "shell/reg_export_text.h"
+#include "console_tools/reg_export_text.h"
 
 namespace {
 

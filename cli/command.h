@@ -19,7 +19,7 @@ using CommandRunner = std::function<int()>;
 using CommandDefiner = CommandRunner (*)(CLI::App& sub);
 
 // One row of the command table.
-struct CommandSpec {
+struct CommandRow {
   const char* name;
   const char* description;
   const char* example;  // one typical command line, shown by --help

@@ -28,7 +28,7 @@
 namespace kv::cli {
 namespace {
 
-const CommandSpec kCommands[] = {
+const CommandRow kCommands[] = {
     {"md5", "Print the MD5 digest of host files (upper case, like md5sum)",
      "kvinta-cli md5 /opt/velmar/bin/velmar.dll", DefineMd5Command},
     {"inventory", "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
@@ -61,7 +61,7 @@ int Main(int argc, const char* const* argv) {
   CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
-  for (const CommandSpec& command : kCommands) {
+  for (const CommandRow& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
     runners.emplace_back(sub, command.define(*sub));
     // A command's own footer (exit statuses) comes before the example.
@@ -85,7 +85,7 @@ int Main(int argc, const char* const* argv) {
     // A mistyped command name reaches the parser as a stray argument.
     if (sub == nullptr && argc > 1 && argv[1][0] != '-') {
       what = std::string("unknown command \"") + argv[1] + "\"; the commands:";
-      for (const CommandSpec& command : kCommands) what += std::string(" ") + command.name;
+      for (const CommandRow& command : kCommands) what += std::string(" ") + command.name;
     }
     while (!what.empty() && what.back() == '\n') what.pop_back();
     for (char& c : what) c = c == '\n' ? ' ' : c;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/workspace.h"
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 #include "cli/command.h"
 #include "cli/host_path.h"
 #include "cli/result_cache.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 #include "cli/command.h"
 #include "cli/pack_target.h"
 #include "cli/session.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 
 namespace kv::cli {
 namespace {

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <vector>
 
-#include "archive/cabinet_head.h"
-#include "archive/result_file.h"
+#include "resultfile/cabinet_head.h"
+#include "resultfile/result_file.h"
 #include "formats/md5.h"
 
 namespace kv::cli {

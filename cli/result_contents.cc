@@ -1,6 +1,6 @@
 #include "cli/result_contents.h"
 
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 #include "viewer/catalogue.h"
 
 namespace kv::cli {

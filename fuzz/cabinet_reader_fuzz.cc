@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/posix/icu_codepages.h"
-#include "shell/cabinet_names.h"
-#include "shell/cabinet_reader.h"
+#include "console_tools/cabinet_names.h"
+#include "console_tools/cabinet_reader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/posix/memory_registry.h"
 #include "platform/posix/reg_file.h"
-#include "shell/reg_export_text.h"
+#include "console_tools/reg_export_text.h"
 
 namespace {
 

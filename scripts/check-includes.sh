@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layering of the source tree by its #include lines:
 #  - POSIX, ICU, libgcab and libmspack headers only under platform/posix/
-#    and shell/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
+#    and console_tools/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
 #    the C runtime's own);
 #  - Win32 headers only under platform/win32/ and window/;
 #  - a folder includes only its own headers and those of the folders below
@@ -29,12 +29,12 @@ declare -A allowed=(
   [collect/system]="engine formats settings log platform"
   [collect/products]="collect/system engine formats settings log platform"
   [collect]="collect/system collect/products engine formats settings log platform"
-  [archive]="engine formats settings log platform"
+  [resultfile]="engine formats settings log platform"
   [viewer]="settings log platform"
-  [app]="collect collect/system collect/products archive viewer engine formats settings log platform"
-  [shell]="platform/posix platform"
-  [cli]="app collect collect/system collect/products archive viewer engine formats settings log platform"
-  [window]="app collect collect/system collect/products archive viewer engine formats settings log platform platform/win32"
+  [app]="collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [console_tools]="platform/posix platform"
+  [cli]="app collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [window]="app collect collect/system collect/products resultfile viewer engine formats settings log platform platform/win32"
 )
 
 posix_headers='unistd\.h|sys/[a-z_/]+\.h|dirent\.h|fcntl\.h|pthread\.h|spawn\.h|signal\.h|termios\.h|poll\.h|dlfcn\.h|pwd\.h|grp\.h|glob\.h|fnmatch\.h|libgen\.h|netdb\.h|netinet/[a-z_]+\.h|arpa/[a-z_]+\.h|iconv\.h|langinfo\.h|unicode/[a-z_0-9]+\.h|libgcab\.h|libgcab/[a-z_-]+\.h|mspack\.h|glib\.h|gio/[a-z_]+\.h'
@@ -67,9 +67,9 @@ while IFS= read -r file; do
     if [[ "$text" =~ \#[[:space:]]*include[[:space:]]*\<([^>]+)\> ]]; then
       header="${BASH_REMATCH[1]}"
       lower="${header,,}"
-      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" && "$folder" != "shell" &&
+      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" && "$folder" != "console_tools" &&
             "$folder" != "platform/win32" ]]; then
-        report "$file:$line: <$header> belongs under platform/posix/ or shell/"
+        report "$file:$line: <$header> belongs under platform/posix/ or console_tools/"
       fi
       if [[ "$lower" =~ ^($win32_headers)$ && "$folder" != "platform/win32" && "$folder" != "window" ]]; then
         report "$file:$line: <$header> belongs under platform/win32/ or window/"

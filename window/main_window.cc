@@ -9,7 +9,7 @@
 #include "app/start_up.h"
 #include "app/start_wizard.h"
 #include "app/workspace.h"
-#include "archive/result_file.h"
+#include "resultfile/result_file.h"
 #include "collect/default_collectors.h"
 #include "engine/slots.h"
 #include "engine/version.h"

@@ -137,7 +137,7 @@ constexpr InventoryItem kFullInventory[] = {
     {"P", "", "Brakwell"},
 };
 
-const ProductSpec kBrakwell{};
+const ProductDecl kBrakwell{};
 
 std::string ReadBrakwellValue(CollectContext& ctx, const std::string& name) {
   return ReadRegistryString(ctx.platform, ctx.log, RegRoot::kLocalMachine, kBrakwellKeyPath, "",
@@ -238,7 +238,7 @@ std::string ResolveIntegratorLogPath(CollectContext& ctx, const std::string& cop
   return path;
 }
 
-void ToolButton17Click(CollectContext& ctx) {
+void CollectBrakwell(CollectContext& ctx) {
   EventLog& log = ctx.log;
   ProductRun run(ctx, kBrakwell);
   const std::string common = ReadBrakwellValue(ctx, "CommonPath");

@@ -20,7 +20,7 @@ extern const char kBrakwellKeyPath[];
 
 // Stage 8, the PLM product (the handler of the hidden tool button
 // "БРАКВЕЛ", invoked by the run as a procedure).
-void ToolButton17Click(CollectContext& ctx);
+void CollectBrakwell(CollectContext& ctx);
 
 // The full path of the integrator's log named by the entry LogFileName of
 // the section CommonOptions of the workspace copy copy_path: an absolute

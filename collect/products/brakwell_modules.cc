@@ -48,7 +48,7 @@ constexpr ModuleRow kModules[] = {
     {"\\Zelvant\\BrakwellORD", "BrakwellORD.ini", "BrakwellORD"},
 };
 
-const ProductSpec kPgsOrd{};
+const ProductDecl kPgsOrd{};
 
 }  // namespace
 

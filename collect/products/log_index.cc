@@ -53,7 +53,7 @@ bool MatchesFileMask(Text& text, std::string_view mask, std::string_view name) {
   return MatchWildcards<std::string_view>(m, n, "*", "?", std::equal_to<>());
 }
 
-void CollectLogsWithIndex(CollectContext& ctx, const LogIndexSpec& spec, const std::string& folder,
+void CollectLogsWithIndex(CollectContext& ctx, const LogIndexDecl& spec, const std::string& folder,
                           const std::string& mask, const std::string& extra) {
   if (!ctx.settings.Get(spec.setting)) return;
   EventLog& log = ctx.log;

@@ -29,7 +29,7 @@ std::string LogIndexRow(CollectContext& ctx, const std::string& copy_name,
 bool MatchesFileMask(Text& text, std::string_view mask, std::string_view name);
 
 // A product whose logs are copied with an index.
-struct LogIndexSpec {
+struct LogIndexDecl {
   Option setting;            // nothing is done with it off
   const char* product;       // "Ostrand": the copies' tag "(Ostrand)" and the log lines
   const char* search_trace;  // debug mode: this + folder + " | " + mask
@@ -43,7 +43,7 @@ struct LogIndexSpec {
 // so it grows across calls). The source is folder + "\\" + name: folder is
 // joined with a doubled backslash whether or not it ends in one. Logs each
 // copy or its failure. Raises Error when the index cannot be read or saved.
-void CollectLogsWithIndex(CollectContext& ctx, const LogIndexSpec& spec, const std::string& folder,
+void CollectLogsWithIndex(CollectContext& ctx, const LogIndexDecl& spec, const std::string& folder,
                           const std::string& mask, const std::string& extra);
 
 }  // namespace kv

@@ -40,7 +40,7 @@ constexpr ExportRow kLibraryExports[] = {
     {RegRoot::kLocalMachine, "SOFTWARE\\Zelvant\\MaterialsLib", "(REG)MaterialsLib.txt"},
 };
 constexpr InventoryItem kLibraryInventories[] = {{"P", "", "MaterialsLib"}};
-const ProductSpec kLibrary = {
+const ProductDecl kLibrary = {
     .key = "MaterialsLib",
     .present_by_version = true,
     .exports = kLibraryExports,
@@ -64,7 +64,7 @@ constexpr CopyRow kAdministratorCopies[] = {
     {"D", "\\Zelvant\\Administrator", "ConnectionConfig.ini", "(AU)"},
 };
 
-const ProductSpec kMaterials = {.key = kReferenceKey, .setting = Option::kMiS};
+const ProductDecl kMaterials = {.key = kReferenceKey, .setting = Option::kMiS};
 
 // ---- The report --------------------------------------------------------------
 

@@ -136,14 +136,14 @@ void CollectVault(CollectContext& ctx, const std::string& vault) {
 
 }  // namespace
 
-void ToolButton21Click(CollectContext& ctx) {
+void CollectMendrel(CollectContext& ctx) {
   Platform& p = ctx.platform;
   LogProductHeading(ctx, "Mendrel");
   if (IsWow64(p)) {
     for (const ExportRow& row : kExports64) ExportStep(ctx, row);
   }
 
-  ProductSpec spec;
+  ProductDecl spec;
   ProductRun run(ctx, spec);
   std::string& path = run.install_path();
   path = ReadRegistryString(p, ctx.log, RegRoot::kLocalMachine, kMendrelKey, "", "Path");

@@ -12,7 +12,7 @@
 namespace kv {
 
 // The collector of the hidden tool button "Mendrel".
-void ToolButton21Click(CollectContext& ctx);
+void CollectMendrel(CollectContext& ctx);
 
 }  // namespace kv
 

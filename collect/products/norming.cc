@@ -15,7 +15,7 @@ constexpr ExportRow kVeruDizeExports[] = {
 };
 constexpr InventoryItem kVeruDizeInventories[] = {{"P", "", "VeruDize"}};
 
-const ProductSpec kVeruDize = {
+const ProductDecl kVeruDize = {
     .key = "VeruDize",
     .setting = Option::kVeruDize,
     .off_line = " \r[X] VeruDize",
@@ -40,7 +40,7 @@ constexpr CopyRow kVevAzuvCopies[] = {
 };
 constexpr InventoryItem kVevAzuvInventories[] = {{"P", "", "Vevazuv"}};
 
-const ProductSpec kVevAzuv = {
+const ProductDecl kVevAzuv = {
     .key = "Vevazuv",
     .setting = Option::kVevAzuv,
     .off_line = " \r[X] Vevazuv",
@@ -69,7 +69,7 @@ constexpr ExportRow kMeasurementLibExports[] = {
 constexpr InventoryItem kMeasurementLibInventories[] = {{"P", "", "MeasurementLib"}};
 
 // No setting: collected in every run, in this order.
-const ProductSpec kMeasurementReferences[] = {
+const ProductDecl kMeasurementReferences[] = {
     {.key = "Measurement",
      .present_by_version = true,
      .exports = kMeasurementExports,
@@ -89,7 +89,7 @@ void CollectVeruDize(CollectContext& ctx) { RunProductPattern(ctx, kVeruDize); }
 void CollectVevAzuv(CollectContext& ctx) { RunProductPattern(ctx, kVevAzuv, kVevAzuvHooks); }
 
 void CollectMeasurement(CollectContext& ctx) {
-  for (const ProductSpec& spec : kMeasurementReferences) RunProductPattern(ctx, spec);
+  for (const ProductDecl& spec : kMeasurementReferences) RunProductPattern(ctx, spec);
 }
 
 }  // namespace kv

@@ -45,7 +45,7 @@ constexpr char kCsvLogFolder[] = "\\Ostrand\\Logs";
 constexpr char kCsvLogMask[] = "*.csv";
 constexpr char kCsvLogExtra[] = "(Tmp)";
 
-const LogIndexSpec kOstrandLogs = {Option::kOstrand, "Ostrand",
+const LogIndexDecl kOstrandLogs = {Option::kOstrand, "Ostrand",
                                    "Условие поиска csv файлов ОСТРАНД: ", kOstrandLogIndex};
 
 // The executable, reported with its version, and the PLM components that
@@ -102,7 +102,7 @@ void ExportAndInventory(ProductRun& run, const char* absent_name) {
   for (const InventoryItem& row : run.spec.inventories) InventoryStep(run, row);
 }
 
-const ProductSpec kOstrand = {
+const ProductDecl kOstrand = {
     .key = "Ostrand",
     .setting = Option::kOstrand,
     .absent_name = "Ostrand",
@@ -111,7 +111,7 @@ const ProductSpec kOstrand = {
     .inventories = kOstrandInventories,
 };
 
-const ProductSpec kTabulor = {
+const ProductDecl kTabulor = {
     .key = "Tabulor",
     .setting = Option::kTabulor,
     .absent_name = "Tabulor",
@@ -126,7 +126,7 @@ void CollectOstrandCsvLogs(CollectContext& ctx, const std::string& folder, const
   CollectLogsWithIndex(ctx, kOstrandLogs, folder, mask, extra);
 }
 
-void ToolButton10Click(CollectContext& ctx) {
+void CollectOstrand(CollectContext& ctx) {
   ProductRun run(ctx, kOstrand);
   LocateWithDirectory(run);
   LogProductHeading(ctx, kOstrandHeading);
@@ -156,7 +156,7 @@ void ToolButton10Click(CollectContext& ctx) {
   if (!release.empty()) LogTitledValue(ctx, "Версия Ostrand " + run.version + ":", release);
 }
 
-void ToolButton9Click(CollectContext& ctx) {
+void CollectTabulor(CollectContext& ctx) {
   ProductRun run(ctx, kTabulor);
   LocateWithDirectory(run);
   Platform& p = ctx.platform;

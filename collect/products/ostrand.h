@@ -18,7 +18,7 @@ extern const char kOstrandLogIndex[];
 // the CSV logs of the temporary folder, its settings files and logs, the
 // reports of its executable and of the three PLM components it carries,
 // and its product version.
-void ToolButton10Click(CollectContext& ctx);
+void CollectOstrand(CollectContext& ctx);
 
 // With the setting "САПР ТП ОСТРАНД" on, copies every file of folder that
 // matches mask (not its subfolders) into the workspace as
@@ -30,7 +30,7 @@ void CollectOstrandCsvLogs(CollectContext& ctx, const std::string& folder, const
 
 // Stage 32: Tabulor's executable, branch and folder when its executable is
 // there, its product version and the SQL server type of its connection.
-void ToolButton9Click(CollectContext& ctx);
+void CollectTabulor(CollectContext& ctx);
 
 }  // namespace kv
 

@@ -19,7 +19,7 @@ constexpr InventoryItem kInventories[] = {
     {"P", "", "Pelgrin"},
 };
 
-const ProductSpec kPelgrin = {
+const ProductDecl kPelgrin = {
     .key = "Pelgrin",
     .version_values = {"IniFileName"},
     .setting = Option::kPelgrin,

@@ -92,7 +92,7 @@ std::string ExportLine(const ExportRow& row) {
 }
 
 void LocateStep(ProductRun& run) {
-  const ProductSpec& spec = run.spec;
+  const ProductDecl& spec = run.spec;
   const ProductLocation location = LocateProduct(run.ctx, spec.key, spec.path_value);
   run.version = location.version;
   run.install_path() = location.install_path;
@@ -157,7 +157,7 @@ void InventoryStep(ProductRun& run, const InventoryItem& row) {
   }
 }
 
-void RunProductPattern(CollectContext& ctx, const ProductSpec& spec, const ProductHooks& hooks) {
+void RunProductPattern(CollectContext& ctx, const ProductDecl& spec, const ProductHooks& hooks) {
   ProductRun run(ctx, spec);
   auto call = [&run](const ProductHook& hook) {
     if (hook) hook(run);

@@ -26,7 +26,7 @@
 //   constexpr ExportRow kExports[] = {
 //       {RegRoot::kLocalMachine, "SOFTWARE\\Zelvant\\Pelgrin", "(REG)Pelgrin.txt"}};
 //   constexpr InventoryItem kInventories[] = {{"P", "", "Pelgrin"}};
-//   const ProductSpec kPelgrin = {
+//   const ProductDecl kPelgrin = {
 //       .key = "Pelgrin", .version_values = {"IniFileName"}, .setting = Option::kPelgrin,
 //       .absent_name = "Pelgrin", .heading = "Pelgrin V{version}", .access_tag = "Pelgrin",
 //       .copies = kCopies, .exports = kExports, .inventories = kInventories};
@@ -135,7 +135,7 @@ using ProductHook = std::function<void(ProductRun&)>;
 
 // A product declared for RunProductPattern. Every part may be left out
 // (nullptr, empty): that step is then skipped.
-struct ProductSpec {
+struct ProductDecl {
   // Step 1: the product key under HKLM\SOFTWARE\Zelvant, the value that holds
   // the install path, and further values of the version subkey, each
   // available as a folder of its own name.
@@ -180,13 +180,13 @@ struct ProductHooks {
 // One run of a product's pattern: what the steps and hooks share.
 struct ProductRun {
   CollectContext& ctx;
-  const ProductSpec& spec;
+  const ProductDecl& spec;
   std::string version;
   // Named folders: "P" and the version values from step 1, the standard
   // ones ("A", "D", "T", "F", "W") as first asked for, and any a hook adds.
   std::map<std::string, std::string> folders;
 
-  ProductRun(CollectContext& c, const ProductSpec& s) : ctx(c), spec(s) {}
+  ProductRun(CollectContext& c, const ProductDecl& s) : ctx(c), spec(s) {}
   std::string& install_path() { return folders["P"]; }
   // The folder of that name. Throws std::logic_error for a name that is
   // neither standard nor set.
@@ -194,7 +194,7 @@ struct ProductRun {
 };
 
 // The nine steps.
-void RunProductPattern(CollectContext& ctx, const ProductSpec& spec,
+void RunProductPattern(CollectContext& ctx, const ProductDecl& spec,
                        const ProductHooks& hooks = {});
 
 // The steps one by one, for collectors that arrange them differently.

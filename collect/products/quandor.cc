@@ -52,7 +52,7 @@ std::string QuandorTemplatesFolder(const std::string& install_path) {
 
 void CollectQuandor(CollectContext& ctx) {
   Platform& p = ctx.platform;
-  ProductSpec spec;
+  ProductDecl spec;
   ProductRun run(ctx, spec);
   run.folders["X"] = ReadRegistryString(p, ctx.log, RegRoot::kLocalMachine,
                                         "SOFTWARE\\Zelvant\\Complex", "", "CODPath");

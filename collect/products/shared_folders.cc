@@ -39,7 +39,7 @@ constexpr InventoryItem kSharedFullInventory[] = {
     {"F", "\\Zelvant Shared", "Zelvant_Shared"},
 };
 
-const ProductSpec kSharedFolders{};
+const ProductDecl kSharedFolders{};
 
 std::span<const InventoryItem> Choose(CollectContext& ctx,
                                       std::span<const InventoryItem> short_rows,

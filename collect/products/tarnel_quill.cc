@@ -6,7 +6,7 @@
 namespace kv {
 namespace {
 
-const LogIndexSpec kTarnelQuillLogs = {
+const LogIndexDecl kTarnelQuillLogs = {
     .setting = Option::kTarnelQuill,
     .product = "Tarnel-Quill",
     .search_trace = "Tarnel-Quill ",

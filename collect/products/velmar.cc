@@ -178,7 +178,7 @@ void CollectElectric(CollectContext& ctx) {
 // An edition: the product pattern with the settings files and folders of
 // its installation.
 struct Edition {
-  ProductSpec spec;
+  ProductDecl spec;
   CadFiles files;
 };
 
@@ -235,7 +235,7 @@ void ResolveIniDirectory(CollectContext& ctx, const std::string& copy_path,
                   "\" из \"velmar.ini\" после преобразования = " + *folder);
 }
 
-void ToolButton2Click(CollectContext& ctx) {
+void CollectVelmar(CollectContext& ctx) {
   ctx.log.LogLine(" ");
   LogInBlue(ctx, "Ветки реестра ВЕЛМАР:");
   for (const Branch& b : kBranches) {

@@ -16,7 +16,7 @@ namespace kv {
 // through the App Paths of its executables; its heading, access list,
 // settings files, folders; eDrawings; the COM local-server registration;
 // "ВЕЛМАР-Электрик".
-void ToolButton2Click(CollectContext& ctx);
+void CollectVelmar(CollectContext& ctx);
 // Stage 16, the Home edition.
 void CollectVelmarHome(CollectContext& ctx);
 // Stage 20, the Viewer edition.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/cabinet_writer.h"
+#include "console_tools/cabinet_writer.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 

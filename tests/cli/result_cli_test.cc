@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/cabinet_writer.h"
+#include "console_tools/cabinet_writer.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 

@@ -398,7 +398,7 @@ TEST(BrakwellCollectorTest, EdgeCases) {
        {},
        {}},
   };
-  RunEdgeCases(cases, ToolButton17Click, Option::kBrakwell);
+  RunEdgeCases(cases, CollectBrakwell, Option::kBrakwell);
 }
 
 // The steps in their order, on the demo workstation where every file of the
@@ -421,7 +421,7 @@ TEST(BrakwellCollectorTest, StepsRunInTheirOrderOnTheDemoWorkstation) {
   context.settings.Set(Option::kBrakwell, true);
   context.run.SetRunning(true);
 
-  ToolButton17Click(ctx);
+  CollectBrakwell(ctx);
 
   const std::string pf = "C:\\Program Files (x86)\\Zelvant\\Brakwell\\";
   const std::string temp_folder = "C:\\Users\\kolesov\\AppData\\Local\\Temp\\";

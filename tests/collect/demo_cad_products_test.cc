@@ -46,7 +46,7 @@ TEST(DemoCadProductsTest, EveryResultOfTheFamilyAndPelgrinIsWritten) {
   tc.settings.Set(Option::kLibs, true);
   tc.settings.Set(Option::kPelgrin, true);
 
-  ToolButton2Click(ctx);
+  CollectVelmar(ctx);
   CollectVelmarHome(ctx);
   CollectVelmarViewer(ctx);
   CollectPelgrin(ctx);

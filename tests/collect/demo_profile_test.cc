@@ -14,8 +14,8 @@
 #include "collect/system/command_tables.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_machine.h"
-#include "shell/shell_command_line.h"
-#include "shell/shell_tool.h"
+#include "console_tools/shell_command_line.h"
+#include "console_tools/shell_tool.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -171,7 +171,7 @@ TEST(MendrelTest, Cases) {
     Build(m.builder, c.install);
     m.Open();
     m.settings().Set(Option::kMr, c.setting);
-    ToolButton21Click(m.ctx());
+    CollectMendrel(m.ctx());
     const auto log = m.LogLines();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "********************* Mendrel *********************");
@@ -189,7 +189,7 @@ TEST(MendrelTest, WrittenFilesHoldTheirContent) {
   Build(m.builder, {});
   m.Open();
   m.settings().Set(Option::kMr, true);
-  ToolButton21Click(m.ctx());
+  CollectMendrel(m.ctx());
   EXPECT_EQ(m.WorkspaceText("(Mendrel)MendrelCMC.ini"),
             std::string("MendrelCMC.ini: [") + kCmcSource + "]\r\n" + std::string(68, '_') +
                 "\r\n  \r\n[CMC]\r\nA=1\r\n");

@@ -84,7 +84,7 @@ TEST(OstrandTest, LocationFileReportsAndVersionBlock) {
         .File(std::string(kCsv) + "day.csv", "a;b\r\n");
     m.Open();
     m.settings().Set(Option::kOstrand, c.setting);
-    ToolButton10Click(m.ctx());
+    CollectOstrand(m.ctx());
     const std::vector<std::string> log = m.LogLines();
     EXPECT_THAT(log, Contains("********************* САПР ТП ОСТРАНД / Справочник технолога "
                               "*********************"));
@@ -210,7 +210,7 @@ TEST(TabulorTest, BlocksWithAndWithoutTheExecutable) {
     if (c.executable) m.builder.File("C:\\Tabulor\\TechReference.exe", "MZ");
     m.Open();
     m.settings().Set(Option::kTabulor, c.setting);
-    ToolButton9Click(m.ctx());
+    CollectTabulor(m.ctx());
     const std::vector<std::string> log = m.LogLines();
     EXPECT_EQ(HasLine(log, "C:\\Tabulor\\TechReference.exe\t - 2 байт  -  \t"), c.executable);
     EXPECT_EQ(m.InWorkspace("(REG)Tabulor.txt"), c.exported);

@@ -204,7 +204,7 @@ TEST(DemoReleaseTest, TheDemoLibraryFilesGetTheirLabels) {
   tc.settings.Set(Option::kMr, true);
   tc.ctx().file_listed = RecogniseRelease;
   ASSERT_TRUE(machine->files().CreateDirectory(tc.ctx().Workspace()).ok());
-  ToolButton21Click(tc.ctx());
+  CollectMendrel(tc.ctx());
 
   std::map<std::string, std::string> labels;
   std::string bytes;

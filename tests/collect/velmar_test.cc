@@ -111,7 +111,7 @@ TEST_F(VelmarTest, FullProductLogsEveryStepInOrder) {
   File("C:\\Windows\\system32\\VE_DataExch.dll", "12345");
   File("C:\\VE\\lib.vel", "ab");
   Open();
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
 
   std::vector<std::string> expected = {" ", "Ветки реестра ВЕЛМАР:"};
   for (const std::string& line : BranchLines()) expected.push_back(line);
@@ -267,7 +267,7 @@ TEST_P(VelmarLocateTest, FindsTheInstallationAndHeadsItsSection) {
     m().builder.Set("Folders", "Program", c.program);
   }
   Open();
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   const std::vector<std::string> log = Log();
   const auto headings = std::count_if(log.begin(), log.end(), [](const std::string& line) {
     return line.starts_with("********************* VELMAR-3D");
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelmarLocateTest, ::testing::ValuesIn(kLocateCas
 TEST_F(VelmarTest, ThirtyTwoBitWindowsStillLogsTheSixtyFourBitExports) {
   m().builder.Set("Machine", "Is64Bit", "0");
   Open();
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   const std::vector<std::string> branch_lines = BranchLines();
   const std::vector<std::string> log = Log();
   ASSERT_GE(log.size(), 23u);
@@ -371,7 +371,7 @@ TEST_F(VelmarTest, BothSettingsFilesResolveFromTheMainOneOnly) {
   File("C:\\CAD\\MainLibs\\m.lib");
   File("C:\\CAD\\HomeLibs\\h.lib");
   Open();
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   EXPECT_TRUE(
       LogHas("Параметр: \"Libs\" из \"velmar.ini\" после преобразования = C:\\CAD\\MainLibs\\"));
   EXPECT_TRUE(LogHas("Загружен параметр: \"Sys\" из \"velmar.ini\" = "));
@@ -397,7 +397,7 @@ TEST_F(VelmarTest, LibrarySettingOffListsNoLibraryFolder) {
     File(std::string(folder) + "Libs\\a.lib");
   }
   Open(false);
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   CollectVelmarHome(m().ctx());
   CollectVelmarViewer(m().ctx());
   for (const std::string& name : m().WorkspaceFiles()) {
@@ -416,7 +416,7 @@ TEST_F(VelmarTest, DebugModeTracesTheFoldersBeforeAndAfter) {
   File("C:\\CAD\\Libs\\a.lib");
   Open();
   m().ctx().log.SetDebugMode(true);
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   const std::vector<std::string> log = Log();
   auto at = [&log](const std::string& line) {
     return std::find(log.begin(), log.end(), line) - log.begin();
@@ -483,7 +483,7 @@ TEST_P(ElectricTest, ListsTheAddOnsFiles) {
   Open();
   std::optional<FileLocks::Lease> lease;
   if (c.locked) lease.emplace(m().machine().HoldOpen("C:\\Windows\\system32\\VE_DataExch.dll"));
-  ToolButton2Click(m().ctx());
+  CollectVelmar(m().ctx());
   std::vector<std::string> log = WithoutDates(Log());
   const auto com = std::find(log.begin(), log.end(), "ВЕЛМАР-3D незарегистрирован");
   ASSERT_NE(com, log.end());

@@ -1,6 +1,0 @@
-// kvinta-shell: stands in for cmd and the console tools on the simulated
-// machine. Everything it does lives in shell/shell_runner.
-
-#include "shell/shell_runner.h"
-
-int main(int argc, char** argv) { return kv::ShellMain(argc, argv); }
