@@ -1,7 +1,9 @@
 // What a front end that works on the machine's slots keeps for the program's
 // lifetime: the machine and one collection context over it (settings, event
 // log, run summary, buffers, run state and the front end's user interface).
-// kvinta-cli opens one per subcommand; the window keeps one.
+// kvinta-cli opens one per subcommand. The window holds the same pieces in
+// its own state (window/main_window.cc), since it runs the collection on a
+// worker thread and shows the run as it goes.
 
 #ifndef KVINTA_APP_SESSION_H_
 #define KVINTA_APP_SESSION_H_

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii.h"
+
 namespace kv {
 namespace {
 
@@ -10,12 +12,6 @@ constexpr std::string_view kSyntaxError = "Синтаксическая ошиб
 constexpr std::string_view kUnexpectedPipe = "Непредвиденное появление: |.";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Reads one blank-separated token (quotes kept) starting at *pos.
 std::string_view NextRawToken(std::string_view text, size_t* pos) {
@@ -191,8 +187,7 @@ std::string ResolveAgainstFolder(std::string_view cwd, std::string_view path) {
   if (path.substr(0, 2) == "\\\\") return std::string(path);
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     if (path.size() >= 3 && path[2] == '\\') return std::string(path);
-    if (cwd_has_drive && std::tolower(static_cast<unsigned char>(cwd[0])) ==
-                             std::tolower(static_cast<unsigned char>(path[0]))) {
+    if (cwd_has_drive && AsciiLower(cwd[0]) == AsciiLower(path[0])) {
       return join(cwd, path.substr(2));
     }
     return join(std::string(path.substr(0, 2)) + "\\", path.substr(2));

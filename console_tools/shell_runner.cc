@@ -7,8 +7,9 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/posix/system_messages.h"
 #include "console_tools/shell_command_line.h"
+#include "platform/ascii.h"
+#include "platform/posix/system_messages.h"
 
 namespace kv {
 namespace {
@@ -30,9 +31,7 @@ class NullSink : public OutputSink {
 };
 
 bool IsNulDevice(std::string_view target) {
-  std::string lower(target);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == "nul" || lower == "nul:";
+  return EqualsAsciiNoCase(target, "nul") || EqualsAsciiNoCase(target, "nul:");
 }
 
 // Opens (creating it empty, or for appending) the file a redirection names,

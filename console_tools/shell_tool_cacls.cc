@@ -10,10 +10,11 @@
 #include <array>
 #include <cctype>
 
-#include "platform/posix/ini_document.h"
-#include "platform/posix/system_messages.h"
 #include "console_tools/shell_command_line.h"
 #include "console_tools/shell_tool.h"
+#include "platform/ascii.h"
+#include "platform/posix/ini_document.h"
+#include "platform/posix/system_messages.h"
 
 namespace kv {
 namespace {
@@ -94,8 +95,7 @@ int RunCaclsTool(ShellEnvironment& env, const std::vector<std::string>& args, To
   std::vector<std::string> paths;
   bool bad_switch = false;
   for (const std::string& arg : args) {
-    std::string lower = arg;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = AsciiLower(arg);
     if (lower == "/t" || lower == "/c") continue;  // display flags: nothing to change
     if (!arg.empty() && arg.front() == '/') {
       bad_switch = true;

@@ -9,6 +9,7 @@
 #include "console_tools/reg_export_text.h"
 #include "console_tools/shell_command_line.h"
 #include "console_tools/shell_tool.h"
+#include "platform/ascii.h"
 
 namespace kv {
 namespace {
@@ -30,12 +31,6 @@ constexpr std::array kRootNames = {
     RootName{"hku", "hkey_users", RegRoot::kUsers},
     RootName{"hkcc", "hkey_current_config", RegRoot::kCurrentConfig},
 };
-
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<RegRoot> ParseRoot(std::string_view name) {
   std::string lower = AsciiLower(name);

@@ -2,20 +2,10 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
+
 namespace kv {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 // Splits a line into words: blanks separate, double quotes group (a doubled
 // quote inside quotes is one quote), ';' outside quotes starts a comment.
@@ -60,14 +50,14 @@ std::string BareName(const std::string& path) {
 }  // namespace
 
 std::string MakecabDirectives::Get(std::string_view name, std::string_view def) const {
-  auto it = variables.find(Lower(name));
+  auto it = variables.find(AsciiLower(name));
   return it == variables.end() ? std::string(def) : it->second;
 }
 
 bool MakecabDirectives::IsOn(std::string_view name, bool def) const {
-  auto it = variables.find(Lower(name));
+  auto it = variables.find(AsciiLower(name));
   if (it == variables.end()) return def;
-  const std::string v = Lower(it->second);
+  const std::string v = AsciiLower(it->second);
   return v == "on" || v == "yes" || v == "1" || v == "true";
 }
 
@@ -78,7 +68,7 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(start, end - start));
+    const std::string_view line = TrimBlanks(text.substr(start, end - start));
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
       ++end;
     }
@@ -90,13 +80,14 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
       // ".Set Name=Value" (the value may be quoted); other directives that
       // change nothing for a single cabinet are accepted and ignored.
       const size_t blank = line.find_first_of(" \t");
-      const std::string command = Lower(
+      const std::string command = AsciiLower(
           line.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1));
-      const std::string_view rest = blank == std::string_view::npos ? "" : Trim(line.substr(blank));
+      const std::string_view rest =
+          blank == std::string_view::npos ? "" : TrimBlanks(line.substr(blank));
       if (command == "set") {
         const size_t eq = rest.find('=');
         if (eq == std::string_view::npos) return Status::Corruption(where + ".Set without '='");
-        const std::string name = Lower(Trim(rest.substr(0, eq)));
+        const std::string name = AsciiLower(TrimBlanks(rest.substr(0, eq)));
         std::vector<std::string> value;
         if (name.empty()) return Status::Corruption(where + ".Set without a variable name");
         if (!SplitWords(rest.substr(eq + 1), &value)) {

@@ -54,6 +54,8 @@ fuzz_build() {
     [reg_file_fuzz]=tests/interop/reg
     [rtf_reader_fuzz]=tests/interop/rtf
     [utf_fuzz]=tests/interop/console
+    [pe_version_fuzz]=examples/machines/demo-workstation/drives/C/Windows/system32
+    [table_text_fuzz]=examples/machines/demo-workstation/temp/Ostrand/Logs
   )
   local target name
   for target in "$dir"/fuzz/*_fuzz; do

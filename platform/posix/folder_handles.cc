@@ -11,7 +11,7 @@ namespace kv {
 FolderHandles::Handle::~Handle() { ::close(fd); }
 
 std::shared_ptr<const FolderHandles::Handle> FolderHandles::HandleOf(std::string_view folder) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {

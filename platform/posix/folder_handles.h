@@ -10,6 +10,7 @@
 #define KVINTA_PLATFORM_POSIX_FOLDER_HANDLES_H_
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,7 +22,10 @@ namespace kv {
 
 class FolderHandles {
  public:
-  FolderHandles() = default;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // clock tells how long a handle has been kept; tests pass their own.
+  explicit FolderHandles(Clock clock = std::chrono::steady_clock::now) : clock_(std::move(clock)) {}
   FolderHandles(const FolderHandles&) = delete;
   FolderHandles& operator=(const FolderHandles&) = delete;
 
@@ -43,10 +47,16 @@ class FolderHandles {
   };
   // A walk needs the folder it is in and a few around it.
   static constexpr size_t kKept = 8;
+
+ public:
+  // How long a kept handle is used before its folder is looked up again.
   static constexpr std::chrono::milliseconds kTrusted{250};
+
+ private:
   // The handle on folder, opening it when it is not kept; null on failure.
   std::shared_ptr<const Handle> HandleOf(std::string_view folder);
 
+  const Clock clock_;
   std::mutex mu_;
   std::vector<std::pair<std::string, std::shared_ptr<const Handle>>> kept_;  // newest last
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace kv {
 namespace {
 
@@ -19,7 +21,6 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Runs one of ICU's UTF-8 case functions, growing the buffer once when the

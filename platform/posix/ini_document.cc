@@ -1,19 +1,12 @@
 #include "platform/posix/ini_document.h"
 
+#include "platform/ascii.h"
 #include "platform/posix/icu_text.h"
 
 namespace kv {
 namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
-
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
 
 std::string Unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -27,23 +20,23 @@ std::string Unquote(std::string_view v) {
 IniDocument::Line IniDocument::ParseLine(std::string_view text) {
   Line line;
   line.text = std::string(text);
-  const std::string_view t = Trim(text);
+  const std::string_view t = TrimBlanks(text);
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
     const size_t close = t.find(']');
-    const std::string_view name =
-        Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    const std::string_view name = TrimBlanks(
+        t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     line.kind = Line::kSection;
     line.section = FoldCase(name);
     return line;
   }
   const size_t eq = t.find('=');
   if (eq == std::string_view::npos) return line;
-  const std::string_view key = Trim(t.substr(0, eq));
+  const std::string_view key = TrimBlanks(t.substr(0, eq));
   if (key.empty()) return line;
   line.kind = Line::kKey;
   line.key = FoldCase(key);
-  line.value = Unquote(Trim(t.substr(eq + 1)));
+  line.value = Unquote(TrimBlanks(t.substr(eq + 1)));
   return line;
 }
 
@@ -70,9 +63,9 @@ size_t IniDocument::FindSection(const std::string& folded) const {
 }
 
 bool IniDocument::Get(std::string_view section, std::string_view key, std::string* value) const {
-  const size_t s = FindSection(FoldCase(Trim(section)));
+  const size_t s = FindSection(FoldCase(TrimBlanks(section)));
   if (s == npos) return false;
-  const std::string folded_key = FoldCase(Trim(key));
+  const std::string folded_key = FoldCase(TrimBlanks(key));
   for (size_t i = s + 1; i < lines_.size() && lines_[i].kind != Line::kSection; ++i) {
     if (lines_[i].kind == Line::kKey && lines_[i].key == folded_key) {
       *value = lines_[i].value;
@@ -89,10 +82,10 @@ std::string IniDocument::GetOr(std::string_view section, std::string_view key,
 }
 
 int IniDocument::LineOf(std::string_view section, std::string_view key) const {
-  const size_t s = FindSection(FoldCase(Trim(section)));
+  const size_t s = FindSection(FoldCase(TrimBlanks(section)));
   if (s == npos) return 0;
-  if (Trim(key).empty()) return static_cast<int>(s) + 1;
-  const std::string folded_key = FoldCase(Trim(key));
+  if (TrimBlanks(key).empty()) return static_cast<int>(s) + 1;
+  const std::string folded_key = FoldCase(TrimBlanks(key));
   for (size_t i = s + 1; i < lines_.size() && lines_[i].kind != Line::kSection; ++i) {
     if (lines_[i].kind == Line::kKey && lines_[i].key == folded_key) return static_cast<int>(i) + 1;
   }
@@ -108,10 +101,10 @@ std::vector<std::string> IniDocument::Sections() const {
     for (const std::string& s : seen) dup = dup || s == line.section;
     if (dup) continue;
     seen.push_back(line.section);
-    const std::string_view t = Trim(line.text);
+    const std::string_view t = TrimBlanks(line.text);
     const size_t close = t.find(']');
-    names.emplace_back(
-        Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+    names.emplace_back(TrimBlanks(
+        t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
   }
   return names;
 }
@@ -119,7 +112,7 @@ std::vector<std::string> IniDocument::Sections() const {
 std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
     std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> out;
-  const size_t s = FindSection(FoldCase(Trim(section)));
+  const size_t s = FindSection(FoldCase(TrimBlanks(section)));
   if (s == npos) return out;
   std::vector<std::string> seen;
   for (size_t i = s + 1; i < lines_.size() && lines_[i].kind != Line::kSection; ++i) {
@@ -129,19 +122,19 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
     for (const std::string& k : seen) dup = dup || k == line.key;
     if (dup) continue;
     seen.push_back(line.key);
-    const std::string_view t = Trim(line.text);
-    out.emplace_back(std::string(Trim(t.substr(0, t.find('=')))), line.value);
+    const std::string_view t = TrimBlanks(line.text);
+    out.emplace_back(std::string(TrimBlanks(t.substr(0, t.find('=')))), line.value);
   }
   return out;
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string_view sec = Trim(section);
-  const std::string_view k = Trim(key);
+  const std::string_view sec = TrimBlanks(section);
+  const std::string_view k = TrimBlanks(key);
   const std::string text = std::string(k) + "=" + std::string(value);
   const size_t s = FindSection(FoldCase(sec));
   if (s == npos) {
-    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
+    if (!lines_.empty() && !TrimBlanks(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
     lines_.push_back(ParseLine("[" + std::string(sec) + "]"));
     lines_.push_back(ParseLine(text));
     return;
@@ -153,11 +146,11 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     if (lines_[i].kind == Line::kKey && lines_[i].key == folded_key) {
       // The key keeps the spelling it was first written with.
       const std::string_view old = lines_[i].text;
-      lines_[i] =
-          ParseLine(std::string(Trim(old.substr(0, old.find('=')))) + "=" + std::string(value));
+      lines_[i] = ParseLine(std::string(TrimBlanks(old.substr(0, old.find('=')))) + "=" +
+                            std::string(value));
       return;
     }
-    if (!Trim(lines_[i].text).empty()) last_entry = i;
+    if (!TrimBlanks(lines_[i].text).empty()) last_entry = i;
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last_entry + 1), ParseLine(text));
 }

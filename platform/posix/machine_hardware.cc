@@ -10,24 +10,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/posix/machine_ini.h"
 
 namespace kv {
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> items;
   std::istringstream in(text);
   std::string item;
   while (std::getline(in, item, separator)) {
-    item = Trim(item);
+    item = std::string(TrimSpace(item));
     if (!item.empty()) items.push_back(item);
   }
   return items;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/posix/icu_text.h"
 #include "platform/posix/path_map.h"
@@ -113,12 +114,6 @@ std::span<const SectionRow> Sections() {
   return rows;
 }
 
-std::string_view Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // A value as IniDocument gives it: one pair of enclosing quotes removed.
 std::string_view Unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -202,7 +197,7 @@ Status ParseMachineIni(std::string_view text, const std::string& ini_path, IniDo
     start = next;
     ++number;
 
-    const std::string_view t = Trim(raw);
+    const std::string_view t = TrimBlanks(raw);
     if (!t.empty() && t.front() == '#') {
       normalized.append(";").append(raw).append(ending);
       continue;
@@ -215,7 +210,7 @@ Status ParseMachineIni(std::string_view text, const std::string& ini_path, IniDo
         return Status::InvalidArgument(Line(ini_path, number) + context + std::string(t) +
                                        ": unknown line (not [section], key = value or a comment)");
       }
-      section_name = std::string(Trim(t.substr(1, t.size() - 2)));
+      section_name = std::string(TrimBlanks(t.substr(1, t.size() - 2)));
       section = nullptr;
       for (const SectionRow& row : Sections()) {
         if (SameNameNoCase(section_name, row.name)) section = &row;
@@ -238,7 +233,7 @@ Status ParseMachineIni(std::string_view text, const std::string& ini_path, IniDo
     }
     const size_t eq = t.find('=');
     const std::string_view key =
-        eq == std::string_view::npos ? std::string_view() : Trim(t.substr(0, eq));
+        eq == std::string_view::npos ? std::string_view() : TrimBlanks(t.substr(0, eq));
     if (key.empty()) {
       return Status::InvalidArgument(Line(ini_path, number) + context + std::string(t) +
                                      ": unknown line (not [section], key = value or a comment)");
@@ -267,7 +262,8 @@ Status ParseMachineIni(std::string_view text, const std::string& ini_path, IniDo
       }
     }
     keys.push_back({folded, number});
-    if (Status s = CheckValue(kind, Unquote(Trim(t.substr(eq + 1))), where); !s.ok()) return s;
+    if (Status s = CheckValue(kind, Unquote(TrimBlanks(t.substr(eq + 1))), where); !s.ok())
+      return s;
   }
   *ini = IniDocument::Parse(normalized);
   return Status::OK();

@@ -10,6 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "platform/ascii.h"
 #include "platform/posix/system_messages.h"
 
 namespace kv {
@@ -29,8 +30,6 @@ bool IsAscii(std::string_view s) {
   }
   return true;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -132,7 +131,7 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
   // need the full folding (the Kelvin sign folds to "k").
   if (IsAscii(a) && IsAscii(b)) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return LowerAscii(x) == LowerAscii(y);
+             return AsciiLower(x) == AsciiLower(y);
            });
   }
   return Folded(a) == Folded(b);
@@ -248,9 +247,8 @@ bool PathMap::Writable(const std::string& host, bool in_temp) const {
   return true;
 }
 
-Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out,
-                    bool check_last) const {
-  if (MapInResolvedFolder(path, check_last, out)) return Status::OK();
+Status ParseWindowsPath(std::string_view path, std::string_view current_dir,
+                        WindowsPathParts* out) {
   std::string p(path);
   for (char& c : p) {
     if (c == '/') c = '\\';
@@ -263,34 +261,15 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
     }
   }
 
-  std::vector<std::string> parts;  // drive ("C:") first
+  WindowsPathParts parsed;
+  std::vector<std::string>& parts = parsed.components;
   if (p.rfind("\\\\", 0) == 0) {
-    const std::vector<std::string> unc = SplitComponents(p);
+    std::vector<std::string> unc = SplitComponents(p);
     if (unc.empty()) return StatusFromSystemError(win_error::kBadNetPath);
-    const std::string& server = unc[0];
-    if (!SameNameNoCase(server, config_.computer_name) && !SameNameNoCase(server, "localhost") &&
-        server != "127.0.0.1" && server != ".") {
-      return StatusFromSystemError(win_error::kBadNetPath);
-    }
-    if (unc.size() < 2) return StatusFromSystemError(win_error::kBadNetName);
-    const std::string& share = unc[1];
-    std::string target;
-    if (share.size() == 2 && share[1] == '$' && IsDriveLetter(share[0])) {
-      target = std::string(1, UpperLetter(share[0])) + ":\\";
-    } else {
-      for (const auto& [name, folder] : config_.shares) {
-        if (SameNameNoCase(name, share)) {
-          target = folder;
-          break;
-        }
-      }
-    }
-    if (target.size() < 2 || target[1] != ':') return StatusFromSystemError(win_error::kBadNetName);
-    parts.push_back(std::string(1, UpperLetter(target[0])) + ":");
-    Status s = AppendComponents(SplitComponents(std::string_view(target).substr(2)), &parts);
-    if (!s.ok()) return s;
-    s = AppendComponents(std::vector<std::string>(unc.begin() + 2, unc.end()), &parts);
-    if (!s.ok()) return s;
+    parsed.unc = true;
+    parsed.server = unc[0];
+    if (unc.size() >= 2) parsed.share = unc[1];
+    if (unc.size() > 2) parts.assign(unc.begin() + 2, unc.end());
   } else {
     std::vector<std::string> base = SplitComponents(current_dir);
     if (p.size() >= 2 && p[1] == ':' && IsDriveLetter(p[0])) {
@@ -298,18 +277,17 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       std::string_view rest = std::string_view(p).substr(2);
       // "C:name" continues from the current folder when it is on that drive.
       const bool relative = rest.empty() || !IsSeparator(rest[0]);
+      parts.push_back(drive);
       if (relative && !base.empty() && SameNameNoCase(base[0], drive)) {
-        parts.push_back(drive);
         Status s = AppendComponents(std::vector<std::string>(base.begin() + 1, base.end()), &parts);
         if (!s.ok()) return s;
-      } else {
-        parts.push_back(drive);
       }
       Status s = AppendComponents(SplitComponents(rest), &parts);
       if (!s.ok()) return s;
     } else {
-      if (base.empty() || base[0].size() != 2)
+      if (base.empty() || base[0].size() != 2) {
         return StatusFromSystemError(win_error::kPathNotFound);
+      }
       parts.push_back(std::string(1, UpperLetter(base[0][0])) + ":");
       if (p.empty() || !IsSeparator(p[0])) {
         Status s = AppendComponents(std::vector<std::string>(base.begin() + 1, base.end()), &parts);
@@ -319,7 +297,47 @@ Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedP
       if (!s.ok()) return s;
     }
   }
+  *out = std::move(parsed);
+  return Status::OK();
+}
 
+Status PathMap::Map(std::string_view path, std::string_view current_dir, MappedPath* out,
+                    bool check_last) const {
+  if (MapInResolvedFolder(path, check_last, out)) return Status::OK();
+  WindowsPathParts parsed;
+  if (Status s = ParseWindowsPath(path, current_dir, &parsed); !s.ok()) return s;
+  if (!parsed.unc) return MapOnDrive(parsed.components, check_last, out);
+
+  // A UNC path reaches this machine's shares only.
+  const std::string& server = parsed.server;
+  if (!SameNameNoCase(server, config_.computer_name) && !SameNameNoCase(server, "localhost") &&
+      server != "127.0.0.1" && server != ".") {
+    return StatusFromSystemError(win_error::kBadNetPath);
+  }
+  const std::string& share = parsed.share;
+  if (share.empty()) return StatusFromSystemError(win_error::kBadNetName);
+  std::string target;
+  if (share.size() == 2 && share[1] == '$' && IsDriveLetter(share[0])) {
+    target = std::string(1, UpperLetter(share[0])) + ":\\";
+  } else {
+    for (const auto& [name, folder] : config_.shares) {
+      if (SameNameNoCase(name, share)) {
+        target = folder;
+        break;
+      }
+    }
+  }
+  if (target.size() < 2 || target[1] != ':') return StatusFromSystemError(win_error::kBadNetName);
+  std::vector<std::string> parts = {std::string(1, UpperLetter(target[0])) + ":"};
+  Status s = AppendComponents(SplitComponents(std::string_view(target).substr(2)), &parts);
+  if (!s.ok()) return s;
+  s = AppendComponents(parsed.components, &parts);
+  if (!s.ok()) return s;
+  return MapOnDrive(parts, check_last, out);
+}
+
+Status PathMap::MapOnDrive(const std::vector<std::string>& parts, bool check_last,
+                           MappedPath* out) const {
   // parts[0] is "X:"; one of ".." components may have removed it.
   if (parts.empty() || parts[0].size() != 2 || parts[0][1] != ':') {
     return StatusFromSystemError(win_error::kInvalidName);

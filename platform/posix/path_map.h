@@ -59,6 +59,27 @@ struct MappedPath {
   bool last_unchecked = false;
 };
 
+// A Windows path taken apart as Windows reads it, before anything on the
+// host is looked at.
+struct WindowsPathParts {
+  // "\\server\share\rest": server and share as written; components are
+  // the rest's names as written, since ".." in them applies below the
+  // share's folder once that is known.
+  bool unc = false;
+  std::string server, share;
+  // Otherwise the drive ("C:", upper case) and the names below its root,
+  // with ".", "..", trailing dots and blanks applied.
+  std::vector<std::string> components;
+};
+
+// Takes path apart: absolute ("C:\x"), drive-relative ("C:x", against
+// current_dir when that is on the same drive), rooted ("\x") or relative
+// ("x") against current_dir, UNC ("\\server\share\x"), with "\\?\",
+// "\\.\" and "\\?\UNC\" prefixes and forward slashes accepted.
+// InvalidArgument (123) for characters Windows forbids in names, NotFound (3)
+// for a relative path without a current folder, NotFound (53) for "\\".
+Status ParseWindowsPath(std::string_view path, std::string_view current_dir, WindowsPathParts* out);
+
 class PathMap {
  public:
   explicit PathMap(PathMapConfig config);
@@ -115,6 +136,8 @@ class PathMap {
   // the path needs the full resolution.
   bool MapInResolvedFolder(std::string_view path, bool check_last, MappedPath* out) const;
   bool Writable(const std::string& host, bool in_temp) const;
+  // Map's resolution on the host of a path on a drive ("C:" first).
+  Status MapOnDrive(const std::vector<std::string>& parts, bool check_last, MappedPath* out) const;
 
   PathMapConfig config_;
   std::vector<std::string> temp_parts_;  // the temporary folder's components, drive first

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/posix/ini_document.h"
 #include "platform/posix/path_map.h"
 #include "platform/posix/system_messages.h"
@@ -18,13 +19,6 @@ constexpr std::string_view kApplication = "Application:";
 constexpr std::string_view kRole = "Role:";
 constexpr std::string_view kComponent = "Component:";
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameNameNoCase(s.substr(0, prefix.size()), prefix);
 }
@@ -35,7 +29,7 @@ std::vector<std::string> SplitList(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     const size_t end = std::min(text.find(';', start), text.size());
-    std::string item = Trim(std::string_view(text).substr(start, end - start));
+    std::string item = std::string(TrimSpace(std::string_view(text).substr(start, end - start)));
     if (!item.empty()) items.push_back(std::move(item));
     start = end + 1;
   }
@@ -217,7 +211,8 @@ Status ParseComPlusCatalogue(std::string_view text, ComPlusModel* model) {
   // Applications first, so roles and components may come in any order.
   for (const std::string& section : sections) {
     if (!StartsWithNoCase(section, kApplication)) continue;
-    const std::string name = Trim(std::string_view(section).substr(kApplication.size()));
+    const std::string name =
+        std::string(TrimSpace(std::string_view(section).substr(kApplication.size())));
     if (name.empty()) return Status::InvalidArgument("complus.ini: [" + section + "]: no name");
     auto app = NewNode(name);
     ApplyEntries(ini.Entries(section), app.get());
@@ -229,8 +224,9 @@ Status ParseComPlusCatalogue(std::string_view text, ComPlusModel* model) {
     const std::string rest =
         std::string(std::string_view(section).substr((role ? kRole : kComponent).size()));
     const size_t slash = rest.find('/');
-    const std::string app_name = Trim(std::string_view(rest).substr(0, slash));
-    const std::string item = slash == std::string::npos ? "" : Trim(rest.substr(slash + 1));
+    const std::string app_name = std::string(TrimSpace(std::string_view(rest).substr(0, slash)));
+    const std::string item =
+        slash == std::string::npos ? "" : std::string(TrimSpace(rest.substr(slash + 1)));
     if (item.empty()) {
       return Status::InvalidArgument("complus.ini: [" + section + "]: expected application / name");
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/posix/ini_document.h"
 #include "platform/posix/machine_hardware.h"
 #include "platform/posix/machine_ini.h"
@@ -317,9 +318,7 @@ Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini,
   if (fs::is_directory(folder, ec)) {
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::string ext = AsciiLower(e.path().extension().string());
       if (ext == ".reg" && e.is_regular_file(ec)) files.push_back(e.path());
     }
     if (ec) return Status::IOError(folder.string() + ": " + ec.message());

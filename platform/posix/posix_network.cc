@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ascii.h"
+
 namespace kv {
 namespace {
 
@@ -87,12 +89,7 @@ Status PosixNetwork::HostName(std::string* name) {
 Status PosixNetwork::ResolveHost(const std::string& name, std::vector<std::string>* addresses) {
   addresses->clear();
   if (!facts_.host) {
-    std::string a = name, b = facts_.host_name;
-    auto lower = [](std::string& s) {
-      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    lower(a);
-    lower(b);
+    const std::string a = AsciiLower(name), b = AsciiLower(facts_.host_name);
     if (a != b || facts_.addresses.empty()) {
       return Status::NotFound("Этот хост неизвестен.", kHostNotFound);
     }

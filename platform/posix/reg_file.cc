@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/posix/icu_codepages.h"
 #include "platform/posix/icu_utf.h"
 
@@ -53,19 +54,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualAsciiNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
+// s without the spaces and tabs it starts with.
 std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
 }
 
+// s without the spaces and tabs it ends with.
 std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
-
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -173,7 +172,7 @@ class Parser {
       return CheckHeader(file, /*allow_regedit4=*/false);
     }
     std::string_view first_line = bytes.substr(0, bytes.find('\n'));
-    if (Trim(TrimRightCr(first_line)) == kVersion4Header) {
+    if (TrimBlanks(TrimRightCr(first_line)) == kVersion4Header) {
       ConverterPtr converter = OpenCodePage(ansi_code_page_);
       if (!converter) {
         return Status::InvalidArgument(file_name_ + ": unknown ANSI code page " +
@@ -194,7 +193,7 @@ class Parser {
 
   Status CheckHeader(DecodedFile* file, bool allow_regedit4) const {
     std::string_view first_line = std::string_view(file->text).substr(0, file->text.find('\n'));
-    first_line = Trim(TrimRightCr(first_line));
+    first_line = TrimBlanks(TrimRightCr(first_line));
     if (first_line == kVersion5Header) return Status::OK();
     if (allow_regedit4 && first_line == kVersion4Header) {
       file->ansi = true;
@@ -218,7 +217,7 @@ class Parser {
   Status ParseLines() {
     // Line 0 is the header.
     for (size_t i = 1; i < lines_.size(); ++i) {
-      std::string_view line = Trim(lines_[i]);
+      std::string_view line = TrimBlanks(lines_[i]);
       int line_number = static_cast<int>(i) + 1;
       if (line.empty() || line.front() == ';') continue;
       Status status;
@@ -249,7 +248,7 @@ class Parser {
     if (close == std::string_view::npos || close == 0) {
       return Fail(line_number, "key line without a closing ']'");
     }
-    std::string_view rest = Trim(line.substr(close + 1));
+    std::string_view rest = TrimBlanks(line.substr(close + 1));
     if (!rest.empty() && rest.front() != ';') {
       return Fail(line_number, "text after the key line");
     }
@@ -441,7 +440,7 @@ class Parser {
   Status ParseByteList(std::string_view list, int line_number, std::string* bytes) const {
     while (true) {
       size_t comma = list.find(',');
-      std::string_view field = Trim(list.substr(0, comma));
+      std::string_view field = TrimBlanks(list.substr(0, comma));
       if (!field.empty()) {
         uint32_t byte = 0;
         if (!ParseHexNumber(field, 2, &byte)) {

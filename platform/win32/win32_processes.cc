@@ -1,5 +1,6 @@
 #include "platform/win32/win32_processes.h"
 
+#include "platform/ascii.h"
 #include "platform/win32/win32_common.h"
 
 #include <cctype>
@@ -13,11 +14,6 @@ namespace {
 
 using win32::Narrow;
 using win32::Wide;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Splits a command line at blanks; double quotes group and are removed.
 // A ">" starts a word of its own.
@@ -55,10 +51,10 @@ bool ParseShellToolCommand(const std::string& command_line, const std::string& t
                            std::vector<std::string>* args, std::string* listing) {
   const std::vector<std::string> words = Words(command_line);
   if (words.size() < 3) return false;
-  const std::string shell = Lower(words[0]);
+  const std::string shell = AsciiLower(words[0]);
   if (shell != "cmd" && shell != "cmd.exe") return false;
-  if (Lower(words[1]) != "/c") return false;
-  const std::string program = Lower(words[2]);
+  if (AsciiLower(words[1]) != "/c") return false;
+  const std::string program = AsciiLower(words[2]);
   if (program != tool && program != tool + ".exe") return false;
   args->clear();
   listing->clear();

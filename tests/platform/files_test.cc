@@ -2,6 +2,7 @@
 // run against every implementation, then what the simulated machine adds
 // (path mapping, the read-only profile, lock lists, folders, environment).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,13 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "platform/forwarding.h"
+#include "platform/posix/folder_handles.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/posix/system_messages.h"
 #include "tests/support/pe_image.h"
@@ -496,14 +497,36 @@ TEST_F(MachineFilesTest, FoldersReplacedOnTheHostAreReadAnew) {
   kvtest::WriteHostFile(work + "/a.txt", "second");
   ASSERT_TRUE(files().ReadFileBytes(file, &bytes).ok());
   EXPECT_EQ(bytes, "second");
+}
 
-  // A handle follows a renamed folder, so it is trusted only briefly.
+// A handle follows a folder renamed on the host, so it is trusted only
+// briefly: once that time is over the path decides again.
+TEST(FolderHandlesTest, RenamedFolderIsLookedUpAgainOnceTheHandleIsOld) {
+  kvtest::TempDir temp;
+  const std::string work = temp.path() + "/Work";
+  std::filesystem::create_directory(work);
+  kvtest::WriteHostFile(work + "/a.txt", "first");
+  auto now = std::chrono::steady_clock::time_point();
+  FolderHandles handles([&now] { return now; });
+  const auto read = [&handles, &work] {
+    const int fd = handles.Open(work + "/a.txt", O_RDONLY);
+    if (fd < 0) return std::string("(none)");
+    char buffer[16];
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    ::close(fd);
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+  };
+  EXPECT_EQ(read(), "first");
+
   std::filesystem::rename(work, work + "-old");
   std::filesystem::create_directory(work);
-  kvtest::WriteHostFile(work + "/a.txt", "third");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(files().ReadFileBytes(file, &bytes).ok());
-  EXPECT_EQ(bytes, "third");
+  kvtest::WriteHostFile(work + "/a.txt", "second");
+  now += FolderHandles::kTrusted / 2;
+  EXPECT_EQ(read(), "first") << "a fresh handle is used";
+  now += FolderHandles::kTrusted;
+  EXPECT_EQ(read(), "second") << "an old handle is dropped";
+  handles.Forget();
+  EXPECT_EQ(read(), "second");
 }
 
 // The profile is read-only; the temporary folder and host folders outside

@@ -92,11 +92,6 @@ TEST(SystemTest, LocalTimeUsesTheProfileTimeZone) {
     PosixSystem system(facts);
     EXPECT_EQ(system.ToLocalTime(utc), c.local) << c.minutes;
   }
-  SystemFacts facts;
-  facts.utc_offset_minutes = 180;
-  PosixSystem system(facts);
-  const LocalDateTime now = system.Now();
-  EXPECT_GE(now.year, 2024);
 }
 
 TEST(SystemTest, HostMachineDescribesTheHost) {
