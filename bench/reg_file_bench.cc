@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/posix/memory_registry.h"
 #include "console_tools/reg_export_text.h"
+#include "platform/posix/memory_registry.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/makecab_directives.h"
 #include "console_tools/cabinet_writer.h"
 #include "console_tools/shell_tool.h"
+#include "platform/makecab_directives.h"
 
 namespace kv {
 namespace {

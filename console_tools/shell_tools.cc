@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/posix/machine_ini.h"
 #include "console_tools/shell_tool.h"
+#include "platform/posix/machine_ini.h"
 
 extern char** environ;
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console_tools/reg_export_text.h"
 #include "platform/posix/memory_registry.h"
 #include "platform/posix/reg_file.h"
-#include "console_tools/reg_export_text.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "collect/system/command_tables.h"
-#include "platform/platform.h"
-#include "platform/posix/posix_machine.h"
 #include "console_tools/shell_command_line.h"
 #include "console_tools/shell_tool.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/icu_codepages.h"
 #include "console_tools/cabinet_names.h"
 #include "console_tools/cabinet_reader.h"
 #include "console_tools/cabinet_writer.h"
+#include "platform/posix/icu_codepages.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
