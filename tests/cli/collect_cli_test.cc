@@ -3,9 +3,7 @@
 // .kv, the settings file option, Ctrl+C as Stop, the end of the program,
 // and the failures that keep a run from starting.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -24,44 +23,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Result {
-  int exit_code = -1;
-  std::string out, err;
-};
-
-// Starts kvinta-cli with args, its output going to files in dir.
-pid_t StartCli(const std::vector<std::string>& args, const std::string& dir) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    const std::string program = std::string(KV_BINARY_DIR) + "/kvinta-cli";
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-Result Finish(pid_t pid, const std::string& dir) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Result r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = kvtest::ReadHostFile(dir + "/out");
-  r.err = kvtest::ReadHostFile(dir + "/err");
-  return r;
-}
-
-Result RunCli(const std::vector<std::string>& args) {
-  kvtest::TempDir dir;
-  return Finish(StartCli(args, dir.path()), dir.path());
-}
+using kvtest::FinishCli;
+using kvtest::RunCli;
+using kvtest::StartCli;
+using Result = kvtest::CliResult;
 
 class CollectCliTest : public ::testing::Test {
  protected:
@@ -170,7 +135,7 @@ TEST_F(CollectCliTest, CtrlCStopsTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   kill(pid, SIGINT);
-  Result r = Finish(pid, dir.path());
+  Result r = FinishCli(pid, dir.path());
 
   EXPECT_EQ(r.exit_code, 130) << r.err;
   EXPECT_EQ(r.out, Workspace() + "\n");

@@ -4,6 +4,8 @@
 #ifndef KVINTA_TESTS_SUPPORT_RUN_CLI_H_
 #define KVINTA_TESTS_SUPPORT_RUN_CLI_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ struct CliResult {
 
 // Runs kvinta-cli with args, each passed as one word.
 CliResult RunCli(const std::vector<std::string>& args);
+
+// Starts kvinta-cli with args without waiting for it, its standard output
+// and error going to the files "out" and "err" in dir (which must outlive
+// it); the process id.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& dir);
+// Waits for the program StartCli started with dir and collects its result.
+CliResult FinishCli(pid_t pid, const std::string& dir);
 
 }  // namespace kvtest
 
