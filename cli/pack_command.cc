@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "resultfile/result_file.h"
 #include "cli/command.h"
 #include "cli/pack_target.h"
 #include "cli/session.h"
+#include "resultfile/result_file.h"
 
 namespace kv::cli {
 namespace {
