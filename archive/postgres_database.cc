@@ -28,6 +28,23 @@ Status ToStatus(PGconn* connection, PGresult* result, const std::string& what) {
   return Status::IOError(text);
 }
 
+// The statement with its "?" placeholders (outside quoted text) numbered as
+// PostgreSQL numbers them: "$1", "$2"...
+std::string Numbered(const std::string& sql) {
+  std::string numbered;
+  int number = 0;
+  bool quoted = false;
+  for (char c : sql) {
+    if (c == '\'') quoted = !quoted;
+    if (c == '?' && !quoted) {
+      numbered += "$" + std::to_string(++number);
+    } else {
+      numbered += c;
+    }
+  }
+  return numbered;
+}
+
 class PostgresDatabase : public SqlDatabase {
  public:
   explicit PostgresDatabase(PGconn* connection) : connection_(connection) {}
@@ -70,8 +87,9 @@ class PostgresDatabase : public SqlDatabase {
           break;
       }
     }
-    PGresult* result = PQexecParams(connection_, sql.c_str(), static_cast<int>(params.size()),
-                                    nullptr, values.data(), lengths.data(), formats.data(), 0);
+    PGresult* result =
+        PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(params.size()), nullptr,
+                     values.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType state = PQresultStatus(result);
     if (state != PGRES_COMMAND_OK && state != PGRES_TUPLES_OK) {
       Status failed = ToStatus(connection_, result, "PostgreSQL");

@@ -90,25 +90,9 @@ std::string LikePattern(const std::string& text) {
 
 }  // namespace
 
-std::string SqlArchive::Sql(const std::string& portable) const {
-  if (db_->engine() == SqlDatabase::Engine::kSqlite) return portable;
-  std::string sql;
-  int number = 0;
-  bool quoted = false;
-  for (char c : portable) {
-    if (c == '\'') quoted = !quoted;
-    if (c == '?' && !quoted) {
-      sql += "$" + std::to_string(++number);
-    } else {
-      sql += c;
-    }
-  }
-  return sql;
-}
-
 Status SqlArchive::Run(const std::string& portable, const std::vector<SqlValue>& params,
                        std::vector<SqlRow>* rows) {
-  return db_->Query(Sql(portable), params, rows);
+  return db_->Query(portable, params, rows);
 }
 
 int SqlArchive::SchemaVersion() {

@@ -29,9 +29,6 @@ class SqlArchive : public ArchiveStore {
   Status FindFile(const std::string& name_or_md5, std::vector<FileHolding>* out) override;
 
  private:
-  // The statement for this engine: "?" placeholders become "$1", "$2"...
-  // on PostgreSQL.
-  std::string Sql(const std::string& portable) const;
   Status Run(const std::string& portable, const std::vector<SqlValue>& params,
              std::vector<SqlRow>* rows = nullptr);
   Status AddLocked(const ArchivedResult& result, AddOutcome* outcome, int64_t* id);

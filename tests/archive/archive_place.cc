@@ -59,8 +59,14 @@ ArchivePlace::ArchivePlace(ArchiveEngine engine, std::string* skip) : engine_(en
     ADD_FAILURE() << opened.ToString();
     return;
   }
-  const kv::Status made =
-      db->Execute("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+  // The trigram extension lives in public, which every test's search path
+  // ends with; test processes create it one at a time.
+  const kv::Status made = db->Execute(
+      "SELECT pg_advisory_lock(2024061702); "
+      "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public; "
+      "SELECT pg_advisory_unlock(2024061702); "
+      "DROP SCHEMA IF EXISTS " +
+      schema + " CASCADE; CREATE SCHEMA " + schema);
   if (!made.ok()) {
     ADD_FAILURE() << made.ToString();
     return;
