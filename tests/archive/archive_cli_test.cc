@@ -70,7 +70,7 @@ class ArchiveCliTest : public ::testing::TestWithParam<ArchiveEngine> {
                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\VELMAR-3D\\21]\r\n"
                                        "\"InstallPath\"=\"C:\\\\VELMAR\\\\\"\r\n\"Version\"=\"" +
                                        r.version + "\"\r\n")},
-        {"(VELMAR)Files.csv",
+        {"(VELMAR_Bin)Files.csv",
          Ansi(std::string("Имя файла:\tБайт:\tДата:\tВерсия:\tmd5\tПуть:\r\n") +
               "VELMAR.Exe\t1024\t01.02.2024\t" + r.version +
               "\t0123456789ABCDEF0123456789ABCDEF\tC:\\VELMAR\\Bin\\\r\n")},

@@ -143,14 +143,14 @@ TEST_P(ArchiveStoreTest, ListFiltersByComputerProductAndDates) {
     std::vector<std::string> digests_start;
   };
   const Case cases[] = {
-      {{}, {"A1", "A2", "A3"}},
-      {{.computer = "WS-A"}, {"A1", "A3"}},
-      {{.product = "велмар-3d"}, {"A1", "A2"}},
-      {{.product = "VELMAR-3D"}, {"A1", "A2"}},
-      {{.product = "ПЕЛГРИН"}, {}},
-      {{.since = "2024-02-01"}, {"A2", "A3"}},
-      {{.until = "2024-02-10"}, {"A1", "A2"}},
-      {{.computer = "ws-a", .since = "2024-02-01", .until = "2024-12-31"}, {"A3"}},
+      {{"", "", "", ""}, {"A1", "A2", "A3"}},
+      {{"WS-A", "", "", ""}, {"A1", "A3"}},
+      {{"", "велмар-3d", "", ""}, {"A1", "A2"}},
+      {{"", "VELMAR-3D", "", ""}, {"A1", "A2"}},
+      {{"", "ПЕЛГРИН", "", ""}, {}},
+      {{"", "", "2024-02-01", ""}, {"A2", "A3"}},
+      {{"", "", "", "2024-02-10"}, {"A1", "A2"}},
+      {{"ws-a", "", "2024-02-01", "2024-12-31"}, {"A3"}},
   };
   for (const Case& c : cases) {
     std::vector<kv::ResultSummary> got;
@@ -200,8 +200,12 @@ TEST_P(ArchiveStoreTest, VersionsCountEachComputerByItsLatestResult) {
     for (const auto& use : uses) {
       computers += use.computers;
       EXPECT_NE(use.version, "") << name;
-      if (use.latest_result == a2) EXPECT_EQ(use.version, "21.0");
-      if (use.latest_result == c1) EXPECT_EQ(use.version, "20.0");
+      if (use.latest_result == a2) {
+        EXPECT_EQ(use.version, "21.0");
+      }
+      if (use.latest_result == c1) {
+        EXPECT_EQ(use.version, "20.0");
+      }
     }
     EXPECT_EQ(computers, 3);
     (void)b1;
@@ -219,7 +223,7 @@ TEST_P(ArchiveStoreTest, FindsFilesByNameOrDigest) {
   EXPECT_EQ(held[0].version, "20.0");
   EXPECT_EQ(held[0].folder, "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\");
   held.clear();
-  ASSERT_TRUE(store_->FindFile("aad2000000000000000000000000000", &held).ok());
+  ASSERT_TRUE(store_->FindFile("aad20000000000000000000000000000", &held).ok());
   ASSERT_EQ(held.size(), 1u);
   EXPECT_EQ(held[0].computer, "WS-B");
 }
@@ -296,6 +300,10 @@ TEST_P(ArchiveStoreTest, MigratesAnArchiveOfTheFirstSchema) {
       ASSERT_TRUE(kv::OpenSqliteDatabase(location, &db).ok());
     } else {
       ASSERT_TRUE(kv::OpenPostgresDatabase(location, &db).ok());
+      // The schema this test's place holds, made when the test set up.
+      ASSERT_TRUE(db->Execute("DROP TABLE hotfixes, inventory, folders, nodes, products, "
+                              "result_files, results, archive_meta CASCADE")
+                      .ok());
     }
     const kv::Status made = db->Execute(kv::EngineSql(db->engine(), ReadFixture("schema_v1.sql")));
     ASSERT_TRUE(made.ok()) << made.ToString();
@@ -306,7 +314,7 @@ TEST_P(ArchiveStoreTest, MigratesAnArchiveOfTheFirstSchema) {
   Reopen();
   EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
   std::vector<kv::ResultSummary> all;
-  ASSERT_TRUE(store_->List({.computer = "WS-OLD"}, &all).ok());
+  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].facts.user, "ivanov");
   EXPECT_EQ(all[1].facts.variant, "Полный");
@@ -321,7 +329,7 @@ TEST_P(ArchiveStoreTest, MigratesAnArchiveOfTheFirstSchema) {
   // New results go in beside the migrated ones.
   Add(MakeResult("F1000000000000000000000000000000", "WS-OLD", "2024-01-10 09:00:00", "21.0"));
   all.clear();
-  ASSERT_TRUE(store_->List({.computer = "WS-OLD"}, &all).ok());
+  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
   EXPECT_EQ(all.size(), 3u);
 }
 
