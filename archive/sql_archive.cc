@@ -1,9 +1,11 @@
 #include "archive/sql_archive.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <ctime>
+#include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "archive/schema.h"
 
@@ -47,12 +49,18 @@ ResultSummary SummaryOf(const SqlRow& row) {
   return summary;
 }
 
+// The time now in UTC as "YYYY-MM-DD HH:MM:SS".
 std::string NowText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm parts{};
-  gmtime_r(&now, &parts);
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return text;
 }
 
