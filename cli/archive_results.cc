@@ -5,6 +5,8 @@
 // 1 when one or more were refused (each reported with its reason), 2 for a
 // command line that does not parse.
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,6 +54,15 @@ bool ArchivedFile(OpenedArchive& opened, int64_t id, std::string* host_file) {
   if (!summary.kv_kept) {
     *host_file = summary.source_path;
     return true;
+  }
+  // The digest names a file: from a shared server it is outside input, so
+  // only the 32 hex digits an MD5 is written as may name one.
+  const bool hex = summary.digest.size() == 32 &&
+                   std::all_of(summary.digest.begin(), summary.digest.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (!hex) {
+    std::cerr << "kvinta-cli: result " << id << " has no valid digest in the archive\n";
+    return false;
   }
   ResultCache cache(opened.machine->platform());
   const fs::path folder = HostPath(cache.root()) / "archive";
