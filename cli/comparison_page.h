@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "cli/result_comparison.h"
+#include "results/result_comparison.h"
 
 namespace kv::cli {
 

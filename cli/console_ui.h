@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/user_interface.h"
-#include "viewer/viewer_model.h"
+#include "results/headless_viewer.h"
 
 namespace kv::cli {
 
@@ -33,19 +33,6 @@ class ConsoleUi : public UserInterface {
  private:
   std::ostream& err_;
   int errors_ = 0;
-};
-
-// Without a window, input boxes are cancelled and messages go to stderr.
-class ConsolePrompts : public ViewerPrompts {
- public:
-  bool AskText(const std::string&, const std::string&, std::string*) override { return false; }
-  void ShowMessage(const std::string& message) override;
-};
-
-// A fixed-pitch measure: seven pixels a character.
-class CharacterMeasure : public TextMeasure {
- public:
-  int TextWidth(std::string_view text) override;
 };
 
 }  // namespace kv::cli

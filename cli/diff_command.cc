@@ -21,9 +21,10 @@
 #include "cli/console_ui.h"
 #include "cli/machine_args.h"
 #include "cli/node_argument.h"
-#include "cli/result_cache.h"
-#include "cli/result_comparison.h"
-#include "cli/result_contents.h"
+#include "cli/result_commands.h"
+#include "results/result_cache.h"
+#include "results/result_comparison.h"
+#include "results/result_contents.h"
 #include "viewer/catalogue.h"
 
 namespace kv::cli {
@@ -32,17 +33,6 @@ namespace {
 constexpr int kExitSame = 0;
 constexpr int kExitDifferent = 1;
 constexpr int kExitTrouble = 2;
-
-struct DiffArgs {
-  MachineArgs machine;
-  int slot = 0;  // 0: both sides
-  std::string md5 = "only";
-  bool date = false;
-  std::string html;
-  std::string file_a;
-  std::string file_b;
-  std::string node;
-};
 
 // The --md5 values, the comparison each stands for and the settings' words.
 struct DigestChoice {
@@ -128,6 +118,8 @@ void PrintReport(const DiffArgs& args, const ComparisonHeading& heading,
   }
 }
 
+}  // namespace
+
 int RunDiff(const DiffArgs& args) {
   std::unique_ptr<Machine> machine;
   if (!OpenMachineOrReport(args.machine, std::cerr, &machine)) return kExitTrouble;
@@ -174,8 +166,6 @@ int RunDiff(const DiffArgs& args) {
     return kExitTrouble;
   return report.differing.empty() ? kExitSame : kExitDifferent;
 }
-
-}  // namespace
 
 CommandRunner DefineDiffCommand(CLI::App& sub) {
   auto args = std::make_shared<DiffArgs>();

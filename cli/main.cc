@@ -49,6 +49,9 @@ const CommandRow kCommands[] = {
      "kvinta-cli show customer.kv \"Установленные программы\"", DefineShowCommand},
     {"diff", "Compare two .kv results: a report of every differing node, or one node's lines",
      "kvinta-cli diff before.kv after.kv --html report.html", DefineDiffCommand},
+    {"archive", "Keep results in an archive and ask it: add, list, history, find, versions, ...",
+     "kvinta-cli archive add results/ && kvinta-cli archive history WS-KOLESOV",
+     DefineArchiveCommand},
 };
 
 // The subcommand the command line names, or nullptr.

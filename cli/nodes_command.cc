@@ -15,8 +15,8 @@
 
 #include "cli/command.h"
 #include "cli/machine_args.h"
-#include "cli/result_cache.h"
-#include "cli/result_contents.h"
+#include "results/result_cache.h"
+#include "results/result_contents.h"
 #include "viewer/catalogue.h"
 #include "viewer/node_lookup.h"
 

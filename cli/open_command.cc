@@ -17,11 +17,11 @@
 
 #include "app/workspace.h"
 #include "cli/command.h"
-#include "cli/host_path.h"
-#include "cli/result_cache.h"
 #include "cli/session.h"
 #include "platform/console.h"
 #include "resultfile/result_file.h"
+#include "results/host_path.h"
+#include "results/result_cache.h"
 
 namespace kv::cli {
 namespace {

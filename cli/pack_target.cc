@@ -1,5 +1,5 @@
 #include "cli/pack_target.h"
-#include "cli/host_path.h"
+#include "results/host_path.h"
 
 #include <cerrno>
 #include <cstring>

@@ -13,19 +13,11 @@
 #include "cli/console_ui.h"
 #include "cli/machine_args.h"
 #include "cli/node_argument.h"
-#include "cli/result_cache.h"
+#include "cli/result_commands.h"
+#include "results/result_cache.h"
 #include "viewer/viewer_model.h"
 
 namespace kv::cli {
-namespace {
-
-struct ShowArgs {
-  MachineArgs machine;
-  int slot = 1;
-  bool no_oem = false;
-  std::string file;
-  std::string node;
-};
 
 int RunShow(const ShowArgs& args) {
   const std::optional<size_t> node = ResolveNodeArgument(args.node, std::cerr);
@@ -51,8 +43,6 @@ int RunShow(const ShowArgs& args) {
   for (const std::string& line : model.slot(args.slot).ShownLines()) std::cout << line << '\n';
   return kExitOk;
 }
-
-}  // namespace
 
 CommandRunner DefineShowCommand(CLI::App& sub) {
   auto args = std::make_shared<ShowArgs>();

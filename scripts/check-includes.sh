@@ -4,6 +4,8 @@
 #    and console_tools/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
 #    the C runtime's own);
 #  - Win32 headers only under platform/win32/ and window/;
+#  - the database engines' headers (SQLite, libpq) only in the archive's
+#    engine files, archive/sqlite_database.cc and archive/postgres_database.cc;
 #  - a folder includes only its own headers and those of the folders below
 #    it (the table below; README, "How the pieces fit"), so no two folders
 #    depend on each other.
@@ -31,14 +33,22 @@ declare -A allowed=(
   [collect]="collect/system collect/products engine formats settings log platform"
   [resultfile]="engine formats settings log platform"
   [viewer]="settings log platform"
-  [app]="collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [results]="resultfile viewer engine formats settings log platform"
+  [archive]="results collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [app]="archive results collect collect/system collect/products resultfile viewer engine formats settings log platform"
   [console_tools]="platform/posix platform"
-  [cli]="app collect collect/system collect/products resultfile viewer engine formats settings log platform"
-  [window]="app collect collect/system collect/products resultfile viewer engine formats settings log platform platform/win32"
+  [cli]="app archive results collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [window]="app archive results collect collect/system collect/products resultfile viewer engine formats settings log platform platform/win32"
 )
 
 posix_headers='unistd\.h|sys/[a-z_/]+\.h|dirent\.h|fcntl\.h|pthread\.h|spawn\.h|signal\.h|termios\.h|poll\.h|dlfcn\.h|pwd\.h|grp\.h|glob\.h|fnmatch\.h|libgen\.h|netdb\.h|netinet/[a-z_]+\.h|arpa/[a-z_]+\.h|iconv\.h|langinfo\.h|unicode/[a-z_0-9]+\.h|libgcab\.h|libgcab/[a-z_-]+\.h|mspack\.h|glib\.h|gio/[a-z_]+\.h'
 win32_headers='windows\.h|windef\.h|winbase\.h|winuser\.h|winreg\.h|wingdi\.h|winnt\.h|winsock2?\.h|ws2tcpip\.h|shlobj\.h|shellapi\.h|shlwapi\.h|commctrl\.h|commdlg\.h|objbase\.h|ole2\.h|oleauto\.h|richedit\.h|wincodec\.h|iphlpapi\.h|comadmin\.h|tlhelp32\.h|psapi\.h|lm\.h|sddl\.h|aclapi\.h|accctrl\.h|io\.h|direct\.h|process\.h'
+
+# The one file each engine's headers may be included in.
+declare -A engine_files=(
+  [sqlite3.h]="archive/sqlite_database.cc"
+  [libpq-fe.h]="archive/postgres_database.cc"
+)
 
 failed=0
 report() {
@@ -73,6 +83,9 @@ while IFS= read -r file; do
       fi
       if [[ "$lower" =~ ^($win32_headers)$ && "$folder" != "platform/win32" && "$folder" != "window" ]]; then
         report "$file:$line: <$header> belongs under platform/win32/ or window/"
+      fi
+      if [[ -n "${engine_files[$lower]:-}" && "$file" != "${engine_files[$lower]}" ]]; then
+        report "$file:$line: <$header> belongs only in ${engine_files[$lower]}"
       fi
     elif [[ "$text" =~ \#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
       header="${BASH_REMATCH[1]}"

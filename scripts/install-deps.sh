@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-dev clang-format
   libicu-dev libgcab-dev libmspack-dev zlib1g-dev libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev
+  libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab openssl
   chromium

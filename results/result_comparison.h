@@ -3,18 +3,18 @@
 // comparison is what differs. Files no catalogue node shows are compared as
 // the viewer would show them (console outputs, inventories, documents).
 
-#ifndef KVINTA_CLI_RESULT_COMPARISON_H_
-#define KVINTA_CLI_RESULT_COMPARISON_H_
+#ifndef KVINTA_RESULTS_RESULT_COMPARISON_H_
+#define KVINTA_RESULTS_RESULT_COMPARISON_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/result_contents.h"
+#include "results/result_contents.h"
 #include "viewer/comparison.h"
 #include "viewer/viewer_model.h"
 
-namespace kv::cli {
+namespace kv {
 
 // What remains of one node or file after the comparison.
 struct ComparedItem {
@@ -76,6 +76,6 @@ class ResultComparer {
   const ResultContents& two_;
 };
 
-}  // namespace kv::cli
+}  // namespace kv
 
-#endif  // KVINTA_CLI_RESULT_COMPARISON_H_
+#endif  // KVINTA_RESULTS_RESULT_COMPARISON_H_

@@ -1,8 +1,8 @@
 // What one opened result holds, as the catalogue sees it: which nodes have
 // content and which files no node shows.
 
-#ifndef KVINTA_CLI_RESULT_CONTENTS_H_
-#define KVINTA_CLI_RESULT_CONTENTS_H_
+#ifndef KVINTA_RESULTS_RESULT_CONTENTS_H_
+#define KVINTA_RESULTS_RESULT_CONTENTS_H_
 
 #include <cstdint>
 #include <map>
@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace kv::cli {
+namespace kv {
 
 class ResultContents {
  public:
@@ -49,6 +49,6 @@ class ResultContents {
   std::set<std::string> non_empty_;  // lower case
 };
 
-}  // namespace kv::cli
+}  // namespace kv
 
-#endif  // KVINTA_CLI_RESULT_CONTENTS_H_
+#endif  // KVINTA_RESULTS_RESULT_CONTENTS_H_

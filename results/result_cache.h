@@ -10,14 +10,14 @@
 // and one of the two folders is kept. Folders not used for a while are
 // removed once more than a few are kept.
 
-#ifndef KVINTA_CLI_RESULT_CACHE_H_
-#define KVINTA_CLI_RESULT_CACHE_H_
+#ifndef KVINTA_RESULTS_RESULT_CACHE_H_
+#define KVINTA_RESULTS_RESULT_CACHE_H_
 
 #include <string>
 
 #include "platform/platform.h"
 
-namespace kv::cli {
+namespace kv {
 
 // Whether host_file can be opened as a result: it exists, is a file that can
 // be read, and starts as a complete cabinet. Otherwise *why is one line
@@ -47,6 +47,6 @@ class ResultCache {
   std::string root_;
 };
 
-}  // namespace kv::cli
+}  // namespace kv
 
-#endif  // KVINTA_CLI_RESULT_CACHE_H_
+#endif  // KVINTA_RESULTS_RESULT_CACHE_H_

@@ -2,13 +2,13 @@
 // them as UTF-8 on every system (a plain std::string would be taken in the
 // ANSI code page on Windows, which cannot hold every name).
 
-#ifndef KVINTA_CLI_HOST_PATH_H_
-#define KVINTA_CLI_HOST_PATH_H_
+#ifndef KVINTA_RESULTS_HOST_PATH_H_
+#define KVINTA_RESULTS_HOST_PATH_H_
 
 #include <filesystem>
 #include <string>
 
-namespace kv::cli {
+namespace kv {
 
 inline std::filesystem::path HostPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -19,6 +19,6 @@ inline std::string HostPathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-}  // namespace kv::cli
+}  // namespace kv
 
-#endif  // KVINTA_CLI_HOST_PATH_H_
+#endif  // KVINTA_RESULTS_HOST_PATH_H_

@@ -1,11 +1,11 @@
-#include "cli/result_comparison.h"
+#include "results/result_comparison.h"
 
 #include <set>
 
 #include "viewer/catalogue.h"
 #include "viewer/node_lookup.h"
 
-namespace kv::cli {
+namespace kv {
 namespace {
 
 // How a file outside the catalogue is shown, by its name as collectors
@@ -163,4 +163,4 @@ SideBySide ResultComparer::CompareNode(size_t node) {
   return CompareShown(std::move(item), true);
 }
 
-}  // namespace kv::cli
+}  // namespace kv

@@ -1,9 +1,9 @@
-#include "cli/result_contents.h"
+#include "results/result_contents.h"
 
 #include "resultfile/result_file.h"
 #include "viewer/catalogue.h"
 
-namespace kv::cli {
+namespace kv {
 namespace {
 
 constexpr char kExpanderListing[] = "Kvinta_ex.txt";
@@ -70,4 +70,4 @@ std::vector<std::string> ResultContents::FilesOutsideCatalogue() const {
   return others;
 }
 
-}  // namespace kv::cli
+}  // namespace kv

@@ -1,5 +1,5 @@
-#include "cli/result_cache.h"
-#include "cli/host_path.h"
+#include "results/result_cache.h"
+#include "results/host_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,7 @@
 #include "resultfile/cabinet_head.h"
 #include "resultfile/result_file.h"
 
-namespace kv::cli {
+namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ void ResultCache::RemoveUnused() {
   }
 }
 
-}  // namespace kv::cli
+}  // namespace kv

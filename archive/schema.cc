@@ -1,0 +1,222 @@
+#include "archive/schema.h"
+
+#include <string_view>
+
+namespace kv {
+namespace {
+
+using Engine = SqlDatabase::Engine;
+
+// One table (with its indexes) of the current schema. The full-text index
+// is where the engines differ: FTS5 kept in step by triggers on SQLite; a
+// tsvector index and a trigram index on PostgreSQL.
+struct SchemaTable {
+  const char* name;
+  const char* portable;
+  const char* sqlite;    // after portable, SQLite only
+  const char* postgres;  // after portable, PostgreSQL only
+};
+
+constexpr SchemaTable kTables[] = {
+    {"archive_meta", "CREATE TABLE archive_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);", "",
+     ""},
+    {"results",
+     "CREATE TABLE results ("
+     " id @id@, digest TEXT NOT NULL UNIQUE, computer TEXT NOT NULL, user_name TEXT NOT NULL,"
+     " run_time TEXT NOT NULL, variant TEXT NOT NULL, source_path TEXT NOT NULL,"
+     " domain TEXT NOT NULL DEFAULT '', ended TEXT NOT NULL DEFAULT '',"
+     " windows_name TEXT NOT NULL DEFAULT '', windows_version TEXT NOT NULL DEFAULT '',"
+     " bitness @int@ NOT NULL DEFAULT 0, memory TEXT NOT NULL DEFAULT '',"
+     " kv_size @int@ NOT NULL DEFAULT 0, added_at TEXT NOT NULL DEFAULT '');"
+     "CREATE INDEX results_computer ON results (computer, run_time);",
+     "", ""},
+    // The .kv itself (NULL when only its path is kept), apart from the
+    // facts so that listing results never reads it.
+    {"result_files",
+     "CREATE TABLE result_files ("
+     " result_id @int@ PRIMARY KEY REFERENCES results (id) ON DELETE CASCADE, kv @blob@);",
+     "", ""},
+    {"products",
+     "CREATE TABLE products ("
+     " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE, name TEXT NOT NULL,"
+     " version TEXT NOT NULL, folder TEXT NOT NULL, registry_key TEXT NOT NULL DEFAULT '',"
+     " file_version TEXT NOT NULL DEFAULT '', name_key TEXT NOT NULL DEFAULT '',"
+     " registry_key_key TEXT NOT NULL DEFAULT '');"
+     "CREATE INDEX products_result ON products (result_id);",
+     "", ""},
+    {"nodes",
+     "CREATE TABLE nodes ("
+     " id @id@, result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " node TEXT NOT NULL, body TEXT NOT NULL);"
+     "CREATE INDEX nodes_result ON nodes (result_id);",
+     "CREATE VIRTUAL TABLE nodes_fts USING fts5 (body, content='nodes', content_rowid='id',"
+     " tokenize='unicode61 remove_diacritics 0');"
+     "CREATE TRIGGER nodes_fts_add AFTER INSERT ON nodes BEGIN"
+     " INSERT INTO nodes_fts (rowid, body) VALUES (new.id, new.body); END;"
+     "CREATE TRIGGER nodes_fts_remove AFTER DELETE ON nodes BEGIN"
+     " INSERT INTO nodes_fts (nodes_fts, rowid, body) VALUES ('delete', old.id, old.body); END;",
+     "CREATE EXTENSION IF NOT EXISTS pg_trgm;"
+     "CREATE INDEX nodes_words ON nodes USING gin (to_tsvector('simple', body));"
+     "CREATE INDEX nodes_trigrams ON nodes USING gin (body gin_trgm_ops);"},
+    // Inventory rows name their folder by number: a folder's path is kept
+    // once, however many files and results list it.
+    {"folders", "CREATE TABLE folders (id @id@, path TEXT NOT NULL UNIQUE);", "", ""},
+    {"inventory",
+     "CREATE TABLE inventory ("
+     " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " node_index @int@ NOT NULL, name TEXT NOT NULL, size @int@ NOT NULL, date TEXT NOT NULL,"
+     " version TEXT NOT NULL, md5 TEXT NOT NULL, folder_id @int@ NOT NULL REFERENCES folders (id));"
+     "CREATE INDEX inventory_result ON inventory (result_id);"
+     "CREATE INDEX inventory_name ON inventory (lower(name));"
+     "CREATE INDEX inventory_md5 ON inventory (md5);",
+     "", ""},
+    {"hotfixes",
+     "CREATE TABLE hotfixes ("
+     " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE, file TEXT NOT NULL,"
+     " folder TEXT NOT NULL, label TEXT NOT NULL);"
+     "CREATE INDEX hotfixes_result ON hotfixes (result_id);",
+     "", ""},
+};
+
+// One step from an older version: statements before the new tables are
+// created, the tables it adds (names of kTables, blank-separated), and
+// statements after.
+struct Migration {
+  int from;
+  const char* before;
+  const char* new_tables;
+  const char* after;
+};
+
+constexpr Migration kMigrations[] = {
+    // Version 1 kept the .kv in results, node texts without a full-text
+    // index, and neither inventories nor HotFix lists nor Windows facts.
+    {1,
+     "ALTER TABLE results ADD COLUMN domain TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE results ADD COLUMN ended TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE results ADD COLUMN windows_name TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE results ADD COLUMN windows_version TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE results ADD COLUMN bitness @int@ NOT NULL DEFAULT 0;"
+     "ALTER TABLE results ADD COLUMN memory TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE results ADD COLUMN kv_size @int@ NOT NULL DEFAULT 0;"
+     "ALTER TABLE results ADD COLUMN added_at TEXT NOT NULL DEFAULT '';"
+     "CREATE INDEX results_computer ON results (computer, run_time);"
+     "ALTER TABLE products ADD COLUMN registry_key TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE products ADD COLUMN file_version TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE products ADD COLUMN name_key TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE products ADD COLUMN registry_key_key TEXT NOT NULL DEFAULT '';"
+     "UPDATE products SET name_key = lower(name);"
+     "CREATE INDEX products_result ON products (result_id);",
+     "result_files nodes folders inventory hotfixes",
+     "INSERT INTO result_files (result_id, kv) SELECT id, kv FROM results;"
+     "ALTER TABLE results DROP COLUMN kv;"
+     "INSERT INTO nodes (result_id, node, body) SELECT result_id, node, body FROM node_texts;"
+     "DROP TABLE node_texts;"},
+};
+
+void Replace(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string TableSql(Engine engine, const SchemaTable& table) {
+  return EngineSql(engine, std::string(table.portable) +
+                               (engine == Engine::kSqlite ? table.sqlite : table.postgres));
+}
+
+Status CreateAll(SqlDatabase& db) {
+  std::string script;
+  for (const SchemaTable& table : kTables) script += TableSql(db.engine(), table);
+  return db.Execute(script);
+}
+
+Status Migrate(SqlDatabase& db, const Migration& step) {
+  if (Status done = db.Execute(EngineSql(db.engine(), step.before)); !done.ok()) return done;
+  const std::string added = std::string(" ") + step.new_tables + " ";
+  for (const SchemaTable& table : kTables) {
+    if (added.find(std::string(" ") + table.name + " ") == std::string::npos) continue;
+    if (Status done = db.Execute(TableSql(db.engine(), table)); !done.ok()) return done;
+  }
+  return db.Execute(EngineSql(db.engine(), step.after));
+}
+
+Status WriteVersion(SqlDatabase& db, bool first) {
+  const std::string sql =
+      first ? "INSERT INTO archive_meta (name, value) VALUES ('schema_version', ?)"
+            : "UPDATE archive_meta SET value = ? WHERE name = 'schema_version'";
+  return db.Query(sql, {SqlValue::Text(std::to_string(kArchiveSchemaVersion))}, nullptr);
+}
+
+Status PrepareLocked(SqlDatabase& db, int* found) {
+  if (db.engine() == Engine::kPostgres) {
+    // Two processes opening a new server archive at once: the second waits
+    // here and then finds the tables made.
+    if (Status locked = db.Query("SELECT pg_advisory_xact_lock(2024061701)", {}, nullptr);
+        !locked.ok())
+      return locked;
+  }
+  if (Status read = ReadSchemaVersion(db, found); !read.ok()) return read;
+  if (*found == kArchiveSchemaVersion) return Status::OK();
+  if (*found > kArchiveSchemaVersion) {
+    return Status::NotSupported("the archive has schema version " + std::to_string(*found) +
+                                "; this program knows versions up to " +
+                                std::to_string(kArchiveSchemaVersion));
+  }
+  if (*found == 0) {
+    if (Status made = CreateAll(db); !made.ok()) return made;
+    return WriteVersion(db, true);
+  }
+  for (const Migration& step : kMigrations) {
+    if (step.from < *found) continue;
+    if (Status done = Migrate(db, step); !done.ok()) {
+      return Status::IOError("cannot migrate the archive from schema version " +
+                             std::to_string(step.from) + ": " + done.message());
+    }
+  }
+  return WriteVersion(db, false);
+}
+
+}  // namespace
+
+std::string EngineSql(Engine engine, const std::string& portable) {
+  std::string text = portable;
+  const bool sqlite = engine == Engine::kSqlite;
+  Replace(text, "@id@", sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY");
+  Replace(text, "@int@", sqlite ? "INTEGER" : "BIGINT");
+  Replace(text, "@blob@", sqlite ? "BLOB" : "BYTEA");
+  return text;
+}
+
+Status ReadSchemaVersion(SqlDatabase& db, int* version) {
+  *version = 0;
+  const std::string exists =
+      db.engine() == Engine::kSqlite
+          ? "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'archive_meta'"
+          : "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND "
+            "tablename = 'archive_meta'";
+  std::vector<SqlRow> rows;
+  if (Status read = db.Query(exists, {}, &rows); !read.ok()) return read;
+  if (rows.empty() || rows[0][0].value_or("0") == "0") return Status::OK();
+  rows.clear();
+  if (Status read =
+          db.Query("SELECT value FROM archive_meta WHERE name = 'schema_version'", {}, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty() || !rows[0][0]) return Status::Corruption("the archive has no schema version");
+  try {
+    *version = std::stoi(*rows[0][0]);
+  } catch (const std::exception&) {
+    return Status::Corruption("the archive's schema version is \"" + *rows[0][0] + "\"");
+  }
+  return Status::OK();
+}
+
+Status PrepareSchema(SqlDatabase& db, int* found) {
+  if (Status begun = db.Begin(); !begun.ok()) return begun;
+  Status prepared = PrepareLocked(db, found);
+  if (prepared.ok()) prepared = db.Commit();
+  if (!prepared.ok()) db.Rollback();
+  return prepared;
+}
+
+}  // namespace kv

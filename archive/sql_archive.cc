@@ -1,0 +1,349 @@
+#include "archive/sql_archive.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "archive/schema.h"
+
+namespace kv {
+namespace {
+
+constexpr char kSummaryColumns[] =
+    "r.id, r.digest, r.source_path, r.kv_size, r.computer, r.user_name, r.domain, r.run_time, "
+    "r.variant, r.ended, r.windows_name, r.windows_version, r.bitness, r.memory, "
+    "(SELECT count(*) FROM result_files f WHERE f.result_id = r.id AND f.kv IS NOT NULL)";
+
+int64_t ToInt(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return 0;
+  try {
+    return std::stoll(*text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::string ToText(const std::optional<std::string>& text) { return text.value_or(""); }
+
+ResultSummary SummaryOf(const SqlRow& row) {
+  ResultSummary summary;
+  summary.id = ToInt(row[0]);
+  summary.digest = ToText(row[1]);
+  summary.source_path = ToText(row[2]);
+  summary.kv_size = ToInt(row[3]);
+  ResultFacts& facts = summary.facts;
+  facts.computer = ToText(row[4]);
+  facts.user = ToText(row[5]);
+  facts.domain = ToText(row[6]);
+  facts.run_time = ToText(row[7]);
+  facts.variant = ToText(row[8]);
+  facts.ended = ToText(row[9]);
+  facts.windows_name = ToText(row[10]);
+  facts.windows_version = ToText(row[11]);
+  facts.bitness = static_cast<int>(ToInt(row[12]));
+  facts.memory = ToText(row[13]);
+  summary.kv_kept = ToInt(row[14]) > 0;
+  return summary;
+}
+
+// The time now in UTC as "YYYY-MM-DD HH:MM:SS".
+std::string NowText() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+// A date alone as the upper bound covers the whole day.
+std::string UpperBound(const std::string& until) {
+  return until.size() == 10 ? until + " 23:59:59" : until;
+}
+
+// The FTS5 query for text as a phrase whose last word may go on.
+std::string PhraseQuery(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\" *";
+}
+
+bool HasWordCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte);
+  });
+}
+
+// text for LIKE, its wildcards taken literally (ESCAPE '!').
+std::string LikePattern(const std::string& text) {
+  std::string pattern = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '!') pattern += '!';
+    pattern += c;
+  }
+  return pattern + "%";
+}
+
+}  // namespace
+
+Status SqlArchive::Run(const std::string& portable, const std::vector<SqlValue>& params,
+                       std::vector<SqlRow>* rows) {
+  return db_->Query(portable, params, rows);
+}
+
+int SqlArchive::SchemaVersion() {
+  int version = 0;
+  return ReadSchemaVersion(*db_, &version).ok() ? version : 0;
+}
+
+Status SqlArchive::Add(const ArchivedResult& result, AddOutcome* outcome, int64_t* id) {
+  if (Status begun = db_->Begin(); !begun.ok()) return begun;
+  Status added = AddLocked(result, outcome, id);
+  if (added.ok()) added = db_->Commit();
+  if (!added.ok()) db_->Rollback();
+  return added;
+}
+
+Status SqlArchive::FolderId(const std::string& path, int64_t* id) {
+  if (Status put = Run("INSERT INTO folders (path) VALUES (?) ON CONFLICT (path) DO NOTHING",
+                       {SqlValue::Text(path)});
+      !put.ok())
+    return put;
+  std::vector<SqlRow> rows;
+  if (Status read = Run("SELECT id FROM folders WHERE path = ?", {SqlValue::Text(path)}, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty()) return Status::IOError("the folder " + path + " was not stored");
+  *id = ToInt(rows[0][0]);
+  return Status::OK();
+}
+
+Status SqlArchive::AddLocked(const ArchivedResult& result, AddOutcome* outcome, int64_t* id) {
+  const ResultFacts& f = result.facts;
+  std::vector<SqlRow> rows;
+  // A result archived before (by this process or another) is left as it is.
+  Status put = Run(
+      "INSERT INTO results (digest, computer, user_name, domain, run_time, variant, ended, "
+      "windows_name, windows_version, bitness, memory, source_path, kv_size, added_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (digest) DO NOTHING "
+      "RETURNING id",
+      {SqlValue::Text(result.digest), SqlValue::Text(f.computer), SqlValue::Text(f.user),
+       SqlValue::Text(f.domain), SqlValue::Text(f.run_time), SqlValue::Text(f.variant),
+       SqlValue::Text(f.ended), SqlValue::Text(f.windows_name), SqlValue::Text(f.windows_version),
+       SqlValue::Integer(f.bitness), SqlValue::Text(f.memory), SqlValue::Text(result.source_path),
+       SqlValue::Integer(result.kv_size), SqlValue::Text(NowText())},
+      &rows);
+  if (!put.ok()) return put;
+  if (rows.empty()) {
+    if (Status read =
+            Run("SELECT id FROM results WHERE digest = ?", {SqlValue::Text(result.digest)}, &rows);
+        !read.ok())
+      return read;
+    if (rows.empty()) return Status::IOError("the result " + result.digest + " vanished");
+    *id = ToInt(rows[0][0]);
+    *outcome = AddOutcome::kAlreadyThere;
+    return Status::OK();
+  }
+  *id = ToInt(rows[0][0]);
+  *outcome = AddOutcome::kStored;
+  const SqlValue result_id = SqlValue::Integer(*id);
+
+  if (Status put_kv =
+          Run("INSERT INTO result_files (result_id, kv) VALUES (?, ?)",
+              {result_id, result.kv.empty() ? SqlValue::Null() : SqlValue::Blob(result.kv)});
+      !put_kv.ok())
+    return put_kv;
+  for (const ProductFound& p : result.products) {
+    if (Status done = Run(
+            "INSERT INTO products (result_id, name, registry_key, version, "
+            "file_version, folder, name_key, registry_key_key) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {result_id, SqlValue::Text(p.name), SqlValue::Text(p.registry_key),
+             SqlValue::Text(p.version), SqlValue::Text(p.file_version), SqlValue::Text(p.folder),
+             SqlValue::Text(text_.ToLower(p.name)), SqlValue::Text(text_.ToLower(p.registry_key))});
+        !done.ok())
+      return done;
+  }
+  for (const HotFixRow& h : result.hotfixes) {
+    if (Status done = Run(
+            "INSERT INTO hotfixes (result_id, file, folder, label) VALUES (?, ?, ?, ?)",
+            {result_id, SqlValue::Text(h.file), SqlValue::Text(h.folder), SqlValue::Text(h.label)});
+        !done.ok())
+      return done;
+  }
+  for (const NodeText& n : result.nodes) {
+    if (Status done = Run("INSERT INTO nodes (result_id, node, body) VALUES (?, ?, ?)",
+                          {result_id, SqlValue::Text(n.node), SqlValue::Text(n.body)});
+        !done.ok())
+      return done;
+  }
+  std::map<std::string, int64_t> folders;
+  for (const InventoryEntry& row : result.inventory) {
+    auto [at, added] = folders.try_emplace(row.folder, 0);
+    if (added) {
+      if (Status got = FolderId(row.folder, &at->second); !got.ok()) return got;
+    }
+    if (Status done =
+            Run("INSERT INTO inventory (result_id, node_index, name, size, date, "
+                "version, md5, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {result_id, SqlValue::Integer(row.node_index), SqlValue::Text(row.name),
+                 SqlValue::Integer(row.size), SqlValue::Text(row.date), SqlValue::Text(row.version),
+                 SqlValue::Text(row.md5), SqlValue::Integer(at->second)});
+        !done.ok())
+      return done;
+  }
+  return Status::OK();
+}
+
+Status SqlArchive::List(const ListFilter& filter, std::vector<ResultSummary>* out) {
+  std::string sql = std::string("SELECT ") + kSummaryColumns + " FROM results r WHERE 1 = 1";
+  std::vector<SqlValue> params;
+  if (!filter.computer.empty()) {
+    sql += " AND lower(r.computer) = lower(?)";
+    params.push_back(SqlValue::Text(filter.computer));
+  }
+  if (!filter.product.empty()) {
+    sql +=
+        " AND EXISTS (SELECT 1 FROM products p WHERE p.result_id = r.id AND "
+        "(p.name_key = ? OR p.registry_key_key = ?))";
+    params.push_back(SqlValue::Text(text_.ToLower(filter.product)));
+    params.push_back(SqlValue::Text(text_.ToLower(filter.product)));
+  }
+  if (!filter.since.empty()) {
+    sql += " AND r.run_time >= ?";
+    params.push_back(SqlValue::Text(filter.since));
+  }
+  if (!filter.until.empty()) {
+    sql += " AND r.run_time <= ?";
+    params.push_back(SqlValue::Text(UpperBound(filter.until)));
+  }
+  sql += " ORDER BY r.run_time, r.id";
+  std::vector<SqlRow> rows;
+  if (Status read = Run(sql, params, &rows); !read.ok()) return read;
+  for (const SqlRow& row : rows) out->push_back(SummaryOf(row));
+  return Status::OK();
+}
+
+Status SqlArchive::Get(int64_t id, ResultSummary* out) {
+  std::vector<SqlRow> rows;
+  if (Status read = Run(std::string("SELECT ") + kSummaryColumns + " FROM results r WHERE r.id = ?",
+                        {SqlValue::Integer(id)}, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty())
+    return Status::NotFound("no archived result has the number " + std::to_string(id));
+  *out = SummaryOf(rows[0]);
+  return Status::OK();
+}
+
+Status SqlArchive::ReadKv(int64_t id, std::string* bytes) {
+  std::vector<SqlRow> rows;
+  if (Status read = Run("SELECT kv FROM result_files WHERE result_id = ? AND kv IS NOT NULL",
+                        {SqlValue::Integer(id)}, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty() || !rows[0][0])
+    return Status::NotFound("the archive keeps no copy of result " + std::to_string(id));
+  *bytes = *rows[0][0];
+  return Status::OK();
+}
+
+Status SqlArchive::Find(const std::string& text, const std::string& node,
+                        std::vector<FoundLine>* out) {
+  if (text.empty()) return Status::InvalidArgument("the text to find is empty");
+  std::string sql =
+      "SELECT n.result_id, r.computer, r.run_time, n.node, n.body FROM nodes n "
+      "JOIN results r ON r.id = n.result_id WHERE ";
+  std::vector<SqlValue> params;
+  if (db_->engine() == SqlDatabase::Engine::kSqlite && HasWordCharacter(text)) {
+    sql += "n.id IN (SELECT rowid FROM nodes_fts WHERE nodes_fts MATCH ?)";
+    params.push_back(SqlValue::Text(PhraseQuery(text)));
+  } else {
+    // The trigram index serves this on PostgreSQL.
+    sql += db_->engine() == SqlDatabase::Engine::kSqlite ? "n.body LIKE ? ESCAPE '!'"
+                                                         : "n.body ILIKE ? ESCAPE '!'";
+    params.push_back(SqlValue::Text(LikePattern(text)));
+  }
+  sql += " ORDER BY r.run_time, r.id, n.id";
+  std::vector<SqlRow> rows;
+  if (Status read = Run(sql, params, &rows); !read.ok()) return read;
+  const std::string wanted = text_.ToLower(text);
+  const std::string wanted_node = text_.ToLower(node);
+  for (const SqlRow& row : rows) {
+    const std::string path = ToText(row[3]);
+    if (!node.empty() && text_.ToLower(path).find(wanted_node) == std::string::npos) continue;
+    const std::string body = ToText(row[4]);
+    for (size_t start = 0; start <= body.size();) {
+      size_t end = body.find('\n', start);
+      if (end == std::string::npos) end = body.size();
+      const std::string line = body.substr(start, end - start);
+      if (text_.ToLower(line).find(wanted) != std::string::npos)
+        out->push_back({ToInt(row[0]), ToText(row[1]), ToText(row[2]), path, line});
+      start = end + 1;
+    }
+  }
+  return Status::OK();
+}
+
+Status SqlArchive::Versions(const std::string& product, std::vector<VersionUse>* out) {
+  std::vector<SqlRow> rows;
+  const std::string key = text_.ToLower(product);
+  if (Status read = Run(
+          "SELECT p.name, p.version, p.file_version, r.id, r.computer, r.run_time FROM products p "
+          "JOIN results r ON r.id = p.result_id WHERE p.name_key = ? OR p.registry_key_key = ? "
+          "ORDER BY r.run_time, r.id",
+          {SqlValue::Text(key), SqlValue::Text(key)}, &rows);
+      !read.ok())
+    return read;
+  // Each computer counts with its latest result: rows come oldest first.
+  std::map<std::string, const SqlRow*> latest;
+  for (const SqlRow& row : rows) latest[text_.ToLower(ToText(row[4]))] = &row;
+  std::map<std::tuple<std::string, std::string, std::string>, VersionUse> uses;
+  for (const auto& [computer, row] : latest) {
+    VersionUse& use = uses[{ToText((*row)[0]), ToText((*row)[1]), ToText((*row)[2])}];
+    use.product = ToText((*row)[0]);
+    use.version = ToText((*row)[1]);
+    use.file_version = ToText((*row)[2]);
+    ++use.computers;
+    const std::string run_time = ToText((*row)[5]);
+    if (use.latest_result == 0 || run_time > use.latest_run_time ||
+        (run_time == use.latest_run_time && ToInt((*row)[3]) > use.latest_result)) {
+      use.latest_result = ToInt((*row)[3]);
+      use.latest_run_time = run_time;
+      use.latest_computer = ToText((*row)[4]);
+    }
+  }
+  for (auto& [version, use] : uses) out->push_back(use);
+  return Status::OK();
+}
+
+Status SqlArchive::FindFile(const std::string& name_or_md5, std::vector<FileHolding>* out) {
+  std::vector<SqlRow> rows;
+  if (Status read = Run(
+          "SELECT i.result_id, r.computer, r.run_time, i.name, i.size, i.version, i.md5, f.path "
+          "FROM inventory i JOIN results r ON r.id = i.result_id "
+          "JOIN folders f ON f.id = i.folder_id WHERE lower(i.name) = lower(?) OR i.md5 = upper(?) "
+          "ORDER BY r.run_time, r.id, f.path",
+          {SqlValue::Text(name_or_md5), SqlValue::Text(name_or_md5)}, &rows);
+      !read.ok())
+    return read;
+  for (const SqlRow& row : rows) {
+    out->push_back({ToInt(row[0]), ToText(row[1]), ToText(row[2]), ToText(row[3]), ToInt(row[4]),
+                    ToText(row[5]), ToText(row[6]), ToText(row[7])});
+  }
+  return Status::OK();
+}
+
+}  // namespace kv

@@ -1,0 +1,170 @@
+// The SQLite engine of the archive: one database file, opened in WAL mode
+// so readers never wait for a writer, with a busy timeout so that writers
+// from several processes take turns.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archive/sql_database.h"
+#include "results/host_path.h"
+
+namespace kv {
+namespace {
+
+// How long a writer waits for another one before giving up.
+constexpr int kBusyTimeoutMs = 60000;
+
+// The one place SQLite's result codes become a Status.
+Status ToStatus(sqlite3* db, int code, const std::string& what) {
+  const std::string message =
+      what + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+  switch (code & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return Status::OK();
+    case SQLITE_CONSTRAINT:
+      return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY
+                 ? Status::AlreadyExists(message)
+                 : Status::InvalidArgument(message);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Status::Corruption(message);
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+      return Status::AccessDenied(message);
+    case SQLITE_CANTOPEN:
+      return Status::NotFound(message);
+    default:
+      return Status::IOError(message);
+  }
+}
+
+class SqliteDatabase : public SqlDatabase {
+ public:
+  explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+  ~SqliteDatabase() override {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close_v2(db_);
+  }
+
+  Engine engine() const override { return Engine::kSqlite; }
+
+  Status Execute(const std::string& script) override {
+    char* error = nullptr;
+    const int code = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &error);
+    std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    return code == SQLITE_OK ? Status::OK() : ToStatus(db_, code, message);
+  }
+
+  Status Query(const std::string& sql, const std::vector<SqlValue>& params,
+               std::vector<SqlRow>* rows) override {
+    sqlite3_stmt* statement = nullptr;
+    if (Status prepared = Prepare(sql, &statement); !prepared.ok()) return prepared;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const SqlValue& value = params[i];
+      const int at = static_cast<int>(i + 1);
+      switch (value.kind) {
+        case SqlValue::Kind::kNull:
+          sqlite3_bind_null(statement, at);
+          break;
+        case SqlValue::Kind::kInteger:
+          sqlite3_bind_int64(statement, at, value.integer);
+          break;
+        case SqlValue::Kind::kText:
+          sqlite3_bind_text64(statement, at, value.bytes.data(), value.bytes.size(),
+                              SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        case SqlValue::Kind::kBlob:
+          sqlite3_bind_blob64(statement, at, value.bytes.data(), value.bytes.size(),
+                              SQLITE_TRANSIENT);
+          break;
+      }
+    }
+    while (true) {
+      const int code = sqlite3_step(statement);
+      if (code == SQLITE_DONE) break;
+      if (code != SQLITE_ROW) {
+        Status failed = ToStatus(db_, sqlite3_extended_errcode(db_), "SQLite");
+        sqlite3_reset(statement);
+        return failed;
+      }
+      if (rows == nullptr) continue;
+      SqlRow& row = rows->emplace_back();
+      const int columns = sqlite3_column_count(statement);
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(statement, c) == SQLITE_NULL) {
+          row.emplace_back();
+          continue;
+        }
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, c));
+        const int size = sqlite3_column_bytes(statement, c);
+        row.emplace_back(std::string(data == nullptr ? "" : data, static_cast<size_t>(size)));
+      }
+    }
+    sqlite3_reset(statement);
+    return Status::OK();
+  }
+
+  // IMMEDIATE takes the write lock at once: two adders wait for each other
+  // here (within the busy timeout) rather than fail later in the middle.
+  Status Begin() override { return Execute("BEGIN IMMEDIATE"); }
+  Status Commit() override { return Execute("COMMIT"); }
+  void Rollback() override {
+    if (sqlite3_get_autocommit(db_) == 0) (void)Execute("ROLLBACK");
+  }
+
+ private:
+  // Statements are prepared once per connection and kept: adding a result
+  // runs the same insert thousands of times.
+  Status Prepare(const std::string& sql, sqlite3_stmt** statement) {
+    if (auto found = statements_.find(sql); found != statements_.end()) {
+      *statement = found->second;
+      return Status::OK();
+    }
+    const int code = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (code != SQLITE_OK) return ToStatus(db_, code, "SQLite cannot prepare \"" + sql + "\"");
+    statements_.emplace(sql, *statement);
+    return Status::OK();
+  }
+
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+Status OpenSqliteDatabase(const std::string& host_path, std::unique_ptr<SqlDatabase>* db) {
+  std::error_code ec;
+  const std::filesystem::path path = HostPath(host_path);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  sqlite3* handle = nullptr;
+  const int code =
+      sqlite3_open_v2(host_path.c_str(), &handle,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (code != SQLITE_OK) {
+    Status failed = ToStatus(handle, code, "cannot open the archive " + host_path);
+    sqlite3_close_v2(handle);
+    return failed;
+  }
+  auto opened = std::make_unique<SqliteDatabase>(handle);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  // WAL: readers see the last committed state while a writer works; a
+  // killed writer's transaction is rolled back when the file is next opened.
+  if (Status set = opened->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                   "PRAGMA foreign_keys=ON");
+      !set.ok()) {
+    return Status::IOError("cannot open the archive " + host_path + ": " + set.message());
+  }
+  *db = std::move(opened);
+  return Status::OK();
+}
+
+}  // namespace kv

@@ -1,0 +1,46 @@
+#include "cli/archive_location.h"
+
+#include <cstdlib>
+
+namespace kv::cli {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string ArchiveLocation(const std::string& db) {
+  if (!db.empty()) return db;
+  if (std::string set = Environment("KV_ARCHIVE"); !set.empty()) return set;
+  if (std::string local = Environment("LOCALAPPDATA"); !local.empty())
+    return local + "\\Kvinta\\archive.sqlite";
+  if (std::string data = Environment("XDG_DATA_HOME"); !data.empty())
+    return data + "/kvinta/archive.sqlite";
+  return Environment("HOME") + "/.local/share/kvinta/archive.sqlite";
+}
+
+std::string ShownLocation(const std::string& location) {
+  const size_t scheme = location.find("://");
+  const size_t at = location.find('@');
+  if (scheme == std::string::npos || at == std::string::npos || at < scheme) return location;
+  const size_t colon = location.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return location;
+  return location.substr(0, colon + 1) + "***" + location.substr(at);
+}
+
+bool OpenArchiveOrReport(const std::string& db, Text& text, std::ostream& err,
+                         std::unique_ptr<ArchiveStore>* store) {
+  const std::string location = ArchiveLocation(db);
+  const Status opened = OpenArchive(location, text, store);
+  if (!opened.ok()) {
+    err << "kvinta-cli: cannot open the archive " << ShownLocation(location) << ": "
+        << opened.message() << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kv::cli

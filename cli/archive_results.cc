@@ -1,0 +1,332 @@
+// kvinta-cli archive add, history, show, diff and export: the archive
+// commands that open results.
+//
+// add: exit status 0 when every result was stored or was there already,
+// 1 when one or more were refused (each reported with its reason), 2 for a
+// command line that does not parse.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "archive/result_adder.h"
+#include "cli/archive_commands.h"
+#include "cli/archive_location.h"
+#include "cli/console_ui.h"
+#include "cli/result_commands.h"
+#include "platform/console.h"
+#include "results/host_path.h"
+#include "results/result_cache.h"
+#include "results/result_comparison.h"
+#include "results/result_contents.h"
+
+namespace kv::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An archive and the machine whose temporary folder opens its results.
+struct OpenedArchive {
+  std::unique_ptr<Machine> machine;
+  std::unique_ptr<ArchiveStore> store;
+};
+
+bool OpenBoth(const ArchiveArgs& args, OpenedArchive* opened) {
+  return OpenMachineOrReport(args.machine, std::cerr, &opened->machine) &&
+         OpenArchiveOrReport(args.db, opened->machine->platform().text, std::cerr, &opened->store);
+}
+
+// A host .kv file holding archived result id: the archived bytes written
+// once into the cache folder (named by their digest), or the kept path.
+bool ArchivedFile(OpenedArchive& opened, int64_t id, std::string* host_file) {
+  ResultSummary summary;
+  if (Status got = opened.store->Get(id, &summary); !got.ok()) {
+    std::cerr << "kvinta-cli: " << got.message() << '\n';
+    return false;
+  }
+  if (!summary.kv_kept) {
+    *host_file = summary.source_path;
+    return true;
+  }
+  // The digest names a file: from a shared server it is outside input, so
+  // only the 32 hex digits an MD5 is written as may name one.
+  const bool hex = summary.digest.size() == 32 &&
+                   std::all_of(summary.digest.begin(), summary.digest.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (!hex) {
+    std::cerr << "kvinta-cli: result " << id << " has no valid digest in the archive\n";
+    return false;
+  }
+  ResultCache cache(opened.machine->platform());
+  const fs::path folder = HostPath(cache.root()) / "archive";
+  const fs::path file = folder / (summary.digest + ".kv");
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    std::string bytes;
+    if (Status read = opened.store->ReadKv(id, &bytes); !read.ok()) {
+      std::cerr << "kvinta-cli: " << read.message() << '\n';
+      return false;
+    }
+    fs::create_directories(folder, ec);
+    // Written aside and renamed, so a reader never sees half a file.
+    const fs::path part = folder / (summary.digest + ".part" + std::to_string(id));
+    {
+      std::ofstream out(part, std::ios::binary);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!out) {
+        std::cerr << "kvinta-cli: cannot write " << HostPathText(part) << '\n';
+        fs::remove(part, ec);
+        return false;
+      }
+    }
+    fs::rename(part, file, ec);
+  }
+  *host_file = HostPathText(file);
+  return true;
+}
+
+// ---- add ----------------------------------------------------------------------
+
+struct AddArgs {
+  std::vector<std::string> paths;
+  bool keep_path = false;
+};
+
+int RunAdd(const ArchiveArgs& common, const AddArgs& args) {
+  OpenedArchive opened;
+  if (!OpenBoth(common, &opened)) return kExitFailure;
+  std::vector<std::string> files;
+  for (const std::string& path : args.paths) {
+    for (std::string& file : ResultFilesOf(path)) files.push_back(std::move(file));
+  }
+  const bool progress = StandardErrorIsTerminal() && files.size() > 1;
+  size_t stored = 0, present = 0, refused = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (progress) std::cerr << "\r\033[K[" << i + 1 << "/" << files.size() << "] " << files[i];
+    AddedFile added;
+    const Status status =
+        AddResultFile(opened.machine->platform(), *opened.store, files[i], args.keep_path, &added);
+    if (progress) std::cerr << "\r\033[K";
+    if (!status.ok()) {
+      ++refused;
+      std::cerr << "kvinta-cli: not added: " << status.message() << '\n';
+    } else if (added.outcome == AddOutcome::kAlreadyThere) {
+      ++present;
+      std::cout << files[i] << ": уже в архиве (" << added.id << ")\n";
+    } else {
+      ++stored;
+      std::cout << files[i] << ": добавлен (" << added.id << ")\n";
+    }
+  }
+  std::cout << "Добавлено: " << stored << ", уже в архиве: " << present
+            << ", не добавлено: " << refused << "\n";
+  return refused == 0 ? kExitOk : kExitFailure;
+}
+
+// ---- show, diff, export -------------------------------------------------------
+
+struct ShowArchivedArgs {
+  int64_t id = 0;
+  std::string node;
+};
+
+int RunShowArchived(const ArchiveArgs& common, const ShowArchivedArgs& args) {
+  OpenedArchive opened;
+  if (!OpenBoth(common, &opened)) return kExitFailure;
+  ShowArgs show;
+  show.machine = common.machine;
+  show.node = args.node;
+  if (!ArchivedFile(opened, args.id, &show.file)) return kExitFailure;
+  return RunShow(show);
+}
+
+struct DiffArchivedArgs {
+  int64_t id_a = 0;
+  int64_t id_b = 0;
+  std::string node;
+};
+
+int RunDiffArchived(const ArchiveArgs& common, const DiffArchivedArgs& args) {
+  constexpr int kExitTrouble = 2;
+  OpenedArchive opened;
+  if (!OpenBoth(common, &opened)) return kExitTrouble;
+  DiffArgs diff;
+  diff.machine = common.machine;
+  diff.node = args.node;
+  if (!ArchivedFile(opened, args.id_a, &diff.file_a) ||
+      !ArchivedFile(opened, args.id_b, &diff.file_b))
+    return kExitTrouble;
+  return RunDiff(diff);
+}
+
+struct ExportArgs {
+  int64_t id = 0;
+  std::string file;
+};
+
+int RunExport(const ArchiveArgs& common, const ExportArgs& args) {
+  OpenedArchive opened;
+  if (!OpenBoth(common, &opened)) return kExitFailure;
+  std::string bytes;
+  if (Status read = opened.store->ReadKv(args.id, &bytes); !read.ok()) {
+    ResultSummary summary;
+    if (opened.store->Get(args.id, &summary).ok() && !summary.kv_kept) {
+      std::cerr << "kvinta-cli: the archive keeps only the path of result " << args.id << ": "
+                << summary.source_path << '\n';
+    } else {
+      std::cerr << "kvinta-cli: " << read.message() << '\n';
+    }
+    return kExitFailure;
+  }
+  std::error_code ec;
+  if (fs::exists(HostPath(args.file), ec)) {
+    std::cerr << "kvinta-cli: " << args.file << " exists; it is not overwritten\n";
+    return kExitFailure;
+  }
+  std::ofstream out(HostPath(args.file), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "kvinta-cli: cannot write " << args.file << '\n';
+    return kExitFailure;
+  }
+  std::cout << args.file << '\n';
+  return kExitOk;
+}
+
+// ---- history ------------------------------------------------------------------
+
+struct HistoryArgs {
+  std::string computer;
+  bool json = false;
+};
+
+// The nodes and files that differ between two archived results, as diff
+// reports them.
+bool ChangedBetween(OpenedArchive& opened, int64_t before, int64_t after,
+                    std::vector<std::string>* changed) {
+  std::string file1, file2, folder1, folder2, why;
+  if (!ArchivedFile(opened, before, &file1) || !ArchivedFile(opened, after, &file2)) return false;
+  Platform& platform = opened.machine->platform();
+  ResultCache cache(platform);
+  if (!cache.Open(file1, &folder1, &why) || !cache.Open(file2, &folder2, &why)) {
+    std::cerr << "kvinta-cli: " << why << '\n';
+    return false;
+  }
+  ConsolePrompts prompts;
+  CharacterMeasure measure;
+  ViewerModel model(platform, prompts, measure);
+  model.SetSlot2Visible(true);
+  model.slot(1).SetFolder(folder1);
+  model.slot(2).SetFolder(folder2);
+  const ResultContents one(platform, folder1);
+  const ResultContents two(platform, folder2);
+  // diff's defaults: digests only, dates ignored.
+  ComparisonOptions options;
+  options.ignore_date = true;
+  options.mode = DigestMode::kDigestOnly;
+  ResultComparer comparer(model, platform, options, one, two);
+  for (const ComparedItem& item : comparer.CompareAll(std::nullopt).differing)
+    changed->push_back(item.name);
+  return true;
+}
+
+int RunHistory(const ArchiveArgs& common, const HistoryArgs& args) {
+  OpenedArchive opened;
+  if (!OpenBoth(common, &opened)) return kExitFailure;
+  ListFilter filter;
+  filter.computer = args.computer;
+  std::vector<ResultSummary> results;
+  if (Status listed = opened.store->List(filter, &results); !listed.ok()) {
+    std::cerr << "kvinta-cli: " << listed.message() << '\n';
+    return kExitFailure;
+  }
+  if (results.empty()) {
+    std::cerr << "kvinta-cli: the archive holds no result of the computer " << args.computer
+              << '\n';
+    return kExitFailure;
+  }
+  nlohmann::json json = nlohmann::json::array();
+  for (size_t i = 0; i < results.size(); ++i) {
+    const ResultSummary& r = results[i];
+    std::vector<std::string> changed;
+    if (i > 0 && !ChangedBetween(opened, results[i - 1].id, r.id, &changed)) return kExitFailure;
+    if (args.json) {
+      json.push_back({{"id", r.id},
+                      {"run_time", r.facts.run_time},
+                      {"previous", i > 0 ? nlohmann::json(results[i - 1].id) : nlohmann::json()},
+                      {"changed", changed}});
+      continue;
+    }
+    std::cout << r.id << "  " << r.facts.run_time << "  " << r.facts.variant << "  ";
+    if (i == 0) {
+      std::cout << "первый результат\n";
+    } else if (changed.empty()) {
+      std::cout << "без изменений\n";
+    } else {
+      std::cout << "изменилось: " << changed.size() << "\n";
+      for (const std::string& name : changed) std::cout << "    " << name << '\n';
+    }
+  }
+  if (args.json) std::cout << json.dump(2) << '\n';
+  return kExitOk;
+}
+
+}  // namespace
+
+CommandRunner DefineArchiveAdd(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
+  auto args = std::make_shared<AddArgs>();
+  sub.add_flag("--keep-path", args->keep_path,
+               "Keep the .kv file's path instead of a copy of it in the archive");
+  sub.add_option("PATH", args->paths, ".kv files, or folders searched for .kv files")->required();
+  sub.footer(
+      "Exit status: 0 every result was added or was there already, 1 some were refused, 2 "
+      "usage.\nExample:\n  kvinta-cli archive add results/ customer.kv");
+  return [common, args] { return RunAdd(*common, *args); };
+}
+
+CommandRunner DefineArchiveShow(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
+  auto args = std::make_shared<ShowArchivedArgs>();
+  sub.add_option("ID", args->id, "The archived result's number (archive list shows it)")
+      ->required();
+  sub.add_option("NODE", args->node, "The catalogue node, as show takes it")->required();
+  sub.footer("Example:\n  kvinta-cli archive show 12 \"Установленные программы\"");
+  return [common, args] { return RunShowArchived(*common, *args); };
+}
+
+CommandRunner DefineArchiveDiff(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
+  auto args = std::make_shared<DiffArchivedArgs>();
+  sub.add_option("A", args->id_a, "The first archived result (slot 1)")->required();
+  sub.add_option("B", args->id_b, "The second archived result (slot 2)")->required();
+  sub.add_option("NODE", args->node, "A catalogue node, as diff takes it");
+  sub.footer(
+      "Exit status: 0 the results are the same, 1 they differ, 2 the comparison could not be "
+      "made.\nExample:\n  kvinta-cli archive diff 11 12");
+  return [common, args] { return RunDiffArchived(*common, *args); };
+}
+
+CommandRunner DefineArchiveExport(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
+  auto args = std::make_shared<ExportArgs>();
+  sub.add_option("ID", args->id, "The archived result's number")->required();
+  sub.add_option("FILE", args->file, "The .kv file to write (never over an existing file)")
+      ->required();
+  sub.footer("Example:\n  kvinta-cli archive export 12 customer.kv");
+  return [common, args] { return RunExport(*common, *args); };
+}
+
+CommandRunner DefineArchiveHistory(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
+  auto args = std::make_shared<HistoryArgs>();
+  sub.add_option("COMPUTER", args->computer, "The computer's name")->required();
+  sub.add_flag("--json", args->json, "Print JSON for scripts");
+  sub.footer("Example:\n  kvinta-cli archive history WS-KOLESOV");
+  return [common, args] { return RunHistory(*common, *args); };
+}
+
+}  // namespace kv::cli

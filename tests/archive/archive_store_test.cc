@@ -1,0 +1,355 @@
+// The archive's one suite, run against both engines: SQLite and the
+// PostgreSQL server the test command starts.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "archive/archive_store.h"
+#include "archive/schema.h"
+#include "archive/sql_archive.h"
+#include "archive/sql_database.h"
+#include "platform/platform.h"
+#include "tests/archive/archive_place.h"
+
+namespace {
+
+using kv::AddOutcome;
+using kv::ArchivedResult;
+using kvtest::ArchiveEngine;
+
+// A small result: computer, run time, a product version, a node text and
+// two inventory rows in one folder.
+ArchivedResult MakeResult(const std::string& digest, const std::string& computer,
+                          const std::string& run_time, const std::string& version) {
+  ArchivedResult r;
+  r.digest = digest;
+  r.source_path = "/results/" + digest + ".kv";
+  r.kv = "MSCF-" + digest;
+  r.kv_size = static_cast<int64_t>(r.kv.size());
+  r.facts.computer = computer;
+  r.facts.user = "kolesov";
+  r.facts.domain = "ZELVANT";
+  r.facts.run_time = run_time;
+  r.facts.variant = "Основной";
+  r.facts.ended = "finished";
+  r.facts.windows_name = "Microsoft Windows 10 Pro";
+  r.facts.windows_version = "1909";
+  r.facts.bitness = 64;
+  r.facts.memory = "16384 Мб";
+  r.products.push_back({"ВЕЛМАР-3D", "VELMAR-3D", version, "21.0.3." + digest.substr(0, 2),
+                        "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\"});
+  r.hotfixes.push_back({"mendrel.dll", "C:\\Mendrel\\", "SP2 HotFix 5"});
+  r.nodes.push_back(
+      {"Kvinta! | События", "Начало сбора\nОшибка ДОСТУПА к каталогу " + digest + "\nконец"});
+  r.inventory.push_back({250, "VELMAR.Exe", 1024, "01.02.2024", version,
+                         "0123456789ABCDEF0123456789ABCDEF",
+                         "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\"});
+  r.inventory.push_back({250, "velmar.dll", 2048, "01.02.2024", version,
+                         "AA" + digest.substr(0, 30),
+                         "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\"});
+  return r;
+}
+
+class ArchiveStoreTest : public ::testing::TestWithParam<ArchiveEngine> {
+ protected:
+  void SetUp() override {
+    kv::MachineOptions options;
+    ASSERT_TRUE(kv::OpenMachine(options, &machine_).ok());
+    place_ = std::make_unique<kvtest::ArchivePlace>(GetParam(), &skip_);
+    if (place_->location().empty()) {
+      if (skip_.empty()) FAIL() << "no archive location";
+      GTEST_SKIP() << skip_;
+    }
+    Reopen();
+  }
+
+  void Reopen() {
+    store_.reset();
+    const kv::Status opened = kv::OpenArchive(place_->location(), text(), &store_);
+    ASSERT_TRUE(opened.ok()) << opened.ToString();
+  }
+
+  kv::Text& text() { return machine_->platform().text; }
+
+  int64_t Add(const ArchivedResult& result, AddOutcome expected = AddOutcome::kStored) {
+    AddOutcome outcome{};
+    int64_t id = 0;
+    const kv::Status added = store_->Add(result, &outcome, &id);
+    EXPECT_TRUE(added.ok()) << added.ToString();
+    EXPECT_EQ(outcome, expected);
+    return id;
+  }
+
+  std::unique_ptr<kv::Machine> machine_;
+  std::string skip_;
+  std::unique_ptr<kvtest::ArchivePlace> place_;
+  std::unique_ptr<kv::ArchiveStore> store_;
+};
+
+TEST_P(ArchiveStoreTest, NewArchiveHasTheCurrentSchemaAndNoResults) {
+  EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
+  std::vector<kv::ResultSummary> all;
+  ASSERT_TRUE(store_->List({}, &all).ok());
+  EXPECT_TRUE(all.empty());
+  // Opening again finds the schema made.
+  Reopen();
+  EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
+}
+
+TEST_P(ArchiveStoreTest, AddsOnceByDigestAndKeepsEveryFact) {
+  const ArchivedResult result =
+      MakeResult("11111111111111111111111111111111", "WS-A", "2024-02-01 10:00:00", "21.0.3.1187");
+  const int64_t id = Add(result);
+  EXPECT_EQ(Add(result, AddOutcome::kAlreadyThere), id);
+
+  kv::ResultSummary got;
+  ASSERT_TRUE(store_->Get(id, &got).ok());
+  EXPECT_EQ(got.digest, result.digest);
+  EXPECT_TRUE(got.kv_kept);
+  EXPECT_EQ(got.facts.computer, "WS-A");
+  EXPECT_EQ(got.facts.user, "kolesov");
+  EXPECT_EQ(got.facts.domain, "ZELVANT");
+  EXPECT_EQ(got.facts.variant, "Основной");
+  EXPECT_EQ(got.facts.ended, "finished");
+  EXPECT_EQ(got.facts.windows_version, "1909");
+  EXPECT_EQ(got.facts.bitness, 64);
+  EXPECT_EQ(got.facts.memory, "16384 Мб");
+  std::string bytes;
+  ASSERT_TRUE(store_->ReadKv(id, &bytes).ok());
+  EXPECT_EQ(bytes, result.kv);
+  EXPECT_TRUE(store_->Get(id + 100, &got).IsNotFound());
+
+  // Only the path kept: no bytes to read.
+  ArchivedResult path_only =
+      MakeResult("22222222222222222222222222222222", "WS-A", "2024-03-01 10:00:00", "21.0.3.1187");
+  path_only.kv.clear();
+  const int64_t second = Add(path_only);
+  ASSERT_TRUE(store_->Get(second, &got).ok());
+  EXPECT_FALSE(got.kv_kept);
+  EXPECT_TRUE(store_->ReadKv(second, &bytes).IsNotFound());
+}
+
+TEST_P(ArchiveStoreTest, ListFiltersByComputerProductAndDates) {
+  Add(MakeResult("A1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0"));
+  Add(MakeResult("A2000000000000000000000000000000", "WS-B", "2024-02-10 09:00:00", "21.0"));
+  ArchivedResult other =
+      MakeResult("A3000000000000000000000000000000", "ws-a", "2024-03-10 09:00:00", "21.0");
+  other.products.clear();
+  Add(other);
+  struct Case {
+    kv::ListFilter filter;
+    std::vector<std::string> digests_start;
+  };
+  const Case cases[] = {
+      {{"", "", "", ""}, {"A1", "A2", "A3"}},
+      {{"WS-A", "", "", ""}, {"A1", "A3"}},
+      {{"", "велмар-3d", "", ""}, {"A1", "A2"}},
+      {{"", "VELMAR-3D", "", ""}, {"A1", "A2"}},
+      {{"", "ПЕЛГРИН", "", ""}, {}},
+      {{"", "", "2024-02-01", ""}, {"A2", "A3"}},
+      {{"", "", "", "2024-02-10"}, {"A1", "A2"}},
+      {{"ws-a", "", "2024-02-01", "2024-12-31"}, {"A3"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<kv::ResultSummary> got;
+    ASSERT_TRUE(store_->List(c.filter, &got).ok());
+    std::vector<std::string> starts;
+    for (const auto& r : got) starts.push_back(r.digest.substr(0, 2));
+    EXPECT_EQ(starts, c.digests_start) << c.filter.computer << c.filter.product << c.filter.since;
+  }
+}
+
+TEST_P(ArchiveStoreTest, FindsTextWithItsLineIgnoringLetterCase) {
+  Add(MakeResult("B1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0"));
+  Add(MakeResult("B2000000000000000000000000000000", "WS-B", "2024-02-10 09:00:00", "21.0"));
+  std::vector<kv::FoundLine> found;
+  ASSERT_TRUE(store_->Find("ошибка доступа", "", &found).ok());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].computer, "WS-A");
+  EXPECT_EQ(found[0].node, "Kvinta! | События");
+  EXPECT_EQ(found[0].line, "Ошибка ДОСТУПА к каталогу B1000000000000000000000000000000");
+  found.clear();
+  ASSERT_TRUE(store_->Find("B2000000000000000000000000000000", "", &found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].computer, "WS-B");
+  found.clear();
+  ASSERT_TRUE(store_->Find("ошибка", "Журналы", &found).ok());
+  EXPECT_TRUE(found.empty());
+  ASSERT_TRUE(store_->Find("нигде нет", "", &found).ok());
+  EXPECT_TRUE(found.empty());
+  // Quotes and wildcards are text, not syntax.
+  ASSERT_TRUE(store_->Find("\"%_'", "", &found).ok());
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_P(ArchiveStoreTest, VersionsCountEachComputerByItsLatestResult) {
+  Add(MakeResult("C1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0"));
+  const int64_t a2 =
+      Add(MakeResult("C2000000000000000000000000000000", "WS-A", "2024-03-10 09:00:00", "21.0"));
+  const int64_t b1 =
+      Add(MakeResult("C3000000000000000000000000000000", "WS-B", "2024-02-10 09:00:00", "21.0"));
+  const int64_t c1 =
+      Add(MakeResult("C4000000000000000000000000000000", "WS-C", "2024-02-11 09:00:00", "20.0"));
+  for (const char* name : {"ВЕЛМАР-3D", "velmar-3d"}) {
+    std::vector<kv::VersionUse> uses;
+    ASSERT_TRUE(store_->Versions(name, &uses).ok());
+    ASSERT_EQ(uses.size(), 3u) << name;  // file versions differ by result
+    int64_t computers = 0;
+    for (const auto& use : uses) {
+      computers += use.computers;
+      EXPECT_NE(use.version, "") << name;
+      if (use.latest_result == a2) {
+        EXPECT_EQ(use.version, "21.0");
+      }
+      if (use.latest_result == c1) {
+        EXPECT_EQ(use.version, "20.0");
+      }
+    }
+    EXPECT_EQ(computers, 3);
+    (void)b1;
+  }
+}
+
+TEST_P(ArchiveStoreTest, FindsFilesByNameOrDigest) {
+  Add(MakeResult("D1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0"));
+  Add(MakeResult("D2000000000000000000000000000000", "WS-B", "2024-02-10 09:00:00", "21.0"));
+  std::vector<kv::FileHolding> held;
+  ASSERT_TRUE(store_->FindFile("velmar.exe", &held).ok());
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].name, "VELMAR.Exe");
+  EXPECT_EQ(held[0].size, 1024);
+  EXPECT_EQ(held[0].version, "20.0");
+  EXPECT_EQ(held[0].folder, "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\");
+  held.clear();
+  ASSERT_TRUE(store_->FindFile("aad20000000000000000000000000000", &held).ok());
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].computer, "WS-B");
+}
+
+// A database that fails the statement after a given number of them.
+class FailingDatabase : public kv::SqlDatabase {
+ public:
+  FailingDatabase(std::unique_ptr<kv::SqlDatabase> inner, int fail_at)
+      : inner_(std::move(inner)), left_(fail_at) {}
+  Engine engine() const override { return inner_->engine(); }
+  kv::Status Execute(const std::string& script) override { return inner_->Execute(script); }
+  kv::Status Query(const std::string& sql, const std::vector<kv::SqlValue>& params,
+                   std::vector<kv::SqlRow>* rows) override {
+    if (--left_ == 0) return kv::Status::IOError("disk full");
+    return inner_->Query(sql, params, rows);
+  }
+  kv::Status Begin() override { return inner_->Begin(); }
+  kv::Status Commit() override { return inner_->Commit(); }
+  void Rollback() override { inner_->Rollback(); }
+
+ private:
+  std::unique_ptr<kv::SqlDatabase> inner_;
+  int left_;
+};
+
+TEST_P(ArchiveStoreTest, AFailureInTheMiddleOfAnAddLeavesNothing) {
+  store_.reset();
+  const ArchivedResult result =
+      MakeResult("E1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0");
+  // Fail each statement of the add in turn: the first results insert up to
+  // the last inventory row.
+  for (int fail_at = 1; fail_at <= 9; ++fail_at) {
+    std::unique_ptr<kv::SqlDatabase> db;
+    const std::string& location = place_->location();
+    const kv::Status opened = location.starts_with("postgresql://")
+                                  ? kv::OpenPostgresDatabase(location, &db)
+                                  : kv::OpenSqliteDatabase(location, &db);
+    ASSERT_TRUE(opened.ok()) << opened.ToString();
+    int found = 0;
+    ASSERT_TRUE(kv::PrepareSchema(*db, &found).ok());
+    kv::SqlArchive archive(std::make_unique<FailingDatabase>(std::move(db), fail_at), text());
+    AddOutcome outcome{};
+    int64_t id = 0;
+    EXPECT_FALSE(archive.Add(result, &outcome, &id).ok()) << fail_at;
+  }
+  Reopen();
+  std::vector<kv::ResultSummary> all;
+  ASSERT_TRUE(store_->List({}, &all).ok());
+  EXPECT_TRUE(all.empty());
+  std::vector<kv::FoundLine> found;
+  ASSERT_TRUE(store_->Find("ошибка", "", &found).ok());
+  EXPECT_TRUE(found.empty());
+  std::vector<kv::FileHolding> held;
+  ASSERT_TRUE(store_->FindFile("VELMAR.Exe", &held).ok());
+  EXPECT_TRUE(held.empty());
+  // And the same result goes in whole afterwards.
+  Add(result);
+}
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tests/fixtures/archive/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_P(ArchiveStoreTest, MigratesAnArchiveOfTheFirstSchema) {
+  store_.reset();
+  {
+    std::unique_ptr<kv::SqlDatabase> db;
+    const std::string& location = place_->location();
+    if (GetParam() == ArchiveEngine::kSqlite) {
+      std::remove(location.c_str());
+      ASSERT_TRUE(kv::OpenSqliteDatabase(location, &db).ok());
+    } else {
+      ASSERT_TRUE(kv::OpenPostgresDatabase(location, &db).ok());
+      // The schema this test's place holds, made when the test set up.
+      ASSERT_TRUE(db->Execute("DROP TABLE hotfixes, inventory, folders, nodes, products, "
+                              "result_files, results, archive_meta CASCADE")
+                      .ok());
+    }
+    const kv::Status made = db->Execute(kv::EngineSql(db->engine(), ReadFixture("schema_v1.sql")));
+    ASSERT_TRUE(made.ok()) << made.ToString();
+    int version = 0;
+    ASSERT_TRUE(kv::ReadSchemaVersion(*db, &version).ok());
+    ASSERT_EQ(version, 1);
+  }
+  Reopen();
+  EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
+  std::vector<kv::ResultSummary> all;
+  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].facts.user, "ivanov");
+  EXPECT_EQ(all[1].facts.variant, "Полный");
+  std::vector<kv::FoundLine> found;
+  ASSERT_TRUE(store_->Find("ошибка доступа", "", &found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, "Ошибка доступа к каталогу Temp");
+  std::vector<kv::VersionUse> uses;
+  ASSERT_TRUE(store_->Versions("velmar", &uses).ok());
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(uses[0].version, "20.1");
+  // New results go in beside the migrated ones.
+  Add(MakeResult("F1000000000000000000000000000000", "WS-OLD", "2024-01-10 09:00:00", "21.0"));
+  all.clear();
+  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
+  EXPECT_EQ(all.size(), 3u);
+}
+
+TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerSchema) {
+  store_.reset();
+  {
+    std::unique_ptr<kv::SqlDatabase> db;
+    const std::string& location = place_->location();
+    ASSERT_TRUE((location.starts_with("postgresql://") ? kv::OpenPostgresDatabase(location, &db)
+                                                       : kv::OpenSqliteDatabase(location, &db))
+                    .ok());
+    ASSERT_TRUE(
+        db->Execute("UPDATE archive_meta SET value = '99' WHERE name = 'schema_version'").ok());
+  }
+  const kv::Status opened = kv::OpenArchive(place_->location(), text(), &store_);
+  EXPECT_EQ(opened.code(), kv::Status::Code::kNotSupported) << opened.ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveStoreTest,
+                         ::testing::Values(ArchiveEngine::kSqlite, ArchiveEngine::kPostgres),
+                         [](const auto& info) { return kvtest::EngineName(info.param); });
+
+}  // namespace
