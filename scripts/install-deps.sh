@@ -10,7 +10,7 @@ packages=(
   libicu-dev libgcab-dev libmspack-dev zlib1g-dev libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  cabextract gcab openssl
+  cabextract gcab openssl time
   chromium
   g++-mingw-w64-x86-64-posix wine wine64 xvfb
 )

@@ -9,10 +9,10 @@
 #include "app/start_up.h"
 #include "app/start_wizard.h"
 #include "app/workspace.h"
-#include "resultfile/result_file.h"
 #include "collect/default_collectors.h"
 #include "engine/slots.h"
 #include "engine/version.h"
+#include "resultfile/result_file.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"
 #include "window/text.h"
@@ -559,6 +559,9 @@ void MainWindow::RenderNow() {
 
 void MainWindow::RenderViewer(const MainWindowSnapshot& now) {
   ViewerModel& viewer = panes_.model();
+  // The panes hold no more of a file than the settings allow, so RichEdit
+  // is never handed more than that.
+  viewer.SetViewLimit(model_->settings().ViewLimitBytes());
   if (now.comparison_shown && !viewer.slot2_visible()) panes_.ShowSlot2();
   if (!now.comparison_shown && viewer.slot2_visible()) panes_.ResetSlots();
   SlotPane& slot1 = viewer.slot(1);
