@@ -32,8 +32,7 @@ void BM_LoadTable100k(benchmark::State& state) {
     kv::TableModel table;
     table.LoadAnsiText(file, codepages);
     peak = PeakSince(start);
-    kept = 0;
-    for (const std::string& row : table.raw_rows()) kept += row.capacity() + sizeof(row);
+    kept = table.raw_rows().Bytes();
   }
   state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
   state.counters["peak_x_file"] = static_cast<double>(peak) / static_cast<double>(file.size());

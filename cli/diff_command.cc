@@ -140,6 +140,7 @@ int RunDiff(const DiffArgs& args) {
   CharacterMeasure measure;
   ViewerModel model(platform, prompts, measure);
   model.SetSlot2Visible(true);
+  model.SetViewLimit(SavedSettings(platform).ViewLimitBytes());
   model.slot(1).SetFolder(folder1);
   model.slot(2).SetFolder(folder2);
   const ResultContents one(platform, folder1);
@@ -149,11 +150,12 @@ int RunDiff(const DiffArgs& args) {
   const ComparisonHeading heading = HeadingOf(args);
 
   if (node && CatalogueNodes()[*node].kind != NodeKind::kGroup) {
-    const SideBySide side = comparer.CompareNode(*node);
+    // Without a page the lines before the comparison are not needed.
+    const SideBySide side = comparer.CompareNode(*node, !args.html.empty());
     for (int slot : {1, 2}) {
       if (args.slot != 0 && args.slot != slot) continue;
       if (args.slot == 0 && slot == 2) std::cout << "-----\n";
-      for (const std::string& line : model.slot(slot).ShownLines()) std::cout << line << '\n';
+      model.slot(slot).WriteShownLines(std::cout);
     }
     if (!args.html.empty() && !WritePage(platform.files, args.html, NodePage(heading, side)))
       return kExitTrouble;

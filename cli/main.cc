@@ -16,8 +16,11 @@
 // exits with kExitUsage after one line naming the problem and the --help to
 // read; a run that reported an error exits with kExitFailure.
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -60,6 +63,12 @@ const CLI::App* ParsedSubcommand(const CLI::App& app) {
   return nullptr;
 }
 
+std::string UnknownCommandText(const char* name) {
+  std::string what = std::string("unknown command \"") + name + "\"; the commands:";
+  for (const CommandRow& command : kCommands) what += std::string(" ") + command.name;
+  return what;
+}
+
 int Main(int argc, const char* const* argv) {
   CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
   app.require_subcommand(1);
@@ -78,6 +87,15 @@ int Main(int argc, const char* const* argv) {
       "  kvinta-cli show customer.kv \"Установленные программы\"\n"
       "  kvinta-cli diff before.kv after.kv --html report.html\n"
       "Run kvinta-cli COMMAND --help for a command's options.\n");
+  // A mistyped command name followed by --help would otherwise print the
+  // general help and report success.
+  if (argc > 1 && argv[1][0] != '-' &&
+      std::none_of(std::begin(kCommands), std::end(kCommands), [&](const CommandRow& command) {
+        return command.name == std::string_view(argv[1]);
+      })) {
+    std::cerr << "kvinta-cli: " << UnknownCommandText(argv[1]) << " (see kvinta-cli --help)\n";
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -86,10 +104,7 @@ int Main(int argc, const char* const* argv) {
     const std::string name = sub == nullptr ? "kvinta-cli" : "kvinta-cli " + sub->get_name();
     std::string what = e.what();
     // A mistyped command name reaches the parser as a stray argument.
-    if (sub == nullptr && argc > 1 && argv[1][0] != '-') {
-      what = std::string("unknown command \"") + argv[1] + "\"; the commands:";
-      for (const CommandRow& command : kCommands) what += std::string(" ") + command.name;
-    }
+    if (sub == nullptr && argc > 1 && argv[1][0] != '-') what = UnknownCommandText(argv[1]);
     while (!what.empty() && what.back() == '\n') what.pop_back();
     for (char& c : what) c = c == '\n' ? ' ' : c;
     std::cerr << name << ": " << what << " (see " << name << " --help)\n";

@@ -96,6 +96,9 @@ int RunOpen(const OpenArgs& args) {
     std::cerr << "kvinta-cli: " << why << '\n';
     return kExitFailure;
   }
+  // The limit on what a result may declare is the one the program keeps in
+  // its settings file.
+  session->settings().max_member_mb = SavedSettings(session->platform()).max_member_mb;
   if (args.slot == 1) {
     Files& files = session->platform().files;
     const std::string workspace = SlotPath(files, kWorkspaceSlot);
@@ -139,8 +142,11 @@ int OpenIntoSlot(Session& session, const std::string& host_file, int slot) {
     source = files.HostToWindows(HostPathText(copy));
   }
   const std::string slot_name = slot == 2 ? kSecondSlot : kWorkspaceSlot;
-  OpenResultFile(session.ctx(), slot_name, source, nullptr, CommandWait::kProcessExit);
+  const bool opened_file =
+      OpenResultFile(session.ctx(), slot_name, source, nullptr, CommandWait::kProcessExit);
   if (!copy.empty()) fs::remove_all(copy.parent_path(), ec);
+  // A refused file was reported and left the slot as it was.
+  if (!opened_file) return kExitFailure;
   // The expander's listing stays in the slot; a slot holding nothing else
   // means the file could not be opened.
   const std::string slot_dir = SlotPath(files, slot_name);

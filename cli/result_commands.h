@@ -15,6 +15,7 @@ struct ShowArgs {
   MachineArgs machine;
   int slot = 1;
   bool no_oem = false;
+  bool all = false;  // a file bigger than the view limit whole
   std::string file;
   std::string node;
 };

@@ -1,9 +1,10 @@
 // kvinta-cli show [--temp DIR] [--no-oem] FILE.kv NODE: prints, in UTF-8,
 // what the viewer shows for the catalogue node NODE of the result FILE.kv:
 // a document as its paragraphs, one per line; a table as its rows, header
-// first, cells joined by a tab. The result is read through the cache of
-// opened results, never through the slots, so a collected workspace stays
-// as it is, and an unchanged file is not extracted again.
+// first, cells joined by a tab. A file bigger than the view limit shows its
+// first part and a line saying how much was left out, unless --all. The result is read through the
+// cache of opened results, never through the slots, so a collected workspace stays as it is, and an
+// unchanged file is not extracted again.
 
 #include <iostream>
 #include <memory>
@@ -39,8 +40,9 @@ int RunShow(const ShowArgs& args) {
   // that no extraction creates (extracted names are flat).
   model.slot(3 - args.slot).SetFolder(folder + "\\no-slot\\");
   model.SetOemToAnsi(!args.no_oem);
+  model.SetViewLimit(args.all ? 0 : SavedSettings(platform).ViewLimitBytes());
   model.catalogue().Select(*node);
-  for (const std::string& line : model.slot(args.slot).ShownLines()) std::cout << line << '\n';
+  model.slot(args.slot).WriteShownLines(std::cout);
   return kExitOk;
 }
 
@@ -51,6 +53,9 @@ CommandRunner DefineShowCommand(CLI::App& sub) {
   sub.add_option("--slot", args->slot, "Show the file as slot 1 (default) or slot 2 would")
       ->check(CLI::IsMember({1, 2}));
   sub.add_flag("--no-oem", args->no_oem, "Show console outputs without the OEM conversion");
+  sub.add_flag("--all", args->all,
+               "Show a file bigger than the view limit ([Viewer] ViewLimitMB in Kvinta.ini, "
+               "64 MiB) whole instead of its first part");
   sub.add_option("FILE", args->file, "The .kv file (a host path)")->required();
   sub.add_option("NODE", args->node,
                  "The catalogue node: its caption, or a path of captions joined by \"|\" as "

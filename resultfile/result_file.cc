@@ -1,11 +1,13 @@
 #include "resultfile/result_file.h"
 
+#include <memory>
 #include <string_view>
 
 #include "engine/primitives.h"
 #include "engine/slots.h"
 #include "formats/file_facts.h"
 #include "platform/date_time.h"
+#include "resultfile/cabinet_directory.h"
 
 namespace kv {
 namespace {
@@ -198,6 +200,25 @@ bool SaveResultFile(CollectContext& ctx,
   return true;
 }
 
+std::string CheckResultUnpacking(Platform& platform, const Settings& settings,
+                                 const std::string& path, const std::string& folder) {
+  std::unique_ptr<ReadableFile> file;
+  // A file that cannot be opened is the expander's to report.
+  if (!platform.files.OpenForRead(path, ShareMode::kRead, &file).ok()) return "";
+  // A file with no readable directory gives the expander nothing to
+  // unpack either; its listing says what is wrong.
+  std::vector<DeclaredMember> members;
+  if (!ReadCabinetDirectory(ReadAtFile(*file), platform.codepages,
+                            platform.codepages.AnsiCodePage(), &members)
+           .empty()) {
+    return "";
+  }
+  return CheckDeclaredSizes(
+      members,
+      {.max_member = settings.MaxMemberBytes(), .free_space = FreeSpaceOf(platform.files, folder)},
+      BareFileName(path));
+}
+
 bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std::string& path,
                     const std::function<std::string()>& choose_path, CommandWait wait,
                     ResultFileView* view_or_null) {
@@ -206,6 +227,15 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   Platform& platform = ctx.platform;
   const int slot = slot_name == kSecondSlot ? 2 : 1;
   const std::string slot_dir = SlotPath(platform.files, slot_name);
+  // Refuses, before anything is written, a result that would not fit.
+  auto refuse = [&](const std::string& file) {
+    const std::string message = CheckResultUnpacking(platform, ctx.settings, file, slot_dir);
+    if (message.empty()) return false;
+    ctx.log.LogLine("[-] " + message);
+    ctx.ui.ShowError(message, "Ошибка");
+    return true;
+  };
+  if (!path.empty() && refuse(path)) return false;
 
   DeleteDirectoryTree(platform.files, slot_dir);
   if (wait == CommandWait::kFixedWaits) platform.processes.Sleep(ctx.waits.slot_pause);
@@ -216,6 +246,7 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
   view.SetCaption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
   const std::string file = path.empty() ? choose_path() : path;
   if (file.empty()) return false;
+  if (path.empty() && refuse(file)) return false;
   const std::string name = BareFileName(file);
   view.SetCaption(slot, "(" + std::to_string(slot) + ") " + name);
 

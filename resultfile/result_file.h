@@ -67,6 +67,14 @@ std::string DefaultResultFileName(Platform& platform);
 // end its quoted argument early.
 std::string ExpandCommand(const std::string& file, const std::string& folder);
 
+// Empty when the cabinet directory of the result file at path (a full
+// Windows path) declares members that fit the settings' limit on one
+// member and the free space of folder's drive; otherwise the message that
+// refuses to open it, naming the member and its size. Reads only the
+// cabinet's header and file entries.
+std::string CheckResultUnpacking(Platform& platform, const Settings& settings,
+                                 const std::string& path, const std::string& folder);
+
 // "Сохранить информацию...": writes Kvinta.DDF, starts the cabinet maker
 // in the workspace, asks choose_path (given the default name; an empty
 // answer cancels), waits for the cabinet and copies it to the chosen path,
@@ -81,7 +89,9 @@ bool SaveResultFile(CollectContext& ctx,
 // path is the file's full Windows path, or empty to ask choose_path (an
 // empty answer cancels after the slot has been emptied). Empties the slot,
 // runs the expander into it (its listing stays as Kvinta_ex.txt), and logs
-// the outcome. Returns false when cancelled.
+// the outcome. A file whose declared sizes CheckResultUnpacking refuses is
+// not unpacked: the message is shown as an error and logged, and a slot
+// given a path stays as it was. Returns false when cancelled or refused.
 bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std::string& path,
                     const std::function<std::string()>& choose_path, CommandWait wait,
                     ResultFileView* view = nullptr);

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "formats/md5.h"
+#include "log/event_log.h"
+#include "resultfile/cabinet_directory.h"
 #include "resultfile/cabinet_head.h"
 #include "resultfile/result_file.h"
 
@@ -108,9 +111,17 @@ void MarkUsed(const fs::path& folder) {
 
 }  // namespace
 
+Settings SavedSettings(Platform& platform) {
+  Settings settings;
+  EventLog log(platform.files, platform.codepages);
+  SettingsFile(platform, log).ReadOptionSettings(settings);
+  return settings;
+}
+
 ResultCache::ResultCache(Platform& platform)
     : platform_(platform),
-      root_(platform.files.WindowsToHost(platform.files.TempPath() + kCacheFolder)) {}
+      root_(platform.files.WindowsToHost(platform.files.TempPath() + kCacheFolder)),
+      max_member_(SavedSettings(platform).MaxMemberBytes()) {}
 
 bool CheckResultFile(const std::string& host_file, std::string* why) {
   std::error_code ec;
@@ -199,6 +210,39 @@ bool ResultCache::Extract(const std::string& host_file, const std::string& diges
   if (ec) {
     *why = "cannot create the cache folder " + HostPathText(work) + ": " + Lower(ec.message());
     return false;
+  }
+  // Nothing is extracted from a result that declares more than may be
+  // unpacked.
+  {
+    std::ifstream in(HostPath(host_file), std::ios::binary);
+    const ReadAt read_at = [&in](uint64_t offset, size_t n, std::string* out) {
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(offset));
+      out->assign(n, '\0');
+      in.read(out->data(), static_cast<std::streamsize>(n));
+      out->resize(static_cast<size_t>(in.gcount()));
+      return !in.bad();
+    };
+    std::vector<DeclaredMember> members;
+    const std::string name = HostPathText(HostPath(host_file).filename());
+    // A file with no readable directory is left to the expander, which
+    // says what is wrong with it.
+    std::string refused;
+    const fs::space_info space = fs::space(work, ec);
+    if (ReadCabinetDirectory(read_at, platform_.codepages, platform_.codepages.AnsiCodePage(),
+                             &members)
+            .empty()) {
+      refused = CheckDeclaredSizes(
+          members,
+          {.max_member = max_member_,
+           .free_space = ec ? std::nullopt : std::optional<uint64_t>(space.available)},
+          name);
+    }
+    if (!refused.empty()) {
+      *why = refused;
+      fs::remove_all(work, ec);
+      return false;
+    }
   }
   // The expander is given a path it can quote; a file whose name cannot be
   // (a double quote in it) or that lies outside the machine's folders is

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 namespace kv {
 
@@ -25,6 +26,10 @@ namespace kv {
 // permission that is lacking, how many bytes are missing).
 bool CheckResultFile(const std::string& host_file, std::string* why);
 
+// The settings saved in Kvinta.ini in the machine's temporary folder, read
+// as the program reads them at start (the defaults where it has none).
+Settings SavedSettings(Platform& platform);
+
 class ResultCache {
  public:
   explicit ResultCache(Platform& platform);
@@ -33,7 +38,8 @@ class ResultCache {
   // Windows path of the folder holding them. On failure returns false and
   // sets *why to one line that names the file and the reason (missing, a
   // folder, not readable, not a cabinet, truncated by how many bytes, no
-  // file extracted).
+  // file extracted, a member declaring more than the settings allow or more
+  // than the cache's drive has free).
   bool Open(const std::string& host_file, std::string* folder, std::string* why);
 
   // The cache's host folder.
@@ -45,6 +51,7 @@ class ResultCache {
 
   Platform& platform_;
   std::string root_;
+  uint64_t max_member_;
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "results/result_comparison.h"
 
+#include <memory>
 #include <set>
 
 #include "viewer/catalogue.h"
@@ -73,10 +74,24 @@ bool ResultComparer::SameBytes(const std::string& file) {
   uint64_t size1 = 0, size2 = 0;
   if (!one_.Find(file, &path1, &size1) || !two_.Find(file, &path2, &size2) || size1 != size2)
     return false;
-  std::string bytes1, bytes2;
+  // Compared piece by piece: a result's file may be bigger than memory.
   Files& files = platform_.files;
-  return files.ReadFileBytes(path1, &bytes1).ok() && files.ReadFileBytes(path2, &bytes2).ok() &&
-         bytes1 == bytes2;
+  std::unique_ptr<ReadableFile> file1, file2;
+  if (!files.OpenForRead(path1, ShareMode::kRead, &file1).ok() ||
+      !files.OpenForRead(path2, ShareMode::kRead, &file2).ok()) {
+    return false;
+  }
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::string piece1(kPiece, '\0'), piece2(kPiece, '\0');
+  while (true) {
+    size_t got1 = 0, got2 = 0;
+    if (!file1->Read(kPiece, piece1.data(), &got1).ok() ||
+        !file2->Read(kPiece, piece2.data(), &got2).ok() || got1 != got2) {
+      return false;
+    }
+    if (got1 == 0) return true;
+    if (piece1.compare(0, got1, piece2, 0, got2) != 0) return false;
+  }
 }
 
 SideBySide ResultComparer::CompareShown(ComparedItem item, bool full) {
@@ -153,14 +168,14 @@ ResultComparison ResultComparer::CompareAll(std::optional<size_t> root) {
   return result;
 }
 
-SideBySide ResultComparer::CompareNode(size_t node) {
+SideBySide ResultComparer::CompareNode(size_t node, bool with_lines) {
   ComparedItem item;
   item.name = CatalogueNodePath(node);
   const char* file = CatalogueNodes()[node].file;
   item.present1 = one_.Contains(file);
   item.present2 = two_.Contains(file);
   model_.catalogue().Select(node);
-  return CompareShown(std::move(item), true);
+  return CompareShown(std::move(item), with_lines);
 }
 
 }  // namespace kv

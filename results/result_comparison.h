@@ -59,8 +59,9 @@ class ResultComparer {
   // itself included); without root also every file outside the catalogue.
   ResultComparison CompareAll(std::optional<size_t> root);
 
-  // One catalogue node, side by side.
-  SideBySide CompareNode(size_t node);
+  // One catalogue node, side by side; with_lines also keeps every line
+  // each side showed before the comparison (for a page of both sides).
+  SideBySide CompareNode(size_t node, bool with_lines = true);
 
  private:
   // Compares what both slots show now.

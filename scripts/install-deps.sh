@@ -11,7 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  cabextract gcab openssl
+  cabextract gcab openssl time
   chromium
   g++-mingw-w64-x86-64-posix wine wine64 xvfb
 )

@@ -42,7 +42,8 @@ thread_sanitizer_build() {
 
 # The libFuzzer targets, built with clang, each run for a short while over
 # its seeds from the interop corpus (read-only; what a run finds goes to
-# build/fuzz/corpus/<target>/). A target without seeds starts from nothing.
+# build/fuzz/corpus/<target>/) with at most 1 GiB of memory. A target
+# without seeds starts from nothing.
 fuzz_build() {
   local dir=build/fuzz
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,6 +51,8 @@ fuzz_build() {
   cmake --build "$dir" -j "$jobs" --target fuzz_targets
   local -A seeds=(
     [cabinet_reader_fuzz]=tests/interop/cab
+    # the bombs are written by the release build's tests (cli_tests)
+    [open_path_fuzz]="tests/interop/cab build/release/fuzz-seeds/open_path"
     [ini_document_fuzz]=tests/interop/ini
     [reg_file_fuzz]=tests/interop/reg
     [rtf_reader_fuzz]=tests/interop/rtf
@@ -61,10 +64,10 @@ fuzz_build() {
   for target in "$dir"/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
-    mkdir -p "$dir/corpus/$name"
+    mkdir -p "$dir/corpus/$name" build/release/fuzz-seeds/open_path
     # shellcheck disable=SC2086
     ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="${KV_FUZZ_SECONDS:-20}" \
-      -print_final_stats=1 "$dir/corpus/$name" ${seeds[$name]:-}
+      -rss_limit_mb=1024 -print_final_stats=1 "$dir/corpus/$name" ${seeds[$name]:-}
   done
   echo "test.sh: fuzz targets ran"
 }

@@ -118,6 +118,7 @@ void SettingsFile::WriteSettings(const Settings& settings, const std::string& ta
   Settings& values = const_cast<Settings&>(settings);
   for (const SettingKey& key : SettingKeys()) {
     if (!key.written) continue;
+    if (key.written_when_changed && *key.field(values) == key.default_value) continue;
     const std::string text = key.type == SettingType::kBoolean
                                  ? (settings.Get(key.option) ? "1" : "0")
                                  : std::to_string(*key.field(values));

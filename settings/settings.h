@@ -7,6 +7,7 @@
 #define KVINTA_SETTINGS_SETTINGS_H_
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -94,6 +95,13 @@ class Settings {
   TreeGeometry tree;
   int blend_value = 50;   // transparency T, 50..255; read, never written
   int zebra_bright = 75;  // 25..95
+  // The largest member a result may declare for opening it, and the most a
+  // document pane or table holds of one file, both in MiB ([Viewer]
+  // MaxMemberMB, ViewLimitMB).
+  int max_member_mb = 1024;
+  int view_limit_mb = 64;
+  uint64_t MaxMemberBytes() const { return uint64_t(max_member_mb) << 20; }
+  uint64_t ViewLimitBytes() const { return uint64_t(view_limit_mb) << 20; }
 
   // Called after every change, for a dialog that renders the model.
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

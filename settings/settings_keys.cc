@@ -42,6 +42,11 @@ constexpr SettingKey WithRange(SettingKey key, int min, int max) {
   return key;
 }
 
+constexpr SettingKey WrittenWhenChanged(SettingKey key) {
+  key.written_when_changed = true;
+  return key;
+}
+
 constexpr SettingKey ReadOnly(SettingKey key) {
   key.written = false;
   return key;
@@ -108,6 +113,13 @@ constexpr auto kKeys = std::to_array<SettingKey>({
     ReadOnly(WithRange(
         Int("Tools", "BlendValue", [](Settings& s) { return &s.blend_value; }, 50, kAtCreation),
         50, 255)),
+    // What opening a result may unpack and what the viewer holds, in MiB.
+    WrittenWhenChanged(WithRange(
+        Int("Viewer", "MaxMemberMB", [](Settings& s) { return &s.max_member_mb; }, 1024, kOptions),
+        1, 1 << 20)),
+    WrittenWhenChanged(WithRange(
+        Int("Viewer", "ViewLimitMB", [](Settings& s) { return &s.view_limit_mb; }, 64, kOptions),
+        1, 1 << 16)),
 });
 // clang-format on
 

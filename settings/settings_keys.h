@@ -40,6 +40,9 @@ struct SettingKey {
   std::optional<int> max = std::nullopt;
   unsigned reads = setting_read::kNever;
   bool written = true;
+  // Written only when the value differs from the default, so that the file
+  // keeps its usual keys unless the user changed this one.
+  bool written_when_changed = false;
 };
 
 // Every key, in the order they are written.

@@ -35,7 +35,7 @@ std::string_view CutAtMarker(std::string_view path) {
 }  // namespace
 
 PreparedTable::PreparedTable(const TableModel& table, Text& text) {
-  const std::vector<std::string>& rows = table.raw_rows();
+  const RowStore& rows = table.raw_rows();
   size_t n = rows.size() > 1 ? rows.size() - 1 : 0;
   // Every data row joined by "\n" (cells hold no line breaks) and
   // lower-cased at once; tabs still separate the cells.

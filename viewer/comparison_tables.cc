@@ -165,15 +165,6 @@ class CandidateCursor {
   std::vector<uint32_t> skip_;
 };
 
-std::vector<std::string> KeptRows(const TableModel& table, const std::vector<bool>& removed) {
-  std::vector<std::string> kept;
-  const std::vector<std::string>& rows = table.raw_rows();
-  for (size_t i = 0; i < removed.size(); ++i) {
-    if (!removed[i]) kept.push_back(rows[i + 1]);
-  }
-  return kept;
-}
-
 }  // namespace
 
 void CompareTables(TableModel& table1, TableModel& table2, Text& text,
@@ -232,10 +223,10 @@ void CompareTables(TableModel& table1, TableModel& table2, Text& text,
   }
 
   auto kept1 = static_cast<uint32_t>(std::count(removed1.begin(), removed1.end(), false));
-  if (kept1 != rows1.size()) table1.ReplaceDataRows(KeptRows(table1, removed1));
+  if (kept1 != rows1.size()) table1.KeepDataRows(removed1);
   table1.SetCurrentCell(0, static_cast<int>(kept1));
   if (std::find(removed2.begin(), removed2.end(), true) != removed2.end()) {
-    table2.ReplaceDataRows(KeptRows(table2, removed2));
+    table2.KeepDataRows(removed2);
   }
   if (any_key_pass) table2.SetCurrentCell(0, static_cast<int>(last_shown_row2));
 }

@@ -7,7 +7,9 @@
 #ifndef KVINTA_VIEWER_SLOT_PANE_H_
 #define KVINTA_VIEWER_SLOT_PANE_H_
 
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/platform.h"
@@ -26,6 +28,13 @@ struct SlotFile {
   uint64_t size = 0;
 };
 
+// What a pane holds of one file unless told otherwise: 64 MiB.
+inline constexpr uint64_t kDefaultViewLimit = uint64_t{64} << 20;
+
+// The line after the first part of a file too big to show whole: how much
+// of the file (file_size bytes) was left out and how to see all of it.
+std::string CutNote(const std::string& file_name, uint64_t left_out, uint64_t file_size);
+
 class SlotPane {
  public:
   // slot_folder is kSlot1Folder or kSlot2Folder.
@@ -40,6 +49,15 @@ class SlotPane {
   // The slot's file named file (letter case ignored; an exact match wins);
   // nullopt when the folder holds no such file.
   std::optional<SlotFile> FindFile(const std::string& file) const;
+
+  // The most the pane holds of one file, in bytes (its text and the cost
+  // of its lines or rows); 0 holds every file whole. A bigger file shows
+  // its first part and, after it, the line CutNote gives.
+  void SetViewLimit(uint64_t bytes) { view_limit_ = bytes; }
+  uint64_t view_limit() const { return view_limit_; }
+  // The line that follows a cut table (empty when the table is whole); a
+  // cut document ends in the same line.
+  const std::string& table_cut_note() const { return table_cut_note_; }
 
   TextPane& text_pane() { return text_pane_; }
   const TextPane& text_pane() const { return text_pane_; }
@@ -59,8 +77,12 @@ class SlotPane {
 
   // What the pane shows as lines of text: the text pane's paragraphs, or,
   // while the table view is visible, the table's rows (header first, cells
-  // joined by a tab, trailing empty or blank cells left out).
+  // joined by a tab, trailing empty or blank cells left out) and the cut
+  // note of a cut table.
   std::vector<std::string> ShownLines() const;
+  // Writes each line ShownLines gives to out, ended by "\n", without
+  // holding them all at once.
+  void WriteShownLines(std::ostream& out) const;
 
   // Caption strip above the pane; hidden until a result is opened.
   const std::string& caption() const { return caption_; }
@@ -90,7 +112,10 @@ class SlotPane {
   bool ShowTableFile(const std::string& file);
 
  private:
-  void LoadDocument(const std::string& path);
+  // Loads the file at path into the text pane: RTF formatted, other bytes
+  // as plain text decoded from code_page (nullopt: ANSI unless a byte-order
+  // mark says otherwise), within the view limit.
+  void LoadDocument(const std::string& path, std::optional<unsigned> code_page = std::nullopt);
 
   Platform& platform_;
   std::string slot_folder_;
@@ -101,6 +126,8 @@ class SlotPane {
   bool table_visible_ = false;
   std::string caption_;
   bool caption_visible_ = false;
+  uint64_t view_limit_ = kDefaultViewLimit;
+  std::string table_cut_note_;
 };
 
 // The document shown for file bytes: RTF content formatted, other content as

@@ -1,6 +1,7 @@
 #include "viewer/table_model.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "settings/settings.h"
 #include "viewer/table_sort.h"
@@ -153,7 +154,11 @@ std::string JoinRow(const std::vector<std::string_view>& cells) {
   return row;
 }
 
-TableModel::TableModel() : rows_{kEmptyRow, kEmptyRow} { widths_.fill(kDefaultColumnWidth); }
+TableModel::TableModel() {
+  rows_.push_back(kEmptyRow);
+  rows_.push_back(kEmptyRow);
+  widths_.fill(kDefaultColumnWidth);
+}
 
 std::string_view TableModel::Cell(int row, int column) const {
   if (row < 0 || row >= RowCount() || column < 0 || column >= kTableColumns) return {};
@@ -167,7 +172,7 @@ std::array<std::string, kTableColumns> TableModel::RowCells(int row) const {
 }
 
 void TableModel::Clear() {
-  rows_.resize(1);
+  rows_.Truncate(1);
   rows_.push_back(kEmptyRow);
   header_fixed_ = true;
   ClampCurrent();
@@ -175,7 +180,7 @@ void TableModel::Clear() {
 }
 
 void TableModel::LoadText(std::string_view text) {
-  rows_.resize(1);
+  rows_.Truncate(1);
   rows_.push_back(kEmptyRow);
   size_t row = 0;
   AppendLines(text, &row);
@@ -187,18 +192,18 @@ void TableModel::LoadText(std::string_view text) {
 void TableModel::AppendLines(std::string_view text, size_t* row) {
   size_t pos = 0;
   while (pos < text.size()) {
-    std::string line_row = RowOfLine(NextLine(text, &pos));
+    const std::string line_row = RowOfLine(NextLine(text, &pos));
     if (*row < rows_.size()) {
-      rows_[*row] = std::move(line_row);
+      rows_.Set(*row, line_row);
     } else {
-      rows_.push_back(std::move(line_row));
+      rows_.push_back(line_row);
     }
     ++*row;
   }
 }
 
 void TableModel::LoadAnsiText(std::string_view bytes, CodePages& codepages) {
-  rows_.resize(1);
+  rows_.Truncate(1);
   rows_.push_back(kEmptyRow);
   // Converted in pieces that end after an LF, so the converted text never
   // has to be held whole: a CR LF stays in one piece, and an LF byte is
@@ -219,14 +224,79 @@ void TableModel::LoadAnsiText(std::string_view bytes, CodePages& codepages) {
   Changed();
 }
 
-Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::string& path) {
-  std::string bytes;
-  Status status = files.ReadFileBytes(path, &bytes);
+Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::string& path,
+                             uint64_t limit, uint64_t* left_out) {
+  if (left_out != nullptr) *left_out = 0;
+  std::unique_ptr<ReadableFile> file;
+  uint64_t size = 0;
+  Status status = files.OpenForRead(path, ShareMode::kRead, &file);
+  if (status.ok()) status = file->Size(&size);
   if (!status.ok()) {
     Clear();
     return status;
   }
-  LoadAnsiText(bytes, codepages);
+  rows_.Truncate(1);
+  rows_.push_back(kEmptyRow);
+  if (limit == 0) {
+    limit = UINT64_MAX;
+  } else {
+    // The converted text is at most twice the file (ANSI to UTF-8); the
+    // last piece may pass the limit by a piece.
+    rows_.ReserveText(static_cast<size_t>(std::min(2 * size, limit + (4 << 20))));
+  }
+  // Read and converted in pieces that end after an LF, so the file and its
+  // converted text are never held whole: a CR LF stays in one piece, and an
+  // LF byte is never part of a multi-byte character in the ANSI code pages.
+  // Near the limit the pieces shrink, so that the last one passes it by
+  // little: a byte of the file takes at most two of text, and a row of two
+  // bytes 16 of span.
+  constexpr size_t kPiece = 1 << 20;
+  std::string bytes;
+  uint64_t consumed = 0;
+  size_t row = 0;
+  bool at_end = false;
+  auto read_more = [&] {
+    const size_t had = bytes.size();
+    bytes.resize(had + kPiece);
+    size_t got = 0;
+    status = file->Read(kPiece, bytes.data() + had, &got);
+    bytes.resize(had + got);
+    at_end = got == 0;
+    return status.ok();
+  };
+  while (rows_.UsedBytes() < limit) {
+    const uint64_t room = limit - rows_.UsedBytes();
+    const auto step = static_cast<size_t>(std::clamp<uint64_t>(room / 16, 4096, kPiece));
+    if (!at_end && bytes.size() < step) {
+      if (!read_more()) break;
+      continue;
+    }
+    if (bytes.empty()) break;
+    size_t end = bytes.size();
+    if (!at_end || bytes.size() > step) {
+      size_t lf = bytes.rfind('\n', step - 1);
+      if (lf == std::string::npos) lf = bytes.find('\n', step);
+      if (lf != std::string::npos) {
+        end = lf + 1;
+      } else if (!at_end && bytes.size() < room) {
+        // A line longer than what is read: read on, up to the limit.
+        if (!read_more()) break;
+        continue;
+      }
+    }
+    AppendLines(codepages.ToUtf8(std::string_view(bytes).substr(0, end), codepages.AnsiCodePage()),
+                &row);
+    consumed += end;
+    bytes.erase(0, end);
+  }
+  if (!status.ok()) {
+    Clear();
+    return status;
+  }
+  if (left_out != nullptr && consumed < size) *left_out = size - consumed;
+  header_fixed_ = true;
+  ClampCurrent();
+  Changed();
   return Status::OK();
 }
 
@@ -239,7 +309,7 @@ void TableModel::SetColumnWidth(int column, int width) {
 void TableModel::FitColumn(int column, TextMeasure& measure) {
   if (column < 0 || column >= kTableColumns) return;
   int widest = 0;
-  for (const std::string& row : rows_) {
+  for (std::string_view row : rows_) {
     std::string_view cell = SplitRow(row)[column];
     if (!cell.empty()) widest = std::max(widest, measure.TextWidth(cell));
   }
@@ -250,7 +320,7 @@ void TableModel::FitColumn(int column, TextMeasure& measure) {
 void TableModel::FitAllColumns(TextMeasure& measure) {
   // Each row split once for all columns.
   std::array<int, kTableColumns> widest{};
-  for (const std::string& row : rows_) {
+  for (std::string_view row : rows_) {
     const auto cells = SplitRow(row);
     for (int c = 0; c < kTableColumns; ++c) {
       if (!cells[c].empty()) widest[c] = std::max(widest[c], measure.TextWidth(cells[c]));
@@ -271,7 +341,7 @@ void TableModel::SortByFirstColumn(Text& text) {
     for (auto& cell : filled) {
       if (cell.empty()) cell = " ";
     }
-    rows_[i] = JoinRow(filled);
+    rows_.Set(i, JoinRow(filled));
   }
   // Each row is compared by its first cell, "@", then its six cells each
   // followed by CR LF.
@@ -289,10 +359,7 @@ void TableModel::SortByFirstColumn(Text& text) {
         return 2 * cells[0].size() + 3;
       },
       text);
-  std::vector<std::string> sorted;
-  sorted.reserve(n);
-  for (uint32_t i : order) sorted.push_back(std::move(rows_[i + 1]));
-  ReplaceDataRows(std::move(sorted));
+  ReorderDataRows(order);
 }
 
 bool TableModel::SortByColumn(int column, const TableOptions& options, Text& text,
@@ -302,10 +369,7 @@ bool TableModel::SortByColumn(int column, const TableOptions& options, Text& tex
   cells.reserve(rows_.size() - 1);
   for (size_t i = 1; i < rows_.size(); ++i) cells.push_back(SplitRow(rows_[i])[column]);
   std::vector<uint32_t> order = HeaderClickOrder(cells, text, codepages);
-  std::vector<std::string> sorted;
-  sorted.reserve(order.size());
-  for (uint32_t i : order) sorted.push_back(std::move(rows_[i + 1]));
-  ReplaceDataRows(std::move(sorted));
+  ReorderDataRows(order);
   return true;
 }
 
@@ -362,7 +426,7 @@ bool TableModel::FindInTable(std::string_view search, bool continue_search, Text
 void TableModel::DeleteRow(int row) {
   if (row <= 0 || row >= RowCount()) return;
   current_row_ = row;
-  rows_.erase(rows_.begin() + row);
+  rows_.Erase(static_cast<size_t>(row));
   if (rows_.size() < 2) header_fixed_ = false;
   ClampCurrent();
   selection_top_ = selection_bottom_ = current_row_;
@@ -371,13 +435,13 @@ void TableModel::DeleteRow(int row) {
 
 void TableModel::MoveColumn(int from, int to) {
   if (from < 0 || to < 0 || from >= kTableColumns || to >= kTableColumns || from == to) return;
-  for (std::string& row : rows_) {
-    auto split = SplitRow(row);
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    auto split = SplitRow(rows_[i]);
     std::vector<std::string_view> cells(split.begin(), split.end());
     std::string_view moved = cells[from];
     cells.erase(cells.begin() + from);
     cells.insert(cells.begin() + to, moved);
-    row = JoinRow(cells);
+    rows_.Set(i, JoinRow(cells));
   }
   int width = widths_[from];
   std::vector<int> widths(widths_.begin(), widths_.end());
@@ -393,9 +457,7 @@ void TableModel::MoveRow(int from, int to) {
       from == to) {
     return;
   }
-  std::string moved = std::move(rows_[from]);
-  rows_.erase(rows_.begin() + from);
-  rows_.insert(rows_.begin() + to, std::move(moved));
+  rows_.Move(static_cast<size_t>(from), static_cast<size_t>(to));
   Changed();
 }
 
@@ -408,14 +470,28 @@ CellLook TableModel::CellColors(int row, int column, bool focused_cell,
   return look;
 }
 
-void TableModel::ReplaceDataRows(std::vector<std::string> data_rows) {
+void TableModel::ReplaceDataRows(const std::vector<std::string>& data_rows) {
   // Losing every data row leaves the header unfixed, as deleting them does.
   if (data_rows.empty() && rows_.size() > 1) header_fixed_ = false;
-  rows_.resize(1);
-  rows_.insert(rows_.end(), std::make_move_iterator(data_rows.begin()),
-               std::make_move_iterator(data_rows.end()));
+  rows_.Truncate(1);
+  for (const std::string& row : data_rows) rows_.push_back(row);
   ClampCurrent();
   Changed();
+}
+
+void TableModel::ReorderDataRows(const std::vector<uint32_t>& order) {
+  if (order.empty() && rows_.size() > 1) header_fixed_ = false;
+  rows_.Reorder(1, order);
+  ClampCurrent();
+  Changed();
+}
+
+void TableModel::KeepDataRows(const std::vector<bool>& removed) {
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i < removed.size() && i + 1 < rows_.size(); ++i) {
+    if (!removed[i]) kept.push_back(static_cast<uint32_t>(i));
+  }
+  ReorderDataRows(kept);
 }
 
 void TableModel::Changed() {

@@ -4,9 +4,9 @@
 // context commands; loading, fitting, sorting, copying, searching, deleting
 // rows and the cell colours are done here.
 //
-// Rows are kept compactly (one string per row, cells joined by a tab; a cell
-// never holds a tab, a CR or an LF since loading splits at them), so a
-// 100 000-row inventory costs little more than its file.
+// Rows are kept compactly (in one buffer, each row its cells joined by a
+// tab; a cell never holds a tab, a CR or an LF since loading splits at
+// them), so a 100 000-row inventory costs little more than its file.
 
 #ifndef KVINTA_VIEWER_TABLE_MODEL_H_
 #define KVINTA_VIEWER_TABLE_MODEL_H_
@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/text.h"
+#include "viewer/row_store.h"
 #include "viewer/text_pane.h"
 
 namespace kv {
@@ -121,9 +122,13 @@ class TableModel {
   // piece so that a big file never exists twice in UTF-8.
   void LoadAnsiText(std::string_view bytes, CodePages& codepages);
   // LoadTable: the file at path (a Windows path), read in the machine's
-  // ANSI code page, through LoadText. A file that cannot be read leaves the
-  // table cleared and returns the port's status.
-  Status LoadTable(Files& files, CodePages& codepages, const std::string& path);
+  // ANSI code page piece by piece, through LoadText. With a limit (bytes,
+  // 0 for none) the rows stop once they hold that much (their text and the
+  // cost of each row) and *left_out, when given, is set to the bytes of the
+  // file not loaded (0 when it loaded whole). A file that cannot be read
+  // leaves the table cleared and returns the port's status.
+  Status LoadTable(Files& files, CodePages& codepages, const std::string& path, uint64_t limit = 0,
+                   uint64_t* left_out = nullptr);
 
   int ColumnWidth(int column) const { return widths_.at(static_cast<size_t>(column)); }
   void SetColumnWidth(int column, int width);
@@ -182,19 +187,25 @@ class TableModel {
 
   // Direct access for the comparison and the sorts: a row is its cells
   // joined by tabs.
-  const std::vector<std::string>& raw_rows() const { return rows_; }
+  const RowStore& raw_rows() const { return rows_; }
   // Replaces the data rows (below the header) and leaves the current cell
   // and selection to the caller (clamped). An empty list leaves the header
   // unfixed, as deleting the last data row does.
-  void ReplaceDataRows(std::vector<std::string> data_rows);
+  void ReplaceDataRows(const std::vector<std::string>& data_rows);
+  // Keeps the data rows (below the header) whose removed flag is false;
+  // removed[i] is data row i + 1's. As ReplaceDataRows otherwise.
+  void KeepDataRows(const std::vector<bool>& removed);
 
  private:
   void Changed();
   void ClampCurrent();
   // Lines of text into rows *row, *row + 1, ... (grown as needed).
   void AppendLines(std::string_view text, size_t* row);
+  // The data rows in the order given (data row order[k] + 1 becomes row
+  // k + 1; rows left out are dropped), then as ReplaceDataRows.
+  void ReorderDataRows(const std::vector<uint32_t>& order);
 
-  std::vector<std::string> rows_;
+  RowStore rows_;
   std::array<int, kTableColumns> widths_;
   bool header_fixed_ = true;
   int current_row_ = 1;

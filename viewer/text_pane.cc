@@ -51,19 +51,73 @@ Paragraph Paragraph::Plain(std::string text) {
 }
 
 std::vector<Paragraph> PlainParagraphs(std::string_view text) {
-  std::vector<Paragraph> paragraphs;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      paragraphs.push_back(Paragraph::Plain(std::string(text.substr(start, i - start))));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
+  PlainParagraphBuilder builder;
+  builder.Add(text);
+  return builder.Finish();
+}
+
+size_t PlainParagraphBuilder::Add(std::string_view text) {
+  if (full_) return 0;
+  size_t at = 0;
+  if (after_cr_ && !text.empty()) {
+    after_cr_ = false;
+    if (text[0] == '\n') at = 1;
+  }
+  while (at < text.size()) {
+    // The line being built will cost its text and kParagraphCost.
+    if (held_ + kParagraphCost + line_.size() > limit_) {
+      full_ = true;
+      return at;
+    }
+    const uint64_t room = limit_ - held_ - kParagraphCost - line_.size();
+    const size_t end = text.find_first_of("\r\n", at);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    if (stop - at > room) {
+      // Cut where the limit falls, never inside a UTF-8 character.
+      size_t cut = at + static_cast<size_t>(room);
+      while (cut > at && IsContinuation(text[cut])) --cut;
+      Append(text.substr(at, cut - at));
+      full_ = true;
+      return cut;
+    }
+    Append(text.substr(at, stop - at));
+    if (end == std::string_view::npos) break;
+    Emit();
+    at = end + 1;
+    if (text[end] == '\r') {
+      if (at == text.size()) {
+        after_cr_ = true;
+      } else if (text[at] == '\n') {
+        ++at;
+      }
     }
   }
-  if (start < text.size()) paragraphs.push_back(Paragraph::Plain(std::string(text.substr(start))));
+  return text.size();
+}
+
+void PlainParagraphBuilder::Append(std::string_view part) {
+  // Under a limit a growing line takes no more room than the limit leaves:
+  // doubling past it would hold twice the limit while the line is copied.
+  if (limit_ != UINT64_MAX && line_.size() + part.size() > line_.capacity()) {
+    const uint64_t grown = std::max<uint64_t>(line_.size() + part.size(), 2 * line_.capacity());
+    line_.reserve(static_cast<size_t>(std::min<uint64_t>(grown, limit_ - held_)));
+  }
+  line_.append(part);
+}
+
+void PlainParagraphBuilder::Emit() {
+  held_ += line_.size() + kParagraphCost;
+  paragraphs_.push_back(Paragraph::Plain(std::move(line_)));
+  line_ = std::string();
+}
+
+std::vector<Paragraph> PlainParagraphBuilder::Finish() {
+  if (!line_.empty()) Emit();
+  after_cr_ = false;
+  full_ = false;
+  held_ = 0;
+  std::vector<Paragraph> paragraphs;
+  paragraphs.swap(paragraphs_);
   return paragraphs;
 }
 

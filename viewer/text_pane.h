@@ -55,6 +55,37 @@ struct Paragraph {
 // final line break does not start another paragraph.
 std::vector<Paragraph> PlainParagraphs(std::string_view text);
 
+// Builds the paragraphs PlainParagraphs gives from text that arrives in
+// pieces (a CR LF may be split between two), counting what they hold.
+class PlainParagraphBuilder {
+ public:
+  // What one paragraph costs beyond its text.
+  static constexpr uint64_t kParagraphCost = sizeof(Paragraph) + sizeof(TextRun) + 32;
+
+  // Holds at most limit bytes (held()); text beyond them is dropped.
+  explicit PlainParagraphBuilder(uint64_t limit = UINT64_MAX) : limit_(limit) {}
+
+  // Adds text; returns how many of its bytes were kept: all unless the
+  // limit was reached, after which nothing more is taken. A character is
+  // never cut in two; each line's cost is counted before its text.
+  size_t Add(std::string_view text);
+  // The paragraphs of everything added; the builder is empty afterwards.
+  std::vector<Paragraph> Finish();
+  // The bytes of the paragraphs so far: text plus kParagraphCost each.
+  uint64_t held() const { return held_ + line_.size(); }
+
+ private:
+  void Emit();
+  void Append(std::string_view part);
+
+  std::vector<Paragraph> paragraphs_;
+  std::string line_;
+  bool after_cr_ = false;
+  bool full_ = false;
+  uint64_t held_ = 0;  // the finished paragraphs
+  uint64_t limit_;
+};
+
 class TextPane {
  public:
   // Empties the pane (selection to 0).

@@ -59,6 +59,11 @@ class ViewerModel {
   CatalogueView& catalogue() { return catalogue_; }
   // slot is 1 or 2.
   SlotPane& slot(int slot) { return slot == 2 ? slot2_ : slot1_; }
+  // The most either slot's pane holds of one file (SlotPane::SetViewLimit).
+  void SetViewLimit(uint64_t bytes) {
+    slot1_.SetViewLimit(bytes);
+    slot2_.SetViewLimit(bytes);
+  }
 
   // The slot-2 pane: hidden at start and after clearing, shown once a
   // result is opened for comparison.

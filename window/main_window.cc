@@ -559,6 +559,9 @@ void MainWindow::RenderNow() {
 
 void MainWindow::RenderViewer(const MainWindowSnapshot& now) {
   ViewerModel& viewer = panes_.model();
+  // The panes hold no more of a file than the settings allow, so RichEdit
+  // is never handed more than that.
+  viewer.SetViewLimit(model_->settings().ViewLimitBytes());
   if (now.comparison_shown && !viewer.slot2_visible()) panes_.ShowSlot2();
   if (!now.comparison_shown && viewer.slot2_visible()) panes_.ResetSlots();
   SlotPane& slot1 = viewer.slot(1);

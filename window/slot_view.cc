@@ -189,7 +189,11 @@ void SlotView::Place(const RECT& area, bool visible) {
 
 void SlotView::Render() {
   rendering_ = true;
-  const std::wstring caption = W(pane_.caption());
+  // A cut table says so in its caption strip, as a cut document does in
+  // its last line.
+  const bool cut = pane_.table_visible() && !pane_.table_cut_note().empty();
+  const std::wstring caption =
+      W(cut ? pane_.caption() + "  " + pane_.table_cut_note() : pane_.caption());
   if (caption != shown_caption_) {
     SetWindowTextW(caption_, caption.c_str());
     shown_caption_ = caption;

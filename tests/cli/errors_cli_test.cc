@@ -98,6 +98,7 @@ TEST(CliUsageTest, UsageErrorsExitTwoWithAHintToHelp) {
   const Case cases[] = {
       {{}, "kvinta-cli: "},
       {{"shwo"}, "kvinta-cli: unknown command \"shwo\"; the commands: md5 inventory"},
+      {{"shwo", "--help"}, "kvinta-cli: unknown command \"shwo\"; the commands: md5 inventory"},
       {{"show"}, "kvinta-cli show: "},
       {{"show", "a.kv", "События", "extra"}, "kvinta-cli show: "},
       {{"diff", "--md5", "some", "a.kv", "b.kv"}, "kvinta-cli diff: "},

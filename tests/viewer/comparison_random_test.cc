@@ -131,7 +131,7 @@ TEST(ComparisonRandomTest, TablesMatchThePlainScan) {
         TableModel extra;
         extra.LoadText("h\r\n" + RandomRow(random, pools) + "\r\n");
         rows.insert(rows.begin() + static_cast<long>(random() % (rows.size() + 1)),
-                    extra.raw_rows()[1]);
+                    std::string(extra.raw_rows()[1]));
       }
       fast2.ReplaceDataRows(rows);
     } else {
