@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "resultfile/result_file.h"
 #include "cli/command.h"
 #include "cli/pack_target.h"
 #include "cli/session.h"
+#include "resultfile/result_file.h"
 
 namespace kv::cli {
 namespace {
@@ -69,8 +69,8 @@ CommandRunner DefinePackCommand(CLI::App& sub) {
   auto args = std::make_shared<PackArgs>();
   AddMachineOptions(sub, args->machine);
   sub.add_option("FILE", args->file,
-                 "The .kv file to write (a host path; never overwritten), or a folder to write it "
-                 "in under the name the save dialog proposes: computer name, date, time")
+                 "Записываемый файл .kv (существующий не перезаписывается) или папка, куда он "
+                 "записывается под именем из окна сохранения: имя компьютера, дата, время")
       ->required();
   return [args] { return RunPack(*args); };
 }

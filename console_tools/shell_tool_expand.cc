@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "platform/wildcard.h"
-#include "console_tools/cabinet_names.h"
 #include "console_tools/cabinet_reader.h"
 #include "console_tools/shell_tool.h"
+#include "platform/cabinet_names.h"
+#include "platform/wildcard.h"
 
 namespace kv {
 namespace {

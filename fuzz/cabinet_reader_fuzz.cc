@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/posix/icu_codepages.h"
-#include "console_tools/cabinet_names.h"
+#include "platform/cabinet_names.h"
 #include "console_tools/cabinet_reader.h"
 
 namespace {

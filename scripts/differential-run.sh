@@ -6,13 +6,15 @@
 #
 #   scripts/differential-run.sh [NATIVE_BUILD] [MINGW_BUILD] [PROFILE]
 #
-# Defaults: build/release, build/mingw, examples/machines/demo-workstation.
+# Defaults: build/release, build/mingw32, examples/machines/demo-workstation.
+# The prefix is 64-bit for a 64-bit profile (the 32-bit kvinta-cli.exe runs
+# under WoW64 there) and 32-bit (WINEARCH=win32) for a 32-bit one.
 # Exits 1 when a file differs that is not listed below as unable to match.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 native_build=$(realpath "${1:-build/release}")
-mingw_build=$(realpath "${2:-build/mingw}")
+mingw_build=$(realpath "${2:-build/mingw32}")
 profile=$(realpath "${3:-examples/machines/demo-workstation}")
 [[ -x $native_build/kvinta-cli ]] || { echo "differential-run: no $native_build/kvinta-cli" >&2; exit 1; }
 [[ -f $mingw_build/kvinta-cli.exe ]] || { echo "differential-run: no $mingw_build/kvinta-cli.exe" >&2; exit 1; }
@@ -70,7 +72,9 @@ temp_windows=$(ini_get Folders Temp)
 # The Wine user is named after the Unix user in $USER.
 export USER=${user:-kvinta}
 
-echo "differential-run: a fresh Wine prefix in $WINEPREFIX"
+# The profile's kind of Windows: a 32-bit one gets a 32-bit prefix.
+if [[ $(ini_get Machine Is64Bit) == 0 ]]; then export WINEARCH=win32; else export WINEARCH=win64; fi
+echo "differential-run: a fresh $WINEARCH Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 # Both registry views: a 64-bit regedit takes WOW6432Node keys into the
 # 32-bit view, as a 64-bit Windows exports them.

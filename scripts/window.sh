@@ -8,12 +8,12 @@
 #
 # The demo workstation's registry and drive C are laid into a Wine prefix of
 # their own (build/wine-window, made once; KV_WINE_FRESH=1 makes it again).
-# Builds the Windows programs into build/mingw first.
+# Builds the Windows programs (32-bit, as they ship) into build/mingw32 first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 profile=$root/examples/machines/demo-workstation
-build=$root/build/mingw
+build=$root/build/mingw32
 shots=""
 args=()
 while (($#)); do
@@ -25,7 +25,7 @@ done
 
 # The Windows build as it is, or a first one without the core's tests.
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target kvinta window_wiring_test
