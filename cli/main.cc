@@ -89,8 +89,8 @@ int Main(int argc, const char* const* argv) {
   // The help's own words in Russian, like the rest of the program.
   // Set before the subcommands, which take them over.
   for (const auto& [word, russian] : kHelpLabels) app.get_formatter()->label(word, russian);
-  app.set_help_flag("-h,--help", "Показать эту справку и выйти");
   app.option_defaults()->group("Параметры");
+  app.set_help_flag("-h,--help", "Показать эту справку и выйти");
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
   for (const CommandRow& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
