@@ -11,6 +11,8 @@
 # Builds the Windows programs (32-bit, as they ship) into build/mingw32 first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The 64-bit Wine loader (Debian keeps it out of PATH when wine32 is there).
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 root=$(pwd)
 profile=$root/examples/machines/demo-workstation
 build=$root/build/mingw32
@@ -66,7 +68,9 @@ if [[ -n ${KV_WINE_FRESH:-} || ! -f $WINEPREFIX/.kv-demo ]]; then
     else
       { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$work/$(basename "$reg")"
     fi
-    wine regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
+    # The 64-bit regedit: it writes SOFTWARE keys into the 64-bit view as the
+    # profile means them (a 32-bit one would redirect them to WOW6432Node).
+    "$wine64" regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
       echo "window: regedit could not import $(basename "$reg")" >&2
   done
   # Wine draws the windows' frames itself (there is no window manager
@@ -78,7 +82,7 @@ REGEDIT4
 "Decorated"="N"
 "Managed"="N"
 REG
-  wine regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
+  "$wine64" regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
   # Drive C of the profile joins the prefix's (names of any letter case
   # meet, Wine's own files left alone), dated as the profile's [FileDates]
   # dates them on the simulated machine.

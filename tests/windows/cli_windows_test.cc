@@ -36,10 +36,12 @@ struct Outcome {
   std::string output;  // standard output and error
 };
 
-// Runs kvinta-cli.exe with arguments, its output into a file, and waits.
+// Runs kvinta-cli.exe with arguments, its output into a file of its own (a
+// finished child's handle may close a moment after it ends), and waits.
 Outcome RunCli(const std::wstring& arguments, const std::wstring& folder) {
+  static int run = 0;
   Outcome outcome;
-  const std::wstring log = folder + L"\\cli-output.txt";
+  const std::wstring log = folder + L"\\cli-output-" + std::to_wstring(++run) + L".txt";
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -101,7 +103,14 @@ class CliOnWindowsTest : public ::testing::Test {
     RemoveDirectoryW((slots_ + L"\\KV_Temp2").c_str());
     DeleteFileW((slots_ + L"\\Kvinta.ini").c_str());
     RemoveDirectoryW(slots_.c_str());
-    DeleteFileW((folder_ + L"\\cli-output.txt").c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder_ + L"\\cli-output-*.txt").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
     RemoveDirectoryW(folder_.c_str());
   }
   std::wstring folder_, slots_, marker_;
