@@ -66,8 +66,14 @@ TEST_F(SystemConformance, ExpandedMembersStayInTheTargetFolder) {
   std::string ddf =
       ".Set CabinetName1=h.cab\r\n.Set DiskDirectory1=.\r\n.Set MaxDiskSize=0\r\n"
       ".Set RptFileName=h.rpt\r\n.Set InfFileName=h.inf\r\n";
+  // A name that starts with '/' is not stored as written by the cabinet
+  // makers, so it cannot reach an expander this way; the rule's own table
+  // test covers it.
+  const auto packable = [](const MemberNameCase& c) {
+    return c.safe != nullptr && c.stored[0] != '/';
+  };
   for (const MemberNameCase& c : kMemberNameCases) {
-    if (c.safe == nullptr) continue;
+    if (!packable(c)) continue;
     std::string quoted;
     for (const char* ch = c.stored; *ch != '\0'; ++ch) {
       quoted += *ch == '"' ? "\"\"" : std::string(1, *ch);
@@ -90,7 +96,7 @@ TEST_F(SystemConformance, ExpandedMembersStayInTheTargetFolder) {
   std::string listing;
   ASSERT_TRUE(p().files.ReadFileBytes(dir + "\\list.txt", &listing).ok());
   for (const MemberNameCase& c : kMemberNameCases) {
-    if (c.safe == nullptr) continue;
+    if (!packable(c)) continue;
     EXPECT_TRUE(p().files.FileExists(dir + "\\out\\in\\" + c.safe)) << c.stored << "\n" << listing;
   }
   for (const char* outside : {"\\evil.txt", "\\out\\evil.txt", "\\out\\b.txt", "\\b.txt"}) {

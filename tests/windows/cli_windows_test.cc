@@ -64,9 +64,15 @@ Outcome RunCli(const std::wstring& arguments, const std::wstring& folder) {
     TerminateProcess(process.hProcess, 1);
   }
   CloseHandle(process.hProcess);
-  HANDLE in = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (in != INVALID_HANDLE_VALUE) {
+  // Under Wine the output of a program that has just ended can reach its
+  // file a moment later: a failure's message is read until it is there (a
+  // bounded wait); a success may print nothing.
+  const int attempts = outcome.exit_code == 0 ? 1 : 100;
+  for (int attempt = 0; attempt < attempts && outcome.output.empty(); ++attempt) {
+    if (attempt > 0) Sleep(50);
+    HANDLE in = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) continue;
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
