@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/icu_codepages.h"
-#include "platform/cabinet_names.h"
 #include "console_tools/cabinet_reader.h"
+#include "platform/cabinet_names.h"
+#include "platform/posix/icu_codepages.h"
 
 namespace {
 

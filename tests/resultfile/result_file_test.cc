@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console_tools/cabinet_writer.h"
 #include "engine/slots.h"
 #include "platform/posix/posix_machine.h"
-#include "console_tools/cabinet_writer.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
