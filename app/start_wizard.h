@@ -17,6 +17,9 @@ inline constexpr char kWizardTitle[] = "Внимание!";
 inline constexpr char kWizardGroup[] = " Варианты: ";
 inline constexpr char kWizardNext[] = "Далее";
 inline constexpr char kWizardCancel[] = "Отмена";
+// Offered when the user is an administrator whose program runs without the
+// rights: ends this copy and starts the program again elevated.
+inline constexpr char kWizardRestartElevated[] = "Перезапустить от имени администратора";
 
 // The three lines of text at the top of the wizard.
 std::span<const char* const> WizardTextLines();

@@ -196,15 +196,14 @@ CommandRunner DefineCollectCommand(CLI::App& sub) {
   auto args = std::make_shared<CollectArgs>();
   AddMachineOptions(sub, args->machine);
   sub.add_option("--variant", args->variant,
-                 "settings: the options of the settings decide (default); main: the system and "
-                 "every product; full: the same with the CAD libraries")
+                 "settings: решают параметры настройки (по умолчанию); main: система и все "
+                 "продукты; full: то же с библиотеками САПР")
       ->check(CLI::IsMember({"settings", "main", "full"}));
   sub.add_option("--settings", args->settings_file,
-                 "Load this settings file (a host path) after Kvinta.ini, as \"Загрузить "
-                 "настройки\" does");
+                 "Загрузить этот файл настроек после Kvinta.ini, как \"Загрузить настройки\"");
   sub.add_option("--out", args->out,
-                 "Pack the finished result into this .kv file (a host path; never overwritten), or "
-                 "into a folder under the name the save dialog proposes");
+                 "Упаковать готовый результат в этот файл .kv (существующий файл не "
+                 "перезаписывается) или в папку под именем, которое предлагает окно сохранения");
   return [args] { return RunCollect(*args); };
 }
 

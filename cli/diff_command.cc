@@ -172,24 +172,22 @@ int RunDiff(const DiffArgs& args) {
 CommandRunner DefineDiffCommand(CLI::App& sub) {
   auto args = std::make_shared<DiffArgs>();
   sub.add_option("--temp", args->machine.temp,
-                 "Host folder used as the temporary folder (holds the cache of opened results)");
-  sub.add_option("--slot", args->slot, "Print only this slot's side: 1 or 2")
+                 "Папка, которая служит временной (в ней кэш открытых результатов)");
+  sub.add_option("--slot", args->slot, "Печатать только сторону этого слота: 1 или 2")
       ->check(CLI::IsMember({1, 2}));
-  sub.add_option("--md5", args->md5, "Digests in table comparisons: all, only (default) or none")
+  sub.add_option("--md5", args->md5,
+                 "Контрольные суммы в сравнении таблиц: all, only (по умолчанию) или none")
       ->check(CLI::IsMember({"all", "only", "none"}));
-  sub.add_flag("--date", args->date, "Take file dates into account (ignored by default)");
-  sub.add_option(
-      "--html", args->html,
-      "Also write the comparison as a self-contained page: the report, or the node's two "
-      "sides with the differing lines marked");
-  sub.add_option("A", args->file_a, "The first .kv file (slot 1)")->required();
-  sub.add_option("B", args->file_b, "The second .kv file (slot 2)")->required();
+  sub.add_flag("--date", args->date, "Учитывать даты файлов (по умолчанию не учитываются)");
+  sub.add_option("--html", args->html,
+                 "Записать сравнение и в отдельную страницу HTML: отчёт или обе стороны узла с "
+                 "отмеченными различающимися строками");
+  sub.add_option("A", args->file_a, "Первый файл .kv (слот 1)")->required();
+  sub.add_option("B", args->file_b, "Второй файл .kv (слот 2)")->required();
   sub.add_option("NODE", args->node,
-                 "A catalogue node: its caption or a path of captions joined by \"|\", as diff and "
-                 "nodes print them; a group limits the report to the nodes below it");
-  sub.footer(
-      "Exit status: 0 the results are the same, 1 they differ, 2 the comparison could not be "
-      "made.");
+                 "Узел каталога: его название или путь из названий через \"|\", как их печатают "
+                 "diff и nodes; группа ограничивает отчёт узлами под ней");
+  sub.footer("Код завершения: 0 результаты совпадают, 1 различаются, 2 сравнить не удалось.");
   return [args] { return RunDiff(*args); };
 }
 

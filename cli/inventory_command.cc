@@ -93,11 +93,11 @@ int RunInventory(const InventoryArgs& args) {
 CommandRunner DefineInventoryCommand(CLI::App& sub) {
   auto args = std::make_shared<InventoryArgs>();
   AddMachineOptions(sub, args->machine);
-  sub.add_flag("--no-md5", args->no_md5, "Write \"00\" instead of the MD5 digests");
+  sub.add_flag("--no-md5", args->no_md5, "Писать \"00\" вместо контрольных сумм MD5");
   sub.add_option("FOLDER", args->folder,
-                 "Folder to list (a Windows path with --machine, else a host path)")
+                 "Папка для списка (с --machine путь Windows машины, иначе путь этого компьютера)")
       ->required();
-  sub.add_option("NAME", args->name, "List name: the file is (NAME)Files.csv")->required();
+  sub.add_option("NAME", args->name, "Имя списка: файл (NAME)Files.csv")->required();
   return [args] { return RunInventory(*args); };
 }
 

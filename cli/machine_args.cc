@@ -4,8 +4,8 @@ namespace kv::cli {
 
 void AddMachineOptions(CLI::App& sub, MachineArgs& args) {
   sub.add_option("--machine", args.machine,
-                 "Machine profile folder (default: this computer itself)");
-  sub.add_option("--temp", args.temp, "Host folder used as the machine's temporary folder");
+                 "Папка профиля машины (по умолчанию этот компьютер; только в сборке для Linux)");
+  sub.add_option("--temp", args.temp, "Папка, которая служит временной папкой машины");
 }
 
 bool OpenMachineOrReport(const MachineArgs& args, std::ostream& err,

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -31,30 +32,55 @@
 namespace kv::cli {
 namespace {
 
+// The examples name paths of the system the program runs on.
+#ifdef _WIN32
+#define KV_EXAMPLE(windows, posix) windows
+#else
+#define KV_EXAMPLE(windows, posix) posix
+#endif
+
 const CommandRow kCommands[] = {
-    {"md5", "Print the MD5 digest of host files (upper case, like md5sum)",
-     "kvinta-cli md5 /opt/velmar/bin/velmar.dll", DefineMd5Command},
-    {"inventory", "Write the file inventory (NAME)Files.csv of FOLDER into the machine's workspace",
-     "kvinta-cli inventory /opt/velmar VELMAR", DefineInventoryCommand},
-    {"collect", "Start up as the program does and run one collection into the workspace",
-     "kvinta-cli collect --machine examples/machines/demo-workstation --variant main "
-     "--out ws.kv",
+    {"md5", "Напечатать контрольные суммы MD5 файлов (заглавными буквами, как md5sum)",
+     KV_EXAMPLE("kvinta-cli md5 \"C:\\Program Files\\Zelvant\\VELMAR-3D\\Bin\\VELMAR.dll\"",
+                "kvinta-cli md5 /opt/velmar/bin/velmar.dll"),
+     DefineMd5Command},
+    {"inventory", "Записать список файлов (NAME)Files.csv папки FOLDER в рабочую папку",
+     KV_EXAMPLE("kvinta-cli inventory \"C:\\Program Files\\Zelvant\\VELMAR-3D\" VELMAR",
+                "kvinta-cli inventory /opt/velmar VELMAR"),
+     DefineInventoryCommand},
+    {"collect", "Запуститься, как программа, и собрать информацию в рабочую папку",
+     KV_EXAMPLE("kvinta-cli collect --variant main --out C:\\Users\\Public\\Documents\\",
+                "kvinta-cli collect --machine examples/machines/demo-workstation --variant main "
+                "--out ws.kv"),
      DefineCollectCommand},
-    {"pack", "Pack the machine's workspace into a .kv result file",
-     "kvinta-cli pack results/    (writes results/<computer>_<date>_<time>.kv)", DefinePackCommand},
-    {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2",
-     "kvinta-cli open --slot 2 customer.kv", DefineOpenCommand},
-    {"clear", "End the program: write Kvinta.ini and delete both slots", "kvinta-cli clear",
+    {"pack", "Упаковать рабочую папку в файл результата .kv",
+     KV_EXAMPLE("kvinta-cli pack C:\\Users\\Public\\Documents\\    (записывает "
+                "<компьютер>_<дата>_<время>.kv)",
+                "kvinta-cli pack results/    (записывает results/<компьютер>_<дата>_<время>.kv)"),
+     DefinePackCommand},
+    {"open", "Открыть файл результата .kv в слот 1 (рабочую папку) или в слот 2",
+     KV_EXAMPLE("kvinta-cli open --slot 2 C:\\Users\\Public\\Documents\\customer.kv",
+                "kvinta-cli open --slot 2 customer.kv"),
+     DefineOpenCommand},
+    {"clear", "Завершить программу: записать Kvinta.ini и удалить оба слота", "kvinta-cli clear",
      DefineClearCommand},
-    {"nodes", "List the catalogue tree; with FILE.kv, mark the nodes that have content",
+    {"nodes", "Напечатать дерево каталога; с FILE.kv отметить узлы с содержимым",
      "kvinta-cli nodes customer.kv", DefineNodesCommand},
-    {"show", "Print what a catalogue node shows for a .kv result",
+    {"show", "Напечатать, что узел каталога показывает для результата .kv",
      "kvinta-cli show customer.kv \"Установленные программы\"", DefineShowCommand},
-    {"diff", "Compare two .kv results: a report of every differing node, or one node's lines",
+    {"diff", "Сравнить два результата .kv: отчёт о всех различающихся узлах или строки одного узла",
      "kvinta-cli diff before.kv after.kv --html report.html", DefineDiffCommand},
     {"archive", "Keep results in an archive and ask it: add, list, history, find, versions, ...",
      "kvinta-cli archive add results/ && kvinta-cli archive history WS-KOLESOV",
      DefineArchiveCommand},
+};
+
+// The words CLI11 writes into every help text.
+const std::pair<const char*, const char*> kHelpLabels[] = {
+    {"Usage", "Использование"}, {"OPTIONS", "ПАРАМЕТРЫ"},   {"SUBCOMMAND", "КОМАНДА"},
+    {"SUBCOMMANDS", "КОМАНДЫ"}, {"Options", "Параметры"},   {"Positionals", "Аргументы"},
+    {"Subcommands", "Команды"}, {"REQUIRED", "ОБЯЗАТЕЛЕН"}, {"TEXT", "ТЕКСТ"},
+    {"INT", "ЧИСЛО"},
 };
 
 // The subcommand the command line names, or nullptr.
@@ -70,23 +96,29 @@ std::string UnknownCommandText(const char* name) {
 }
 
 int Main(int argc, const char* const* argv) {
-  CLI::App app{"Kvinta! command line: collect, list and inspect support results", "kvinta-cli"};
+  CLI::App app{"Kvinta! из командной строки: сбор, просмотр и сравнение результатов", "kvinta-cli"};
   app.require_subcommand(1);
+  // The help's own words in Russian, like the rest of the program.
+  // Set before the subcommands, which take them over.
+  for (const auto& [word, russian] : kHelpLabels) app.get_formatter()->label(word, russian);
+  app.option_defaults()->group("Параметры");
+  app.set_help_flag("-h,--help", "Показать эту справку и выйти");
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
   for (const CommandRow& command : kCommands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
+    sub->group("Команды");
     runners.emplace_back(sub, command.define(*sub));
     // A command's own footer (exit statuses) comes before the example.
     const std::string own = sub->get_footer();
-    sub->footer(own + (own.empty() ? "" : "\n") + "Example:\n  " + command.example + "\n");
+    sub->footer(own + (own.empty() ? "" : "\n") + "Пример:\n  " + command.example + "\n");
   }
   // Set after the subcommands, which would otherwise inherit it.
   app.footer(
-      "Reading results:\n"
+      "Просмотр результатов:\n"
       "  kvinta-cli nodes customer.kv\n"
       "  kvinta-cli show customer.kv \"Установленные программы\"\n"
       "  kvinta-cli diff before.kv after.kv --html report.html\n"
-      "Run kvinta-cli COMMAND --help for a command's options.\n");
+      "Параметры команды: kvinta-cli COMMAND --help.\n");
   // A mistyped command name followed by --help would otherwise print the
   // general help and report success.
   if (argc > 1 && argv[1][0] != '-' &&

@@ -46,7 +46,7 @@ int RunMd5(const std::vector<std::string>& paths) {
 
 CommandRunner DefineMd5Command(CLI::App& sub) {
   auto paths = std::make_shared<std::vector<std::string>>();
-  sub.add_option("FILE", *paths, "Files to digest (host paths)")->required();
+  sub.add_option("FILE", *paths, "Файлы, для которых считаются контрольные суммы")->required();
   return [paths] { return RunMd5(*paths); };
 }
 

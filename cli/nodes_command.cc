@@ -117,9 +117,9 @@ int RunNodes(const NodesArgs& args) {
 CommandRunner DefineNodesCommand(CLI::App& sub) {
   auto args = std::make_shared<NodesArgs>();
   sub.add_option("--temp", args->machine.temp,
-                 "Host folder used as the temporary folder (holds the cache of opened results)");
-  sub.add_flag("--json", args->json, "Print the tree as JSON for scripts");
-  sub.add_option("FILE", args->file, "A .kv file whose nodes with content are marked with *");
+                 "Папка, которая служит временной (в ней кэш открытых результатов)");
+  sub.add_flag("--json", args->json, "Печатать дерево в JSON для сценариев");
+  sub.add_option("FILE", args->file, "Файл .kv, узлы с содержимым которого отмечаются *");
   return [args] { return RunNodes(*args); };
 }
 

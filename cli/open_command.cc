@@ -181,11 +181,11 @@ int OpenIntoSlot(Session& session, const std::string& host_file, int slot) {
 CommandRunner DefineOpenCommand(CLI::App& sub) {
   auto args = std::make_shared<OpenArgs>();
   AddMachineOptions(sub, args->machine);
-  sub.add_option("--slot", args->slot, "Slot to open into: 1 (the workspace) or 2")
+  sub.add_option("--slot", args->slot, "Слот для открытия: 1 (рабочая папка) или 2")
       ->check(CLI::IsMember({1, 2}));
   sub.add_flag("--force", args->force,
-               "Replace a workspace that holds a collected result not yet packed without asking");
-  sub.add_option("FILE", args->file, "The .kv file to open (a host path)")->required();
+               "Без вопроса заменить рабочую папку с собранным, но не упакованным результатом");
+  sub.add_option("FILE", args->file, "Открываемый файл .kv")->required();
   return [args] { return RunOpen(*args); };
 }
 

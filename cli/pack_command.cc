@@ -69,8 +69,8 @@ CommandRunner DefinePackCommand(CLI::App& sub) {
   auto args = std::make_shared<PackArgs>();
   AddMachineOptions(sub, args->machine);
   sub.add_option("FILE", args->file,
-                 "The .kv file to write (a host path; never overwritten), or a folder to write it "
-                 "in under the name the save dialog proposes: computer name, date, time")
+                 "Записываемый файл .kv (существующий не перезаписывается) или папка, куда он "
+                 "записывается под именем из окна сохранения: имя компьютера, дата, время")
       ->required();
   return [args] { return RunPack(*args); };
 }

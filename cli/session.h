@@ -14,7 +14,8 @@
 namespace kv::cli {
 
 // Opens the machine args describe with a console user interface printing on
-// err; on failure prints the reason on err and returns nullptr.
+// err; on failure prints the reason on err and returns nullptr. Fails too
+// while another copy of the program holds the slots.
 std::unique_ptr<Session> OpenSession(const MachineArgs& args, std::ostream& err);
 
 // Packs the workspace into host_file (never over an existing file); prints

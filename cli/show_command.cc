@@ -49,18 +49,20 @@ int RunShow(const ShowArgs& args) {
 CommandRunner DefineShowCommand(CLI::App& sub) {
   auto args = std::make_shared<ShowArgs>();
   sub.add_option("--temp", args->machine.temp,
-                 "Host folder used as the temporary folder (holds the cache of opened results)");
-  sub.add_option("--slot", args->slot, "Show the file as slot 1 (default) or slot 2 would")
+                 "Папка, которая служит временной (в ней кэш открытых результатов)");
+  sub.add_option("--slot", args->slot,
+                 "Показать файл, как его показал бы слот 1 (по умолчанию) или слот 2")
       ->check(CLI::IsMember({1, 2}));
-  sub.add_flag("--no-oem", args->no_oem, "Show console outputs without the OEM conversion");
+  sub.add_flag("--no-oem", args->no_oem,
+               "Показывать вывод консольных команд без перекодировки OEM");
   sub.add_flag("--all", args->all,
-               "Show a file bigger than the view limit ([Viewer] ViewLimitMB in Kvinta.ini, "
-               "64 MiB) whole instead of its first part");
-  sub.add_option("FILE", args->file, "The .kv file (a host path)")->required();
+               "Показать файл больше предела просмотра ([Viewer] ViewLimitMB в Kvinta.ini, "
+               "64 МиБ) целиком, а не его начало");
+  sub.add_option("FILE", args->file, "Файл .kv")->required();
   sub.add_option("NODE", args->node,
-                 "The catalogue node: its caption, or a path of captions joined by \"|\" as "
-                 "nodes and diff print them (blanks around, letter case and Latin or Cyrillic "
-                 "look-alike letters do not matter)")
+                 "Узел каталога: его название или путь из названий через \"|\", как их печатают "
+                 "nodes и diff (пробелы по краям, регистр и похожие латинские и русские буквы "
+                 "не важны)")
       ->required();
   return [args] { return RunShow(*args); };
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/ascii.h"
+#include "platform/command_line.h"
 
 namespace kv {
 namespace {
@@ -39,6 +40,7 @@ class CmdLineParser {
         ++pos_;
       } else if (c == '|') {
         FlushWord();
+        FinishArguments();
         if (Empty(current_)) return Status::InvalidArgument(std::string(kUnexpectedPipe));
         commands_.push_back(std::move(current_));
         current_ = ShellCommand();
@@ -54,6 +56,7 @@ class CmdLineParser {
       }
     }
     FlushWord();
+    FinishArguments();
     if (Empty(current_)) {
       if (saw_pipe_) return Status::InvalidArgument(std::string(kUnexpectedPipe));
     } else {
@@ -68,29 +71,50 @@ class CmdLineParser {
     return command.words.empty() && command.redirections.empty();
   }
 
+  // The program's arguments are what is left after cmd took its operators
+  // and carets: the program splits that text itself, by the C runtime's
+  // rules, so they are collected as text and split when the command ends.
+  bool InArguments() const { return !in_redirection_ && !current_.words.empty(); }
+
   // Adds the character at pos_ (or the quoted run / escaped character that
-  // starts there) to the current word.
+  // starts there) to the current word, and to the argument text as the
+  // program receives it (quotes kept, carets gone).
   void AppendWordChar() {
     char c = text_[pos_];
+    if (InArguments() && !word_started_ && !arguments_.empty()) arguments_ += ' ';
     word_started_ = true;
     if (c == '"') {
       size_t close = text_.find('"', pos_ + 1);
       size_t end = close == std::string_view::npos ? text_.size() : close;
       word_.append(text_.substr(pos_ + 1, end - pos_ - 1));
+      if (InArguments()) arguments_.append(text_.substr(pos_, end - pos_ + (end < text_.size())));
       pos_ = close == std::string_view::npos ? text_.size() : close + 1;
     } else if (c == '^') {
-      if (pos_ + 1 < text_.size()) word_ += text_[pos_ + 1];
+      if (pos_ + 1 < text_.size()) {
+        word_ += text_[pos_ + 1];
+        if (InArguments()) arguments_ += text_[pos_ + 1];
+      }
       pos_ += 2;
     } else {
       word_ += c;
+      if (InArguments()) arguments_ += c;
       ++pos_;
     }
   }
 
+  // The program's name is cmd's first word; the words after it are in the
+  // argument text already.
   void FlushWord() {
-    if (word_started_) current_.words.push_back(std::move(word_));
+    if (word_started_ && current_.words.empty()) current_.words.push_back(std::move(word_));
     word_.clear();
     word_started_ = false;
+  }
+
+  void FinishArguments() {
+    for (std::string& argument : SplitArguments(arguments_)) {
+      current_.words.push_back(std::move(argument));
+    }
+    arguments_.clear();
   }
 
   Status ParseRedirection() {
@@ -108,10 +132,12 @@ class CmdLineParser {
       return Status::OK();
     }
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    in_redirection_ = true;
     while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '|' &&
            text_[pos_] != '>' && text_[pos_] != '<') {
       AppendWordChar();
     }
+    in_redirection_ = false;
     if (!word_started_ || word_.empty()) return Status::InvalidArgument(std::string(kSyntaxError));
     redirection.target = std::move(word_);
     word_.clear();
@@ -125,7 +151,9 @@ class CmdLineParser {
   std::vector<ShellCommand> commands_;
   ShellCommand current_;
   std::string word_;
+  std::string arguments_;
   bool word_started_ = false;
+  bool in_redirection_ = false;
   bool saw_pipe_ = false;
 };
 
@@ -153,27 +181,7 @@ Status ParseCmdLine(std::string_view text, std::vector<ShellCommand>* pipeline) 
   return CmdLineParser(text).Parse(pipeline);
 }
 
-std::vector<std::string> SplitProgramWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool started = false;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      started = true;
-    } else if (!quoted && IsBlank(c)) {
-      if (started) words.push_back(std::move(word));
-      word.clear();
-      started = false;
-    } else {
-      word += c;
-      started = true;
-    }
-  }
-  if (started) words.push_back(std::move(word));
-  return words;
-}
+std::vector<std::string> SplitProgramWords(std::string_view text) { return SplitArguments(text); }
 
 std::string ResolveAgainstFolder(std::string_view cwd, std::string_view path) {
   auto join = [](std::string_view folder, std::string_view name) {

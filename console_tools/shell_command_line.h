@@ -23,8 +23,9 @@ struct ShellRedirection {
   bool operator==(const ShellRedirection&) const = default;
 };
 
-// One command of a pipeline: the tool's name and arguments (quotes removed,
-// backslashes kept as written) and its redirections in the order given.
+// One command of a pipeline: the tool's name (cmd's first word, quotes
+// removed) and its arguments as the tool's C runtime splits them, and its
+// redirections in the order given.
 struct ShellCommand {
   std::vector<std::string> words;
   std::vector<ShellRedirection> redirections;
@@ -37,16 +38,18 @@ struct ShellCommand {
 // when the text starts with a quote and holds more than two of them.
 bool SplitCmdInvocation(std::string_view line, std::string* rest);
 
-// Parses what cmd /c runs into a pipeline of one or more commands: words
-// split at blanks outside double quotes, '^' escaping the next character
-// outside quotes, '|' separating commands, '>' '>>' '2>' '2>&1' redirecting.
+// Parses what cmd /c runs into a pipeline of one or more commands: cmd's
+// words split at blanks outside double quotes, '^' escaping the next
+// character outside quotes, '|' separating commands, '>' '>>' '2>' '2>&1'
+// redirecting; the text of a command's arguments then split by the C
+// runtime's rules (SplitArguments), where "D:\P\" is D:\P" and "D:\P\\"
+// is D:\P\.
 // InvalidArgument (with cmd's own message) for an empty command around a
 // '|' or a redirection without a target.
 Status ParseCmdLine(std::string_view text, std::vector<ShellCommand>* pipeline);
 
-// A program started without cmd sees its command line as plain words:
-// blanks outside double quotes separate them, quotes are removed, and '>',
-// '|' are ordinary characters.
+// A program started without cmd splits its command line by the C
+// runtime's rules (SplitArguments); '>' and '|' are ordinary characters.
 std::vector<std::string> SplitProgramWords(std::string_view text);
 
 // A Windows path made absolute against the current folder cwd, as the file

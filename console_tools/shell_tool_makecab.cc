@@ -114,6 +114,7 @@ int RunMakecabTool(ShellEnvironment& env, const std::vector<std::string>& args, 
     total += static_cast<uint64_t>(st.st_size);
     inputs.push_back(CabinetInput{f.stored, host});
   }
+  if (Status s = CheckOneCabinet(directives, total); !s.ok()) return Fail(env, io, s.message());
 
   const std::string cab_host = files.WindowsToHost(cab_windows);
   if (cab_host.empty()) return Fail(env, io, "cannot write the cabinet " + cab_windows);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/registry_read.h"
+#include "platform/command_line.h"
 #include "platform/error.h"
 
 namespace kv {
@@ -84,12 +85,6 @@ void DropFront(std::string& text, int count) {
     while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
   }
   text.erase(0, pos);
-}
-
-// A redirection target that cmd would split at a blank or read as an
-// operator is quoted; ordinary workspace paths are passed as they stand.
-std::string RedirectTarget(const std::string& path) {
-  return path.find_first_of(" &|<>^") == std::string::npos ? path : Quoted(path);
 }
 
 }  // namespace
@@ -282,7 +277,7 @@ void StartConsoleCommand(CollectContext& ctx, const std::string& command,
   // Nothing waits for the command and its outcome is not examined: a tool
   // that is missing or fails shows as an empty or missing output file.
   (void)ctx.platform.processes.StartHidden("cmd /c " + command + " > " +
-                                           RedirectTarget(ctx.WorkspaceFile(output_name)));
+                                           RedirectionTarget(ctx.WorkspaceFile(output_name)));
 }
 
 }  // namespace kv

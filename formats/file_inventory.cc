@@ -9,6 +9,7 @@
 
 #include "formats/file_facts.h"
 #include "formats/inventory_lookahead.h"
+#include "platform/command_line.h"
 #include "platform/error.h"
 
 namespace kv {
@@ -34,7 +35,8 @@ const char kAppendRefused[] =
     "\"({name})Files.csv\", т.к. файл не найден";
 // Two spaces after ">": the selective listing has always logged it so.
 const char kNewAccessListStarted[] = "Список безопасности: \"{folder}\" >  (cmd)({name})cacls.txt";
-const char kAccessListCommand[] = "cmd /c cacls \"{folder}\" > {target}";
+// {folder} is the quoted argument, {target} the redirection target.
+const char kAccessListCommand[] = "cmd /c cacls {folder} > {target}";
 
 const char kErrorCaption[] = "Ошибка";
 
@@ -99,16 +101,19 @@ void LoadList(ListingContext& ctx, TextList& list, const std::string& path) {
 
 // Starts "cmd /c cacls" for folder into the workspace file output_name
 // without waiting; its outcome is not checked. The redirection target is
-// quoted only when it holds a space, where cmd would otherwise cut the file
-// name at the space and lose the dump. A folder holding a double quote
+// quoted when it holds a blank or one of cmd's operators, where cmd would
+// otherwise cut the file name or run something else. A folder holding a double quote
 // cannot exist on Windows and would end the quoted argument early, so no
 // command is started for it.
 void StartAccessListDumpInto(ListingContext& ctx, const std::string& folder,
                              const std::string& output_name) {
   if (folder.find('"') != std::string::npos) return;
-  std::string target = ctx.WorkspaceFile(output_name);
-  if (target.find(' ') != std::string::npos) target = "\"" + target + "\"";
-  (void)ctx.platform.processes.StartHidden(Fill(kAccessListCommand, Fields{"", folder, target}));
+  // cacls reads its arguments by the C runtime's rules: a folder ending in a
+  // backslash ("D:\Zelvant\VELMAR-3D\") reaches it whole only with that
+  // backslash doubled inside the quotes.
+  (void)ctx.platform.processes.StartHidden(
+      Fill(kAccessListCommand,
+           Fields{"", QuotedArgument(folder), RedirectionTarget(ctx.WorkspaceFile(output_name))}));
 }
 
 void StartAccessListDump(ListingContext& ctx, const std::string& folder, const std::string& name) {

@@ -119,4 +119,45 @@ Status ParseMakecabDirectives(std::string_view text, MakecabDirectives* out) {
   return Status::OK();
 }
 
+namespace {
+
+// makecab's standard disk sizes.
+struct StandardDiskSize {
+  const char* name;
+  uint64_t bytes;
+};
+constexpr StandardDiskSize kStandardDiskSizes[] = {
+    {"cdrom", 681574400}, {"1.44m", 1457664}, {"1.25m", 1250304},
+    {"1.2m", 1213952},    {"720k", 730112},   {"360k", 362496},
+};
+
+}  // namespace
+
+Status MaxCabinetSize(const MakecabDirectives& directives, uint64_t* bytes) {
+  const std::string value = Lower(Trim(directives.Get("MaxDiskSize", "1.44M")));
+  for (const StandardDiskSize& size : kStandardDiskSizes) {
+    if (value == size.name) {
+      *bytes = size.bytes;
+      return Status::OK();
+    }
+  }
+  if (value.empty() || value.size() > 12 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return Status::InvalidArgument("MaxDiskSize=" + value +
+                                   " is neither a number of bytes nor a standard disk size");
+  }
+  *bytes = std::stoull(value);
+  return Status::OK();
+}
+
+Status CheckOneCabinet(const MakecabDirectives& directives, uint64_t total_bytes) {
+  uint64_t limit = 0;
+  if (Status s = MaxCabinetSize(directives, &limit); !s.ok()) return s;
+  if (limit == 0 || total_bytes <= limit) return Status::OK();
+  return Status::InvalidArgument(
+      "the files to pack (" + std::to_string(total_bytes) + " bytes) do not fit one cabinet of " +
+      "MaxDiskSize=" + std::to_string(limit) +
+      " bytes; a cabinet is never split over several, set MaxDiskSize=0");
+}
+
 }  // namespace kv

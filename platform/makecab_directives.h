@@ -5,6 +5,7 @@
 #ifndef KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
 #define KVINTA_PLATFORM_MAKECAB_DIRECTIVES_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +31,19 @@ struct MakecabDirectives {
   // "on", "yes", "1", "true" in any case count as on.
   bool IsOn(std::string_view name, bool def) const;
 };
+
+// The largest cabinet the directives allow, in bytes, as the system's
+// makecab reads MaxDiskSize: a number of bytes, one of its standard sizes
+// ("CDROM", "1.44M", "1.25M", "1.2M", "720K", "360K"), 0 for no limit, and
+// 1.44M when unset. InvalidArgument for any other value.
+Status MaxCabinetSize(const MakecabDirectives& directives, uint64_t* bytes);
+
+// The cabinet makers of this program never split a cabinet over several
+// "disks": the system's makecab would, and whoever takes the first cabinet
+// would lose the rest without a word. So files of total_bytes (uncompressed,
+// as the maker knows them before it starts) must fit the directives' limit;
+// otherwise a clear refusal, before anything is packed.
+Status CheckOneCabinet(const MakecabDirectives& directives, uint64_t total_bytes);
 
 // Parses UTF-8 directive text. A malformed line (an unknown directive, an
 // unterminated quote, ".Set" without "=") gives Corruption naming the line:

@@ -37,10 +37,11 @@ struct Platform {
 // What a front end asks for when it opens the machine it works on.
 struct MachineOptions {
   // posix: the machine profile folder; empty describes the host itself.
-  // win32: ignored.
+  // win32: must be empty (the program works on this computer only).
   std::string profile_dir;
   // posix: the writable host folder that stands for the machine's temporary
-  // folder (never inside the profile). win32: ignored.
+  // folder (never inside the profile). win32: the folder the program and the
+  // tools it starts take as their temporary folder (TEMP and TMP).
   std::string temp_dir;
   // posix: the kvinta-shell program that stands in for cmd and the console
   // tools; empty looks for it beside the running program.

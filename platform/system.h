@@ -47,12 +47,14 @@ class System {
   // GetUserName with a buffer of max_chars characters (terminator
   // included); empty when the name does not fit.
   virtual std::string UserName(int max_chars) = 0;
-  // True when the access token of the current thread (or, without one, of
-  // the process) holds the BUILTIN\Administrators group, whatever its
-  // attributes (a deny-only group counts).
+  // True when the program runs with administrator rights: the access token
+  // of the current thread (or, without one, of the process) is elevated or
+  // holds the BUILTIN\Administrators group in force. An administrator under
+  // UAC who did not elevate (the group only for denying) has no rights here.
   virtual bool IsUserAdministrator() = 0;
   // IsWow64Process for the current (32-bit) process, looked up at run time:
-  // true on 64-bit Windows.
+  // true on 64-bit Windows; false on 32-bit Windows and where the function
+  // is missing.
   virtual bool IsWow64() = 0;
   // GetWindowsDirectory / GetSystemDirectory, without a trailing backslash.
   virtual std::string WindowsDirectory() = 0;

@@ -6,6 +6,7 @@
 #include "engine/primitives.h"
 #include "engine/slots.h"
 #include "formats/file_facts.h"
+#include "platform/command_line.h"
 #include "platform/date_time.h"
 #include "resultfile/cabinet_directory.h"
 
@@ -20,7 +21,9 @@ const char* const kDirectiveHead[] = {
     ".Set Compress=on",
     ".Set DiskDirectory1=.",
     ".Set DiskLabel=\"KV_Archive\"",
-    ".Set MaxDiskSize=CDROM",
+    // One cabinet whatever the size: a result split over several cabinets
+    // would be copied without its tail.
+    ".Set MaxDiskSize=0",
     ".Set RptFileName=Archive.TXT",
     "; список архивируемых файлов",
 };
@@ -126,7 +129,9 @@ std::string DefaultResultFileName(Platform& platform) {
 
 std::string ExpandCommand(const std::string& file, const std::string& folder) {
   if (file.find('"') != std::string::npos) return "";
-  return "cmd /c Expand " + Quoted(file) + " -f:* " + Quoted(folder) + " > " +
+  // expand splits its arguments by the C runtime's rules: a folder ending in
+  // a backslash keeps it only doubled before the closing quote.
+  return "cmd /c Expand " + QuotedArgument(file) + " -f:* " + QuotedArgument(folder) + " > " +
          Quoted(folder + "\\Kvinta_ex.txt");
 }
 

@@ -6,13 +6,17 @@
 #
 #   scripts/differential-run.sh [NATIVE_BUILD] [MINGW_BUILD] [PROFILE]
 #
-# Defaults: build/release, build/mingw, examples/machines/demo-workstation.
+# Defaults: build/release, build/mingw32, examples/machines/demo-workstation.
+# The prefix is 64-bit for a 64-bit profile (the 32-bit kvinta-cli.exe runs
+# under WoW64 there) and 32-bit (WINEARCH=win32) for a 32-bit one.
 # Exits 1 when a file differs that is not listed below as unable to match.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The 64-bit Wine loader (Debian keeps it out of PATH when wine32 is there).
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 root=$(pwd)
 native_build=$(realpath "${1:-build/release}")
-mingw_build=$(realpath "${2:-build/mingw}")
+mingw_build=$(realpath "${2:-build/mingw32}")
 profile=$(realpath "${3:-examples/machines/demo-workstation}")
 [[ -x $native_build/kvinta-cli ]] || { echo "differential-run: no $native_build/kvinta-cli" >&2; exit 1; }
 [[ -f $mingw_build/kvinta-cli.exe ]] || { echo "differential-run: no $mingw_build/kvinta-cli.exe" >&2; exit 1; }
@@ -70,7 +74,19 @@ temp_windows=$(ini_get Folders Temp)
 # The Wine user is named after the Unix user in $USER.
 export USER=${user:-kvinta}
 
-echo "differential-run: a fresh Wine prefix in $WINEPREFIX"
+# The profile's kind of Windows: a 32-bit one gets a 32-bit prefix. The
+# registry is laid by the prefix's own regedit: in a 64-bit prefix the 64-bit
+# one (wine64), which writes SOFTWARE keys into the 64-bit view as the
+# profile means them (a 32-bit regedit would see them redirected into
+# WOW6432Node).
+if [[ $(ini_get Machine Is64Bit) == 0 ]]; then
+  export WINEARCH=win32
+  regedit() { wine regedit "$@"; }
+else
+  export WINEARCH=win64
+  regedit() { "$wine64" regedit "$@"; }
+fi
+echo "differential-run: a fresh $WINEARCH Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 # Both registry views: a 64-bit regedit takes WOW6432Node keys into the
 # 32-bit view, as a 64-bit Windows exports them.
@@ -83,7 +99,7 @@ for reg in "$profile"/registry/*.reg; do
   else
     { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$utf16"
   fi
-  wine regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1 ||
+  regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1 ||
     echo "differential-run: regedit could not import $(basename "$reg")" >&2
 done
 # The temporary folder where the profile has it.
@@ -99,15 +115,17 @@ REGEDIT4
 [HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList]
 "ProfilesDirectory"="C:\\\\Users"
 REG
-  wine regedit /S "$(winepath -w "$work/env.reg")" >/dev/null 2>&1
+  regedit /S "$(winepath -w "$work/env.reg")" >/dev/null 2>&1
 fi
 # Drive C and the temporary folder's files join the prefix's (names of any
 # letter case meet, Wine's own files are left alone), dated as the profile's
 # [FileDates] dates them on the simulated machine.
 scripts/lay-profile-tree.py "$profile" drives/C "$WINEPREFIX/drive_c"
-if [[ -d $profile/temp && -n $temp_windows ]]; then
+if [[ -n $temp_windows ]]; then
+  # The temporary folder exists on the profile's machine, with files or not.
   temp_unix=$(winepath -u "$temp_windows" 2>/dev/null)
-  scripts/lay-profile-tree.py "$profile" temp "$temp_unix"
+  mkdir -p "$temp_unix"
+  [[ ! -d $profile/temp ]] || scripts/lay-profile-tree.py "$profile" temp "$temp_unix"
 fi
 wineserver -w
 

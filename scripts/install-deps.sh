@@ -13,20 +13,30 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab openssl time
   chromium
-  g++-mingw-w64-x86-64-posix wine wine64 xvfb
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine wine64 wine32:i386 xvfb
 )
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+# wine32 (the 32-bit Windows programs under Wine) comes from the i386
+# architecture; adding it a second time changes nothing, and the package lists
+# are fetched again only when it was missing.
+added_arch=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  added_arch=1
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ $added_arch -eq 0 ]; then
   echo "install-deps: all packages present"
 else
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] ||
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The Russian locale Wine is started with.
 if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then

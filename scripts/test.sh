@@ -72,22 +72,30 @@ fuzz_build() {
   echo "test.sh: fuzz targets ran"
 }
 
-# The Windows build: cross-built with mingw-w64, its conformance suites run
-# under Wine in a fresh prefix, then the differential run of the demo
-# workstation (the native build's kvinta-cli against kvinta-cli.exe).
+# The Windows build: the 32-bit programs that ship, cross-built with
+# mingw-w64; the ports' conformance suites under Wine in two fresh prefixes,
+# a 64-bit one (the programs run under WoW64) and a 32-bit one (WINEARCH=win32,
+# as on 32-bit Windows); then the differential runs (the native build's
+# kvinta-cli against kvinta-cli.exe): the demo workstation in a 64-bit prefix
+# and the 32-bit workshop computer in a 32-bit one; then the desktop program's
+# wiring test.
 windows_build() {
-  local dir=build/mingw
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  local dir=build/mingw32
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
   cmake --build "$dir" -j "$jobs"
-  local prefix
-  prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
-  WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-    ctest --test-dir "$dir" --output-on-failure -LE window
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
+  local arch prefix
+  for arch in win64 win32; do
+    prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
+    echo "test.sh: conformance suites in a $arch Wine prefix"
+    WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+      ctest --test-dir "$dir" --output-on-failure -LE window
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+  done
   scripts/differential-run.sh build/release "$dir"
+  scripts/differential-run.sh build/release "$dir" examples/machines/workshop-win7-32
   # The desktop program's wiring test under Xvfb on the demo workstation;
   # the screenshots of its states stay in the build folder.
   KV_WINE_FRESH=1 scripts/window.sh --screenshots "$dir/window-screenshots"

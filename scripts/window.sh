@@ -8,12 +8,14 @@
 #
 # The demo workstation's registry and drive C are laid into a Wine prefix of
 # their own (build/wine-window, made once; KV_WINE_FRESH=1 makes it again).
-# Builds the Windows programs into build/mingw first.
+# Builds the Windows programs (32-bit, as they ship) into build/mingw32 first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The 64-bit Wine loader (Debian keeps it out of PATH when wine32 is there).
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 root=$(pwd)
 profile=$root/examples/machines/demo-workstation
-build=$root/build/mingw
+build=$root/build/mingw32
 shots=""
 args=()
 while (($#)); do
@@ -25,7 +27,7 @@ done
 
 # The Windows build as it is, or a first one without the core's tests.
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target kvinta window_wiring_test
@@ -66,7 +68,9 @@ if [[ -n ${KV_WINE_FRESH:-} || ! -f $WINEPREFIX/.kv-demo ]]; then
     else
       { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$reg" | iconv -f utf-8 -t utf-16le; } > "$work/$(basename "$reg")"
     fi
-    wine regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
+    # The 64-bit regedit: it writes SOFTWARE keys into the 64-bit view as the
+    # profile means them (a 32-bit one would redirect them to WOW6432Node).
+    "$wine64" regedit /S "$(winepath -w "$work/$(basename "$reg")")" >/dev/null 2>&1 ||
       echo "window: regedit could not import $(basename "$reg")" >&2
   done
   # Wine draws the windows' frames itself (there is no window manager
@@ -78,7 +82,7 @@ REGEDIT4
 "Decorated"="N"
 "Managed"="N"
 REG
-  wine regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
+  "$wine64" regedit /S "$(winepath -w "$work/look.reg")" >/dev/null 2>&1
   # Drive C of the profile joins the prefix's (names of any letter case
   # meet, Wine's own files left alone), dated as the profile's [FileDates]
   # dates them on the simulated machine.

@@ -12,6 +12,8 @@
 #include "collect/default_collectors.h"
 #include "engine/slots.h"
 #include "engine/version.h"
+#include "platform/win32/win32_common.h"
+#include "platform/win32/win32_system.h"
 #include "resultfile/result_file.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"
@@ -102,7 +104,8 @@ bool MainWindow::Create(int show) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
                                             ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  LoadLibraryW(L"msftedit.dll");
+  // RichEdit 4.1 from the system folder only, never a copy found elsewhere.
+  win32::LoadSystemLibrary(L"msftedit.dll");
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
@@ -736,7 +739,20 @@ std::string MainWindow::AskOpenPath(OpenKind kind) {
 
 bool MainWindow::EditSettings() { return RunSettingsDialog(hwnd_, settings_, log_); }
 
-bool MainWindow::RunWizard() { return RunStartWizard(hwnd_, settings_); }
+bool MainWindow::RunWizard() {
+  const bool offer = win32::IsAdministratorNotElevated() && !options_.other_copy_running;
+  switch (RunStartWizard(hwnd_, settings_, offer)) {
+    case WizardAnswer::kGoOn:
+      return true;
+    case WizardAnswer::kRestartElevated:
+      restart_elevated_ = true;
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      return false;
+    case WizardAnswer::kCancel:
+      break;
+  }
+  return false;
+}
 
 void MainWindow::OpenInShell(const std::string& target) {
   ShellExecuteW(hwnd_, nullptr, W(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);

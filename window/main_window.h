@@ -74,6 +74,10 @@ class MainWindow : private MainWindowHost {
 
   // What the window renders, for the wiring tests.
   MainWindowSnapshot snapshot() const { return model_->Snapshot(); }
+  // True once the user chose in the start wizard to restart the program as
+  // administrator: the window then closes as usual (the slots are cleared)
+  // and the program starts itself again elevated when it has ended.
+  bool restart_elevated() const { return restart_elevated_; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -145,6 +149,7 @@ class MainWindow : private MainWindowHost {
   std::deque<std::function<void()>> tasks_;
 
   bool hot_key_ = false;
+  bool restart_elevated_ = false;
   int events_height_ = 160;
   int copy_height_ = 69;
   DragKind drag_ = DragKind::kNone;

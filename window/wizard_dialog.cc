@@ -1,5 +1,7 @@
 #include "window/wizard_dialog.h"
 
+#include <commctrl.h>
+
 #include "app/start_wizard.h"
 #include "window/dialog_builder.h"
 #include "window/text.h"
@@ -9,6 +11,7 @@ namespace {
 
 struct WizardData {
   Settings* settings;
+  bool offer_elevation;
 };
 
 void StoreChoice(HWND dialog, Settings& settings) {
@@ -49,6 +52,13 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
                  296, y, 64, 16);
       AddControl(dialog, L"BUTTON", W(kWizardCancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 368, y,
                  64, 16);
+      if (data->offer_elevation) {
+        HWND restart =
+            AddControl(dialog, L"BUTTON", W(kWizardRestartElevated), BS_PUSHBUTTON | WS_TABSTOP,
+                       kWizardRestartElevatedId, 8, y, 200, 16);
+        // The shield the system shows on buttons that ask for elevation.
+        SendMessageW(restart, BCM_SETSHIELD, 0, TRUE);
+      }
       return TRUE;
     }
     case WM_COMMAND: {
@@ -58,6 +68,11 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
         if (id != IDOK) CheckRadioButton(dialog, kWizardFirstChoice, kWizardFirstChoice + 3, id);
         StoreChoice(dialog, *data->settings);
         EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (id == kWizardRestartElevatedId) {
+        StoreChoice(dialog, *data->settings);
+        EndDialog(dialog, kWizardRestartElevatedId);
         return TRUE;
       }
       if (id == IDCANCEL) {
@@ -74,12 +89,15 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-bool RunStartWizard(HWND owner, Settings& settings) {
-  WizardData data{&settings};
+WizardAnswer RunStartWizard(HWND owner, Settings& settings, bool offer_elevation) {
+  WizardData data{&settings, offer_elevation};
   const std::vector<WORD> frame = DialogFrame(W(kWizardTitle), 440, 186);
-  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                                 reinterpret_cast<LPCDLGTEMPLATEW>(frame.data()), owner, WizardProc,
-                                 reinterpret_cast<LPARAM>(&data)) == IDOK;
+  const INT_PTR answer = DialogBoxIndirectParamW(
+      GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(frame.data()), owner, WizardProc,
+      reinterpret_cast<LPARAM>(&data));
+  if (answer == IDOK) return WizardAnswer::kGoOn;
+  if (answer == kWizardRestartElevatedId) return WizardAnswer::kRestartElevated;
+  return WizardAnswer::kCancel;
 }
 
 }  // namespace kv::win

@@ -11,11 +11,18 @@
 namespace kv::win {
 
 // Control ids, for the wiring tests.
-enum WizardControl { kWizardFirstChoice = 200 };
+enum WizardControl { kWizardFirstChoice = 200, kWizardRestartElevatedId = 210 };
 
-// Shows the wizard modally over owner. Returns true when the user goes on
-// ("Далее" or a double click on a choice); the choice is in settings.
-bool RunStartWizard(HWND owner, Settings& settings);
+// How the user left the wizard.
+enum class WizardAnswer {
+  kCancel,           // "Отмена" or the close box
+  kGoOn,             // "Далее" or a double click on a choice
+  kRestartElevated,  // "Перезапустить от имени администратора"
+};
+
+// Shows the wizard modally over owner; the choice is in settings.
+// offer_elevation adds the button that restarts the program elevated.
+WizardAnswer RunStartWizard(HWND owner, Settings& settings, bool offer_elevation);
 
 }  // namespace kv::win
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/command_line.h"
+
 namespace kv {
 namespace {
 
@@ -107,13 +109,9 @@ std::string ExpandUser(const std::string& command, const std::string& user) {
   return out;
 }
 
-std::string CommandLinePath(const std::string& path) {
-  return path.find_first_of(" &|<>^") == std::string::npos ? path : "\"" + path + "\"";
-}
-
 std::string ConsoleCommandLine(CollectContext& ctx, const std::string& command,
                                const std::string& output_name) {
-  return "cmd /c " + command + " > " + CommandLinePath(ctx.WorkspaceFile(output_name));
+  return "cmd /c " + command + " > " + RedirectionTarget(ctx.WorkspaceFile(output_name));
 }
 
 }  // namespace kv

@@ -86,11 +86,6 @@ std::span<const char* const> SmbAdviceValues();
 // line breaks are dropped from the name so it cannot leave its quotes.
 std::string ExpandUser(const std::string& command, const std::string& user);
 
-// A path as an argument of a command line: as it stands, or in double quotes
-// when cmd would split it at a blank or read one of its characters as an
-// operator.
-std::string CommandLinePath(const std::string& path);
-
 // "cmd /c " command " > " the workspace file output_name.
 std::string ConsoleCommandLine(CollectContext& ctx, const std::string& command,
                                const std::string& output_name);

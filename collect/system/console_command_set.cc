@@ -7,6 +7,7 @@
 #include "collect/system/command_tables.h"
 #include "collect/system/system_info.h"
 #include "engine/primitives.h"
+#include "platform/command_line.h"
 
 namespace kv {
 namespace {
@@ -20,15 +21,15 @@ std::string EchoLine(const ConsoleCommand& row, const std::string& user) {
 void StartDxDiagCommand(CollectContext& ctx) {
   // Not waited for: the tool writes DxDiag.txt itself, in its own time.
   (void)ctx.platform.processes.StartHidden("cmd /c dxdiag.exe /whql:off /t " +
-                                           CommandLinePath(ctx.WorkspaceFile("DxDiag.txt")));
+                                           RedirectionTarget(ctx.WorkspaceFile("DxDiag.txt")));
 }
 
 void StartMsInfo32(CollectContext& ctx) {
   ctx.log.LogLine("MSinfo32 /nfo MSinfo32.nfo");
   // A window of its own, so the shell starts it rather than a hidden cmd;
   // whether it started is seen only in the file it writes.
-  (void)ctx.platform.files.ShellStart("msinfo32",
-                                      "/nfo " + CommandLinePath(ctx.WorkspaceFile("MSinfo32.nfo")));
+  (void)ctx.platform.files.ShellStart(
+      "msinfo32", "/nfo " + RedirectionTarget(ctx.WorkspaceFile("MSinfo32.nfo")));
 }
 
 void RunConsoleCommandSet(CollectContext& ctx) {

@@ -294,6 +294,7 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
     total += input.size;
     inputs.push_back(std::move(input));
   }
+  if (Status s = CheckOneCabinet(directives, total); !s.ok()) return fail(s.message());
 
   CCAB cab = {};
   cab.cb = 0x7FFFFFFF;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/cabinet_names.h"
 #include "platform/win32/win32_common.h"
 
 namespace kv {
@@ -64,13 +65,33 @@ std::wstring MemberName(const char* name, USHORT attributes) {
   return wide;
 }
 
+// Creates the folders of a member's safe relative path below folder.
+void MakeFolders(const std::wstring& folder, const std::wstring& safe) {
+  for (size_t slash = safe.find(L'\\'); slash != std::wstring::npos;
+       slash = safe.find(L'\\', slash + 1)) {
+    CreateDirectoryW(win32::FilePath(Narrow(folder + safe.substr(0, slash))).c_str(), nullptr);
+  }
+}
+
 FNFDINOTIFY(Notify) {
   auto* x = static_cast<Extraction*>(pfdin->pv);
   switch (fdint) {
     case fdintCOPY_FILE: {
-      const std::wstring target = x->folder + MemberName(pfdin->psz1, pfdin->attribs);
-      HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      // The stored name comes from outside: it is made a path inside the
+      // target folder by the rule every expander of the program follows.
+      const std::string stored = Narrow(MemberName(pfdin->psz1, pfdin->attribs));
+      std::string safe, note;
+      if (!SafeMemberPath(stored, &safe, &note)) {
+        x->listing += "Skipped " + stored + ": the name is not usable\r\n";
+        ++x->failed;
+        return 0;  // skip the member
+      }
+      if (!note.empty()) x->listing += "Renamed " + stored + " to " + safe + " (" + note + ")\r\n";
+      const std::wstring relative = Wide(safe);
+      MakeFolders(x->folder, relative);
+      const std::wstring target = x->folder + relative;
+      HANDLE h = CreateFileW(win32::FilePath(Narrow(target)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h == INVALID_HANDLE_VALUE) {
         ++x->failed;
         return 0;  // skip the member

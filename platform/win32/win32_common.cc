@@ -87,4 +87,26 @@ Status StatusFromError(DWORD error) {
 
 Status LastError() { return StatusFromError(GetLastError()); }
 
+std::wstring SystemFolder() {
+  return GrowingBuffer([](wchar_t* buffer, DWORD n) { return GetSystemDirectoryW(buffer, n); });
+}
+
+void UseSystemFolderForDlls() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  const auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  // 0x800: LOAD_LIBRARY_SEARCH_SYSTEM32, present since Windows 7 with update
+  // KB2533623 and in every later Windows.
+  if (set_default != nullptr && set_default(0x00000800)) return;
+  // Without it: the current folder leaves the search order at least.
+  SetDllDirectoryW(L"");
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  const std::wstring folder = SystemFolder();
+  if (folder.empty()) return nullptr;
+  return LoadLibraryW((folder + L"\\" + name).c_str());
+}
+
 }  // namespace kv::win32

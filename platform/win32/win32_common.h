@@ -70,6 +70,20 @@ std::wstring GrowingBuffer(Fill fill, DWORD initial = MAX_PATH + 1) {
   return std::wstring();
 }
 
+// The system folder (GetSystemDirectory; a 32-bit program on 64-bit
+// Windows is redirected from there to SysWOW64 by the system itself).
+std::wstring SystemFolder();
+
+// Makes the system folder the only place DLLs loaded by name come from
+// (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32), looked up at run
+// time; where the system lacks it, the current folder is at least taken out
+// of the search). A planted copy beside the program or in the current folder
+// is never loaded. Called once, early; calling it again changes nothing.
+void UseSystemFolderForDlls();
+
+// LoadLibrary of a system DLL by its full path in the system folder.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
 }  // namespace kv::win32
 
 #endif  // KVINTA_PLATFORM_WIN32_WIN32_COMMON_H_

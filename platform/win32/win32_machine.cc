@@ -1,6 +1,7 @@
 // The real Windows machine: every port on the Windows API, owned together.
-// kv::OpenMachine creates it on Windows; the machine options of the
-// simulated machine do not apply here.
+// kv::OpenMachine creates it on Windows. A machine profile does not apply
+// here; a temporary folder does (TEMP and TMP of this process and of what it
+// starts).
 
 #include <memory>
 #include <utility>
@@ -41,10 +42,38 @@ class Win32Machine : public Machine {
   Platform platform_;
 };
 
+// The requested temporary folder, created when missing, as TEMP and TMP of
+// this process: GetTempPath and every tool started from here take it.
+Status UseTempFolder(const std::string& folder) {
+  const std::wstring full = win32::GrowingBuffer([&](wchar_t* buffer, DWORD n) {
+    return GetFullPathNameW(win32::Wide(folder).c_str(), n, buffer, nullptr);
+  });
+  if (full.empty()) return win32::LastError();
+  if (!CreateDirectoryW(full.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return Status::IOError("The temporary folder " + win32::Narrow(full) +
+                           " cannot be created: " + win32::SystemMessage(GetLastError()));
+  }
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return Status::IOError("The temporary folder " + win32::Narrow(full) + " is not a folder");
+  }
+  SetEnvironmentVariableW(L"TEMP", full.c_str());
+  SetEnvironmentVariableW(L"TMP", full.c_str());
+  return Status::OK();
+}
+
 }  // namespace
 
 Status OpenMachine(const MachineOptions& options, std::unique_ptr<Machine>* machine) {
-  (void)options;
+  if (!options.profile_dir.empty()) {
+    return Status::InvalidArgument(
+        "a machine profile is a simulated computer, which only the Linux build opens; on "
+        "Windows the program works on this computer itself (leave out --machine)");
+  }
+  if (!options.temp_dir.empty()) {
+    if (Status s = UseTempFolder(options.temp_dir); !s.ok()) return s;
+  }
+  win32::UseSystemFolderForDlls();
 #ifdef _WIN64
   // A 32-bit program on 64-bit Windows sees the (x86) program files folders
   // in its environment; the 64-bit build gives itself the same, so

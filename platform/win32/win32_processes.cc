@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <functional>
+#include <memory>
 
 #include "platform/win32/fci_cabinet.h"
 #include "platform/win32/fdi_expand.h"
@@ -68,30 +69,125 @@ bool ParseShellToolCommand(const std::string& command_line, const std::string& t
   return true;
 }
 
+// The longest a caller waits for a command it started: packing a large
+// workspace takes minutes, never an hour.
+constexpr DWORD kLongestWaitMs = 60 * 60 * 1000;
+
 bool SystemHasMakecab() {
   wchar_t found[MAX_PATH + 1];
   return SearchPathW(nullptr, L"makecab.exe", nullptr, MAX_PATH + 1, found, nullptr) > 0;
 }
 
+// The full path of a program named without a folder ("cmd", "reg.exe") in
+// the system folder; empty for a name with a folder or one the system
+// folder lacks (those keep the system's own search).
+std::wstring InSystemFolder(std::string name) {
+  if (name.empty() || name.find_first_of("\\/:\"") != std::string::npos) return {};
+  const std::string lower = Lower(name);
+  if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".exe") != 0) name += ".exe";
+  const std::wstring folder = win32::SystemFolder();
+  if (folder.empty()) return {};
+  std::wstring path = folder + L"\\" + Wide(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return path;
+}
+
+// A command line with the system's tools named by their full path: the
+// program itself ("cmd", "reg") and, after "cmd /c ", the tool cmd is to
+// run ("cacls", "expand"), so a planted copy beside this program or in the
+// current folder never runs instead. *program receives the program's path
+// for CreateProcess (empty: the system's search). The system folder's path
+// has no blank on any Windows the program meets; one with a blank or an
+// operator leaves the tool's name as it is.
+std::wstring WithSystemTools(const std::string& command_line, std::wstring* program) {
+  const std::vector<std::string> words = Words(command_line);
+  program->clear();
+  if (words.empty()) return Wide(command_line);
+  *program = InSystemFolder(words[0]);
+  if (program->empty() || words.size() < 3 || Lower(words[1]) != "/c") {
+    return Wide(command_line);
+  }
+  const std::string shell = Lower(words[0]);
+  if (shell != "cmd" && shell != "cmd.exe") return Wide(command_line);
+  // The tool's name as it stands, unquoted, right after "cmd /c ".
+  const std::string head = words[0] + " " + words[1] + " ";
+  if (command_line.compare(0, head.size(), head) != 0 ||
+      command_line.compare(head.size(), words[2].size(), words[2]) != 0) {
+    return Wide(command_line);
+  }
+  const std::wstring tool = InSystemFolder(words[2]);
+  if (tool.empty() || tool.find_first_of(L" &|<>^()") != std::wstring::npos) {
+    return Wide(command_line);
+  }
+  return Wide(head) + tool + Wide(command_line.substr(head.size() + words[2].size()));
+}
+
+// The attribute list that lets a child inherit exactly one handle.
+class InheritOnly {
+ public:
+  explicit InheritOnly(HANDLE handle) : handle_(handle) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
+                                   sizeof(handle_), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~InheritOnly() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  HANDLE handle_;
+  std::vector<char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 Status Start(const std::string& command_line, PROCESS_INFORMATION* process) {
   // As from a program without a console: standard input, output and error
-  // lead nowhere unless the command line redirects them.
+  // lead nowhere unless the command line redirects them. The NUL handle is
+  // the only one the child inherits: a pipe or file this program (or its
+  // caller) holds open is never kept open by a slow console tool.
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
+  STARTUPINFOEXW startup = {};
+  startup.StartupInfo.cb = sizeof(startup.StartupInfo);
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  DWORD flags = CREATE_NO_WINDOW;
+  std::unique_ptr<InheritOnly> only_nul;
+  bool inherit_handles = false;
   if (nul != INVALID_HANDLE_VALUE) {
-    startup.dwFlags |= STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+    only_nul = std::make_unique<InheritOnly>(nul);
+    if (only_nul->list() != nullptr) {
+      startup.StartupInfo.cb = sizeof(startup);
+      startup.lpAttributeList = only_nul->list();
+      flags |= EXTENDED_STARTUPINFO_PRESENT;
+      inherit_handles = true;
+    }
   }
-  std::wstring line = Wide(command_line);
+  if (inherit_handles) {
+    startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = startup.StartupInfo.hStdOutput = startup.StartupInfo.hStdError =
+        nul;
+  }
+  std::wstring program;
+  std::wstring line = WithSystemTools(command_line, &program);
   const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
-                     CREATE_NO_WINDOW, nullptr, nullptr, &startup, process);
+      CreateProcessW(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr,
+                     inherit_handles, flags, nullptr, nullptr, &startup.StartupInfo, process);
   const DWORD error = GetLastError();
+  only_nul.reset();
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) return win32::StatusFromError(error);
   return Status::OK();
@@ -172,7 +268,13 @@ Status Win32Processes::RunAndWait(const std::string& command_line, int* exit_cod
   PROCESS_INFORMATION process = {};
   if (Status s = Start(command_line, &process); !s.ok()) return s;
   CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // A tool that never ends must not hold the caller for ever.
+  if (WaitForSingleObject(process.hProcess, kLongestWaitMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    return Status::IOError("the command did not end within " +
+                           std::to_string(kLongestWaitMs / 60000) + " minutes: " + command_line);
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);

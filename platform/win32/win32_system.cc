@@ -40,6 +40,39 @@ std::vector<char> GroupsOf(HANDLE token) {
   return buffer;
 }
 
+// The access token of the current thread or, without one, of the process;
+// nullptr when neither opens.
+HANDLE OpenOwnToken() {
+  HANDLE token = nullptr;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return token;
+  if (GetLastError() != ERROR_NO_TOKEN) return nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  return token;
+}
+
+// The attributes of the BUILTIN\Administrators group in the token's groups;
+// false when the token has no such group.
+bool AdministratorsGroup(HANDLE token, DWORD* attributes) {
+  const std::vector<char> buffer = GroupsOf(token);
+  if (buffer.empty()) return false;
+  SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+    return false;
+  }
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  bool found = false;
+  for (DWORD i = 0; i < groups->GroupCount && !found; ++i) {
+    if (EqualSid(groups->Groups[i].Sid, administrators)) {
+      *attributes = groups->Groups[i].Attributes;
+      found = true;
+    }
+  }
+  FreeSid(administrators);
+  return found;
+}
+
 }  // namespace
 
 std::string Win32System::ComputerName() {
@@ -59,42 +92,49 @@ std::string Win32System::UserName(int max_chars) {
 }
 
 bool Win32System::IsUserAdministrator() {
-  HANDLE token = nullptr;
-  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
-    if (GetLastError() != ERROR_NO_TOKEN) return false;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  HANDLE token = OpenOwnToken();
+  if (token == nullptr) return false;
+  // An elevated token has the rights, and so has a token whose
+  // Administrators group is in force (UAC off). An administrator under UAC
+  // who did not elevate holds the group only for denying access: the
+  // privileged reads fail, so that is no administrator here.
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  bool administrator =
+      GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) &&
+      elevation.TokenIsElevated != 0;
+  DWORD attributes = 0;
+  if (!administrator && AdministratorsGroup(token, &attributes)) {
+    administrator =
+        (attributes & SE_GROUP_ENABLED) != 0 && (attributes & SE_GROUP_USE_FOR_DENY_ONLY) == 0;
   }
-  const std::vector<char> buffer = GroupsOf(token);
   CloseHandle(token);
-  if (buffer.empty()) return false;
-  SID_IDENTIFIER_AUTHORITY nt_authority = SECURITY_NT_AUTHORITY;
-  PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&nt_authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
-                                DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
-    return false;
-  }
-  // Every group counts, whatever its attributes (a deny-only one too).
-  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
-  bool found = false;
-  for (DWORD i = 0; i < groups->GroupCount && !found; ++i) {
-    found = EqualSid(groups->Groups[i].Sid, administrators) != FALSE;
-  }
-  FreeSid(administrators);
-  return found;
+  return administrator;
 }
 
+namespace win32 {
+
+bool IsAdministratorNotElevated() {
+  HANDLE token = OpenOwnToken();
+  if (token == nullptr) return false;
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  const bool limited = GetTokenInformation(token, TokenElevationType, &type, sizeof(type), &size) &&
+                       type == TokenElevationTypeLimited;
+  CloseHandle(token);
+  return limited;
+}
+
+}  // namespace win32
+
 bool Win32System::IsWow64() {
-#ifdef _WIN64
-  // A 64-bit program runs only on 64-bit Windows: what a 32-bit build of the
-  // program learns from IsWow64Process.
-  return true;
-#else
+  // Looked up at run time: the first Windows XP has no IsWow64Process, and
+  // there the program runs on 32-bit Windows.
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
   const auto fn = reinterpret_cast<IsWow64ProcessFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "IsWow64Process")));
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process")));
   BOOL wow = FALSE;
   return fn != nullptr && fn(GetCurrentProcess(), &wow) && wow;
-#endif
 }
 
 std::string Win32System::WindowsDirectory() {
@@ -153,7 +193,7 @@ OsVersionInfo Win32System::OsVersion() {
 }
 
 bool Win32System::IsDesktopCompositionEnabled() {
-  HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+  HMODULE dwm = win32::LoadSystemLibrary(L"dwmapi.dll");
   if (dwm == nullptr) return false;
   using Fn = HRESULT(WINAPI*)(BOOL*);
   const auto fn =

@@ -31,6 +31,15 @@ class Win32System : public System {
   std::string ThousandSeparator() override;
 };
 
+namespace win32 {
+
+// True when the user is an administrator whose program runs without the
+// rights (UAC gave it the limited token: TokenElevationTypeLimited), so a
+// restart "as administrator" would give them.
+bool IsAdministratorNotElevated();
+
+}  // namespace win32
+
 }  // namespace kv
 
 #endif  // KVINTA_PLATFORM_WIN32_WIN32_SYSTEM_H_

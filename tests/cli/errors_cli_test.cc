@@ -120,10 +120,13 @@ TEST(CliUsageTest, EveryCommandsHelpShowsAnExample) {
        {"md5", "inventory", "collect", "pack", "open", "clear", "nodes", "show", "diff"}) {
     const auto r = RunCli({command, "--help"});
     EXPECT_EQ(r.exit_code, 0) << command;
-    EXPECT_THAT(r.out, HasSubstr("Example:\n  kvinta-cli " + std::string(command))) << command;
+    EXPECT_THAT(r.out, HasSubstr("Пример:\n  kvinta-cli " + std::string(command))) << command;
+    EXPECT_THAT(r.out, HasSubstr("Использование:")) << command;
+    EXPECT_THAT(r.out, HasSubstr("Показать эту справку и выйти")) << command;
   }
-  EXPECT_THAT(RunCli({"diff", "--help"}).out, HasSubstr("Exit status: 0 the results are the same"));
-  EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("Reading results:"));
+  EXPECT_THAT(RunCli({"diff", "--help"}).out, HasSubstr("Код завершения: 0 результаты совпадают"));
+  EXPECT_THAT(RunCli({"collect", "--help"}).out, HasSubstr("Параметры:"));
+  EXPECT_THAT(RunCli({"--help"}).out, HasSubstr("Просмотр результатов:"));
 }
 
 }  // namespace

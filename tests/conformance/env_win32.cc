@@ -119,7 +119,16 @@ class Win32Env : public Env {
     CloseHandle(h);
     return ok ? name : "";
   }
-  bool Is64Bit() override { return true; }
+  // A 32-bit test program on 64-bit Windows runs under WoW64; in a 32-bit
+  // Windows (a WINEARCH=win32 prefix) there is one registry view.
+  bool Is64Bit() override {
+#ifdef _WIN64
+    return true;
+#else
+    BOOL wow = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow) && wow;
+#endif
+  }
 
  private:
   void DeleteKeys() {

@@ -104,6 +104,11 @@ TEST_F(RegistryConformance, TheTwoViewsOfHklmSoftwareAreKeptApart) {
     if (key == nullptr || !key->QueryValue("View", &v).ok()) return std::string("?");
     return v.data;
   };
+  if (!env_->Is64Bit()) {
+    // 32-bit Windows has one view: KEY_WOW64_64KEY reaches the same key.
+    EXPECT_EQ(view_of(RegView::kDefault), view_of(RegView::k64));
+    return;
+  }
   EXPECT_EQ(view_of(RegView::kDefault), std::string("32\0", 3));
   EXPECT_EQ(view_of(RegView::k64), std::string("64\0", 3));
 }

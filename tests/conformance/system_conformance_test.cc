@@ -5,6 +5,7 @@
 
 #include "platform/date_time.h"
 #include "tests/conformance/conformance_env.h"
+#include "tests/conformance/hostile_member_names.h"
 
 namespace kvconf {
 namespace {
@@ -56,13 +57,62 @@ TEST_F(SystemConformance, TheCabinetMakerPacksADirectiveFile) {
   EXPECT_TRUE(p().files.FileExists(dir + "\\list.txt"));
 }
 
+// The members of a cabinet land inside the folder they are expanded into,
+// whatever names they were stored under: the stand-in's expand and the
+// built-in expander on Windows follow the same rule.
+TEST_F(SystemConformance, ExpandedMembersStayInTheTargetFolder) {
+  const std::string dir = env_->Scratch();
+  ASSERT_TRUE(p().files.WriteFileBytes(dir + "\\src.txt", "x").ok());
+  std::string ddf =
+      ".Set CabinetName1=h.cab\r\n.Set DiskDirectory1=.\r\n.Set MaxDiskSize=0\r\n"
+      ".Set RptFileName=h.rpt\r\n.Set InfFileName=h.inf\r\n";
+  // A name that starts with '/' is not stored as written by the cabinet
+  // makers, so it cannot reach an expander this way; the rule's own table
+  // test covers it.
+  const auto packable = [](const MemberNameCase& c) {
+    return c.safe != nullptr && c.stored[0] != '/';
+  };
+  for (const MemberNameCase& c : kMemberNameCases) {
+    if (!packable(c)) continue;
+    std::string quoted;
+    for (const char* ch = c.stored; *ch != '\0'; ++ch) {
+      quoted += *ch == '"' ? "\"\"" : std::string(1, *ch);
+    }
+    ddf += "\"src.txt\" \"" + quoted + "\"\r\n";
+  }
+  ASSERT_TRUE(p().files
+                  .WriteFileBytes(dir + "\\h.ddf",
+                                  p().codepages.FromUtf8(ddf, p().codepages.AnsiCodePage()))
+                  .ok());
+  ASSERT_TRUE(p().files.CreateDirectory(dir + "\\out").ok());
+  ASSERT_TRUE(p().files.CreateDirectory(dir + "\\out\\in").ok());
+  ASSERT_TRUE(p().files.SetCurrentDirectory(dir).ok());
+  int code = -1;
+  ASSERT_TRUE(p().processes.RunAndWait("cmd /c MakeCab /F h.ddf > make.txt", &code).ok());
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(p().processes
+                  .RunAndWait("cmd /c expand h.cab -f:* \"" + dir + "\\out\\in\" > list.txt", &code)
+                  .ok());
+  std::string listing;
+  ASSERT_TRUE(p().files.ReadFileBytes(dir + "\\list.txt", &listing).ok());
+  for (const MemberNameCase& c : kMemberNameCases) {
+    if (!packable(c)) continue;
+    EXPECT_TRUE(p().files.FileExists(dir + "\\out\\in\\" + c.safe)) << c.stored << "\n" << listing;
+  }
+  for (const char* outside : {"\\evil.txt", "\\out\\evil.txt", "\\out\\b.txt", "\\b.txt"}) {
+    EXPECT_FALSE(p().files.FileExists(dir + outside)) << outside;
+  }
+  EXPECT_FALSE(p().files.FileExists("C:\\x.txt"));
+  EXPECT_FALSE(p().files.FileExists("\\\\server\\share\\y"));
+}
+
 TEST_F(SystemConformance, SystemFactsAreThereAndConsistent) {
   kv::System& s = p().system;
   EXPECT_FALSE(s.ComputerName().empty());
   const std::string user = s.UserName(256);
   EXPECT_FALSE(user.empty());
   EXPECT_EQ(s.UserName(static_cast<int>(user.size())), "");  // no room for the terminator
-  EXPECT_TRUE(s.IsWow64());
+  EXPECT_EQ(s.IsWow64(), env_->Is64Bit());
   EXPECT_NE(s.WindowsDirectory().back(), '\\');
   EXPECT_EQ(s.SystemDirectory().rfind(s.WindowsDirectory(), 0), 0u);
   EXPECT_EQ(s.OsVersion().platform_id, 2u);

@@ -14,10 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console_tools/cabinet_names.h"
 #include "console_tools/cabinet_reader.h"
 #include "console_tools/cabinet_writer.h"
+#include "platform/cabinet_names.h"
 #include "platform/posix/icu_codepages.h"
+#include "tests/conformance/hostile_member_names.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -26,34 +27,7 @@ namespace {
 const std::string kCabDir = std::string(KV_INTEROP_DIR) + "/cab";
 
 TEST(SafeMemberPathTest, KeepsEveryNameInsideTheTargetFolder) {
-  struct Case {
-    const char* stored;
-    const char* safe;  // nullptr: skipped
-    bool noted;
-  } cases[] = {
-      {"Kvinta!.rtf", "Kvinta!.rtf", false},
-      {"(cmd)ipconfig.txt", "(cmd)ipconfig.txt", false},
-      {"test\\example.jpg", "test\\example.jpg", false},
-      {"dir2/file2", "dir2\\file2", false},
-      {"..\\..\\evil.txt", "evil.txt", true},
-      {"a\\..\\..\\b.txt", "a\\b.txt", true},
-      {"C:\\x.txt", "x.txt", true},
-      {"c:x.txt", "x.txt", true},
-      {"\\x.txt", "x.txt", true},
-      {"/etc/x", "etc\\x", true},
-      {"\\\\server\\share\\y", "server\\share\\y", true},
-      {"CON", "_CON", true},
-      {"lpt1.txt", "_lpt1.txt", true},
-      {"com10.txt", "com10.txt", false},
-      {"a<b>c|d?e*f\"g:h", "a_b_c_d_e_f_g_h", true},
-      {"name. . ", "name", true},
-      {"tab\there", "tab_here", true},
-      {"Файл.txt", "Файл.txt", false},
-      {"..", nullptr, true},
-      {"\\", nullptr, true},
-      {"", nullptr, false},
-  };
-  for (const Case& c : cases) {
+  for (const kvconf::MemberNameCase& c : kvconf::kMemberNameCases) {
     SCOPED_TRACE(c.stored);
     std::string safe, note;
     const bool ok = SafeMemberPath(c.stored, &safe, &note);

@@ -47,9 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"PlainRedirect",
                 R"(systeminfo > C:\Temp\\KV_Temp\(cmd)systeminfo.txt)",
                 {{{"systeminfo"}, {Out(R"(C:\Temp\\KV_Temp\(cmd)systeminfo.txt)")}}}},
+        // The program's C runtime reads \" as a quote: the folder arrives
+        // with a quote instead of its backslash...
         CmdCase{"QuotedFolderEndingInBackslash",
                 R"(cacls "C:\Program Files\Zelvant\" > C:\T\(cmd)(Z)cacls.txt)",
+                {{{"cacls", R"(C:\Program Files\Zelvant")"}, {Out(R"(C:\T\(cmd)(Z)cacls.txt)")}}}},
+        // ...and whole with the backslash doubled.
+        CmdCase{"QuotedFolderEndingInDoubledBackslash",
+                R"(cacls "C:\Program Files\Zelvant\\" > C:\T\(cmd)(Z)cacls.txt)",
                 {{{"cacls", R"(C:\Program Files\Zelvant\)"}, {Out(R"(C:\T\(cmd)(Z)cacls.txt)")}}}},
+        CmdCase{"QuotedDriveRoot",
+                R"(cacls "D:\\" > "C:\T & U\o.txt")",
+                {{{"cacls", R"(D:\)"}, {Out(R"(C:\T & U\o.txt)")}}}},
+        CmdCase{"EscapedQuoteInsideArgument",
+                R"(tool "a \"b\" c" d\\e)",
+                {{{"tool", R"(a "b" c)", R"(d\\e)"}, {}}}},
         CmdCase{
             "QuotedTargetWithSpaces",
             R"(Expand "C:\My Files\a b.kv" -f:* "C:\T\\KV_Temp2" > "C:\T\\KV_Temp2\Kvinta_ex.txt")",

@@ -188,7 +188,9 @@ TEST_F(ShellTest, CaclsPrintsAlignedEntries) {
   builder_.Folder(R"(C:\Data)");
   builder_.Set("Acl", R"(c:\data)", R"(BUILTIN\Администраторы:F | Все:R)");
   PosixMachine& m = Open();
-  RunResult r = RunLine(m, R"(cmd /c cacls "C:\Program Files\Zelvant\\Velmar\")");
+  // cacls reads its arguments by the C runtime's rules: the folder's final
+  // backslash reaches it only doubled before the closing quote...
+  RunResult r = RunLine(m, R"(cmd /c cacls "C:\Program Files\Zelvant\\Velmar\\")");
   EXPECT_EQ(r.exit_code, 0);
   const std::string path = R"(C:\Program Files\Zelvant\Velmar\)";
   const std::string pad(path.size() + 1, ' ');
@@ -198,6 +200,10 @@ TEST_F(ShellTest, CaclsPrintsAlignedEntries) {
 
   r = RunLine(m, R"(cmd /c cacls C:\DATA\)");
   EXPECT_EQ(r.out, "C:\\DATA\\ BUILTIN\\Администраторы:F\r\n         Все:R\r\n\r\n");
+
+  // ...a single one escapes the quote, and cacls gets a path with a quote.
+  r = RunLine(m, R"(cmd /c cacls "C:\Program Files\Zelvant\\Velmar\")");
+  EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST_F(ShellTest, CaclsReportsMissingPathsAndBadUse) {

@@ -179,6 +179,19 @@ std::string Row(const std::string& name, const std::string& size, const std::str
   return name + "\t" + size + "\t" + kDate + "\t\t" + md5 + "\t" + folder;
 }
 
+// cacls splits its arguments by the C runtime's rules: a folder ending in a
+// backslash (a product's install path, a drive root) is passed with that
+// backslash doubled, so cacls gets it whole and not with a quote instead.
+TEST_F(FileInventoryTest, AccessListFolderEndingInABackslashReachesCaclsWhole) {
+  DumpAccessList(*ctx_, "C:\\P\\", "Prod");
+  DumpAccessList(*ctx_, "D:\\", "Root");
+  EXPECT_THAT(processes_->started,
+              ElementsAre("cmd /c cacls \"C:\\P\\\\\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
+                          "\\KV_Temp\\(cmd)(Prod)cacls.txt",
+                          "cmd /c cacls \"D:\\\\\" > C:\\Users\\user\\AppData\\Local\\Temp\\"
+                          "\\KV_Temp\\(cmd)(Root)cacls.txt"));
+}
+
 const std::string kRowA = Row("a.txt", "3", "900150983CD24FB0D6963F7D28E17F72", "C:\\P\\");
 const std::string kRowB = Row("b.txt", "14", "F96B697D7CB7938D525A2F31AAF161D0", "C:\\P\\Sub\\");
 const std::string kRowC =

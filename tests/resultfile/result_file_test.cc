@@ -150,7 +150,7 @@ TEST_F(ResultFileTest, CancelledDialogLeavesTheDirectiveFile) {
       "; \xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE0 \xF0\xE0\xE7\xEB\xE8\xF7\xED\xFB\xF5 "
       "\xEF\xE5\xF0\xE5\xEC\xE5\xED\xED\xFB\xF5 MakeCab\r\n"
       ".Set Cabinet=On\r\n.Set CabinetName1=Kvinta.CAB\r\n.Set Compress=on\r\n"
-      ".Set DiskDirectory1=.\r\n.Set DiskLabel=\"KV_Archive\"\r\n.Set MaxDiskSize=CDROM\r\n"
+      ".Set DiskDirectory1=.\r\n.Set DiskLabel=\"KV_Archive\"\r\n.Set MaxDiskSize=0\r\n"
       ".Set RptFileName=Archive.TXT\r\n"
       "; \xF1\xEF\xE8\xF1\xEE\xEA \xE0\xF0\xF5\xE8\xE2\xE8\xF0\xF3\xE5\xEC\xFB\xF5 "
       "\xF4\xE0\xE9\xEB\xEE\xE2\r\n";

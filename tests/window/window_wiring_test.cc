@@ -85,28 +85,32 @@ bool MenuEnabled(HWND window, Command command) {
   return (GetMenuState(GetMenu(window), CommandId(command), MF_BYCOMMAND) & MF_GRAYED) == 0;
 }
 
+struct DialogSearch {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+// EnumWindows' callback: a named stdcall function, which the 32-bit build
+// needs (a lambda converts only to the default calling convention).
+BOOL CALLBACK FindDialogStep(HWND hwnd, LPARAM lparam) {
+  auto* s = reinterpret_cast<DialogSearch*>(lparam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (std::wstring(cls) != L"#32770") return TRUE;
+  if (s->caption.empty() || TextOf(hwnd) == s->caption) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A top-level window of this process with the given caption (a dialog).
 HWND FindDialog(const std::wstring& caption) {
-  struct Search {
-    std::wstring caption;
-    HWND found = nullptr;
-  } search{caption};
-  EnumWindows(
-      [](HWND hwnd, LPARAM lparam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lparam);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(hwnd)) return TRUE;
-        wchar_t cls[64] = {};
-        GetClassNameW(hwnd, cls, 64);
-        if (std::wstring(cls) != L"#32770") return TRUE;
-        if (s->caption.empty() || TextOf(hwnd) == s->caption) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  DialogSearch search{caption};
+  EnumWindows(FindDialogStep, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -970,16 +974,18 @@ bool Contains(const std::wstring& text, const std::wstring& part) {
   return text.find(part) != std::wstring::npos;
 }
 
+// EM_STREAMOUT's callback: appends what the control writes to a string.
+DWORD CALLBACK AppendRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written) {
+  reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer),
+                                                 static_cast<size_t>(size));
+  *written = size;
+  return 0;
+}
+
 // The pane's content as RTF, as the control writes it.
 std::string PaneRtf(HWND edit) {
   std::string rtf;
-  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rtf), 0,
-                    [](DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written) -> DWORD {
-                      reinterpret_cast<std::string*>(cookie)->append(
-                          reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
-                      *written = size;
-                      return 0;
-                    }};
+  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&rtf), 0, AppendRtf};
   SendMessageW(edit, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&stream));
   return rtf;
 }

@@ -1,15 +1,21 @@
-#include "console_tools/cabinet_names.h"
+#include "platform/cabinet_names.h"
 
+#include <cctype>
 #include <vector>
-
-#include "platform/posix/icu_text.h"
 
 namespace kv {
 namespace {
 
+// Device names are ASCII; other letters stay as they are.
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 bool IsReservedDevice(std::string_view component) {
   // The device name counts with any extension: "con.txt" opens CON.
-  const std::string base = FoldCase(component.substr(0, component.find('.')));
+  const std::string base = AsciiLower(component.substr(0, component.find('.')));
   static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
   for (const char* device : kDevices) {
     if (base == device) return true;

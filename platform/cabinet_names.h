@@ -2,10 +2,11 @@
 // the folder it is extracted into ("..\..\x"), name a drive or a root
 // ("C:\x", "\x", "/etc/x"), a device ("CON", "lpt1.txt") or hold characters no
 // Windows file name can. SafeMemberPath turns any stored name into a relative
-// path that stays inside the target folder.
+// path that stays inside the target folder: the one rule every expander of
+// this program (the stand-in's and the built-in one on Windows) follows.
 
-#ifndef KVINTA_CONSOLE_TOOLS_CABINET_NAMES_H_
-#define KVINTA_CONSOLE_TOOLS_CABINET_NAMES_H_
+#ifndef KVINTA_PLATFORM_CABINET_NAMES_H_
+#define KVINTA_PLATFORM_CABINET_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -22,4 +23,4 @@ bool SafeMemberPath(std::string_view stored_name, std::string* safe_path, std::s
 
 }  // namespace kv
 
-#endif  // KVINTA_CONSOLE_TOOLS_CABINET_NAMES_H_
+#endif  // KVINTA_PLATFORM_CABINET_NAMES_H_
