@@ -28,10 +28,10 @@
 #include "app/log_feed.h"
 #include "app/window_commands.h"
 #include "app/workspace.h"
-#include "resultfile/result_file.h"
 #include "engine/collect_context.h"
 #include "engine/collection_run.h"
 #include "engine/run_stages.h"
+#include "resultfile/result_file.h"
 #include "settings/settings.h"
 
 namespace kv {

@@ -42,6 +42,7 @@ CommandRunner DefineClearCommand(CLI::App& sub);      // clear_command.cc
 CommandRunner DefineShowCommand(CLI::App& sub);       // show_command.cc
 CommandRunner DefineDiffCommand(CLI::App& sub);       // diff_command.cc
 CommandRunner DefineNodesCommand(CLI::App& sub);      // nodes_command.cc
+CommandRunner DefineRedactCommand(CLI::App& sub);     // redact_command.cc
 
 }  // namespace kv::cli
 

@@ -39,6 +39,8 @@ const CommandRow kCommands[] = {
      DefineCollectCommand},
     {"pack", "Pack the machine's workspace into a .kv result file",
      "kvinta-cli pack results/    (writes results/<computer>_<date>_<time>.kv)", DefinePackCommand},
+    {"redact", "Write a copy of a .kv result with personal data replaced by tokens",
+     "kvinta-cli redact customer.kv customer-redacted.kv", DefineRedactCommand},
     {"open", "Open a .kv result file into slot 1 (the workspace) or slot 2",
      "kvinta-cli open --slot 2 customer.kv", DefineOpenCommand},
     {"clear", "End the program: write Kvinta.ini and delete both slots", "kvinta-cli clear",

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/workspace.h"
-#include "resultfile/result_file.h"
 #include "cli/command.h"
 #include "cli/host_path.h"
 #include "cli/result_cache.h"
 #include "cli/session.h"
 #include "platform/console.h"
+#include "resultfile/result_file.h"
 
 namespace kv::cli {
 namespace {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <vector>
 
+#include "formats/md5.h"
 #include "resultfile/cabinet_head.h"
 #include "resultfile/result_file.h"
-#include "formats/md5.h"
 
 namespace kv::cli {
 namespace {

@@ -54,6 +54,7 @@ fuzz_build() {
     [reg_file_fuzz]=tests/interop/reg
     [rtf_reader_fuzz]=tests/interop/rtf
     [utf_fuzz]=tests/interop/console
+    [finder_fuzz]=tests/interop/console
   )
   local target name
   for target in "$dir"/fuzz/*_fuzz; do

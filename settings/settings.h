@@ -64,6 +64,10 @@ enum class Option {
   kRbPoLibs,
   kRbTools,
   kRbOpen,
+  // Section Privacy: "Скрыть личные данные" when saving a result. Read from
+  // Kvinta.ini, never written, so the settings file a result holds stays
+  // as it was.
+  kRedact,
   // Not stored: the hidden PLM notification-log option and "Vault".
   kNotificationLog,
   kVault,
@@ -94,6 +98,9 @@ class Settings {
   TreeGeometry tree;
   int blend_value = 50;   // transparency T, 50..255; read, never written
   int zebra_bright = 75;  // 25..95
+  // A file copied into the workspace that is larger than this (MiB) is
+  // copied as its last part of this size. Read, never written.
+  int copy_limit_mib = 64;
 
   // Called after every change, for a dialog that renders the model.
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

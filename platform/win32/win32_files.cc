@@ -253,18 +253,23 @@ Status Win32Files::ReadFileBytes(const std::string& path, std::string* bytes) {
   return Status::OK();
 }
 
-Status Win32Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
-  Handle h(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return LastError();
+// Writes all of bytes to an open file, in pieces WriteFile can take.
+static Status WriteAll(HANDLE file, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(h.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return LastError();
     done += written;
   }
   return Status::OK();
+}
+
+Status Win32Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
+  Handle h(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return LastError();
+  return WriteAll(h.get(), bytes);
 }
 
 Status Win32Files::WritePrivateFileBytes(const std::string& path, std::string_view bytes) {
@@ -282,14 +287,7 @@ Status Win32Files::WritePrivateFileBytes(const std::string& path, std::string_vi
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   LocalFree(descriptor);
   if (!h.valid()) return LastError();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
-    done += written;
-  }
-  return Status::OK();
+  return WriteAll(h.get(), bytes);
 }
 
 Status Win32Files::GetFileVersion(const std::string& path, FileVersion* version) {
