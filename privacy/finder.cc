@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf.h"
+
 namespace kv::privacy {
 namespace {
 
@@ -40,12 +42,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Words before a dotted quad that make it a version, not an address.
-const char* const kVersionWords[] = {"version", "ver",    "v",           "build",
-                                     "версия",  "версии", "fileversion", "productversion"};
-
 // Whether the word before position i (over blanks, '=', ':' and quotes)
-// says a version follows.
+// ends in "version" or is another word that says a version follows.
 bool AfterVersionWord(std::string_view text, size_t i) {
   size_t end = i;
   while (end > 0 && std::string_view(" \t=:\"'").find(text[end - 1]) != std::string_view::npos) {
@@ -54,8 +52,44 @@ bool AfterVersionWord(std::string_view text, size_t i) {
   size_t begin = end;
   while (begin > 0 && IsWordByte(text[begin - 1])) --begin;
   std::string word(text.substr(begin, end - begin));
-  for (const char* version : kVersionWords) {
-    if (EqualNoCase(word, version)) return true;
+  for (char& c : word) c = Lower(c);
+  if (word.ends_with("version") || word.ends_with("версия") || word.ends_with("версии"))
+    return true;
+  return word == "ver" || word == "v" || word == "build";
+}
+
+// The line that holds position i, up to i.
+std::string_view LineBefore(std::string_view text, size_t i) {
+  const size_t newline = i == 0 ? std::string_view::npos : text.rfind('\n', i - 1);
+  const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+  return text.substr(start, i - start);
+}
+
+// Words that say an address follows on the line (as whole Latin words, or
+// as parts of Russian ones).
+const char* const kAddressWords[] = {"ip",  "ipv4", "address", "addr", "server",  "gateway",
+                                     "dns", "dhcp", "wins",    "host", "proxy",   "route",
+                                     "tcp", "udp",  "network", "ping", "tracert", "subnet"};
+const char* const kAddressStems[] = {"адрес", "Адрес", "сервер", "Сервер", "шлюз",    "Шлюз",
+                                     "узел",  "Узел",  "прокси", "Прокси", "маршрут", "Маршрут"};
+
+bool AfterAddressWord(std::string_view line) {
+  for (const char* stem : kAddressStems) {
+    if (line.find(stem) != std::string_view::npos) return true;
+  }
+  for (size_t i = 0; i < line.size();) {
+    if (!IsAsciiLetter(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < line.size() && (IsAsciiLetter(line[e]) || IsDigit(line[e]))) ++e;
+    std::string word(line.substr(i, e - i));
+    for (char& c : word) c = Lower(c);
+    for (const char* address : kAddressWords) {
+      if (word == address) return true;
+    }
+    i = e;
   }
   return false;
 }
@@ -77,7 +111,7 @@ bool ParseOctet(std::string_view text, size_t* i, int* value) {
 bool ParseIpv4(std::string_view text, size_t i, size_t* end) {
   if (i > 0 && (IsWordByte(text[i - 1]) || text[i - 1] == '.')) return false;
   size_t k = i;
-  int first = 0;
+  int first = 0, second = 0;
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
       if (k >= text.size() || text[k] != '.') return false;
@@ -86,12 +120,29 @@ bool ParseIpv4(std::string_view text, size_t i, size_t* end) {
     int value = 0;
     if (!ParseOctet(text, &k, &value)) return false;
     if (part == 0) first = value;
+    if (part == 1) second = value;
   }
   if (WordAt(text, k)) return false;
   if (k + 1 < text.size() && text[k] == '.' && IsDigit(text[k + 1])) return false;
   // 0.x (none), 127.x (loopback) and 255.x (masks) name no machine.
   if (first == 0 || first == 127 || first == 255) return false;
   if (AfterVersionWord(text, i)) return false;
+  // A whole cell of a tab-separated table is a version column's.
+  if (i > 0 && text[i - 1] == '\t' &&
+      (k == text.size() || std::string_view("\t\r\n").find(text[k]) != std::string_view::npos)) {
+    return false;
+  }
+  // A private address is one whatever surrounds it; a dotted quad of other
+  // numbers only where an address is meant: with a port, in a URL or UNC
+  // path, or on a line that speaks of addresses.
+  const bool is_private = first == 10 || (first == 172 && second >= 16 && second <= 31) ||
+                          (first == 192 && second == 168) || (first == 169 && second == 254) ||
+                          (first == 100 && second >= 64 && second <= 127);
+  const bool with_port = k + 1 < text.size() && text[k] == ':' && IsDigit(text[k + 1]);
+  const bool in_path =
+      (i >= 2 && (text.substr(i - 2, 2) == "//" || text.substr(i - 2, 2) == "\\\\")) ||
+      (i >= 1 && text[i - 1] == '@');
+  if (!is_private && !with_port && !in_path && !AfterAddressWord(LineBefore(text, i))) return false;
   *end = k;
   return true;
 }
@@ -375,7 +426,9 @@ void Finder::AddDiscovered(Kind kind, std::string_view value,
                            std::vector<std::pair<Kind, std::string>>* found) const {
   value = Trim(value);
   while (!value.empty() && (value.back() == '.' || value.back() == '\\')) value.remove_suffix(1);
-  if (value.size() < 2 || value.find('%') != std::string_view::npos) return;
+  if (Utf16Length(value) < 3 || value.find('%') != std::string_view::npos) return;
+  if (value.starts_with("dword:") || value.starts_with("hex") || value.starts_with("qword:"))
+    return;
   if (kind == Kind::kUserName && IsCommonUser(value)) return;
   if (value.front() == '(' || value == "---" || EqualNoCase(value, "n/a")) return;
   found->emplace_back(kind, std::string(value));
@@ -446,8 +499,9 @@ void Finder::Discover(std::string_view text,
   }
   // UNC paths: \\NAME\ (\\\\NAME\\ in a registry export), not \\?\ or \\.\.
   for (size_t i = 0; i + 2 < text.size(); ++i) {
-    if (text[i] != '\\' ||
-        (i > 0 && (text[i - 1] == '\\' || text[i - 1] == ':' || IsWordByte(text[i - 1])))) {
+    // A UNC path starts a line, a word or a quoted value.
+    if (text[i] != '\\' || (i > 0 && std::string_view(" \t\"'=(,;>[\r\n").find(text[i - 1]) ==
+                                         std::string_view::npos)) {
       continue;
     }
     size_t k = i;
@@ -458,8 +512,11 @@ void Finder::Discover(std::string_view text,
                                text[e] == '_' || static_cast<unsigned char>(text[e]) >= 0x80)) {
       ++e;
     }
-    if (e > k && !IsDigit(text[k]))
+    const bool ends_name =
+        e == text.size() || std::string_view("\\\" \t\r\n").find(text[e]) != std::string_view::npos;
+    if (e > k && ends_name && !IsDigit(text[k])) {
       AddDiscovered(Kind::kComputerName, text.substr(k, e - k), found);
+    }
     i = e > i ? e - 1 : i;
   }
   // Lines: labels, and the lists of "net user" and "net localgroup NAME"
