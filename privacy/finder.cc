@@ -58,11 +58,30 @@ bool AfterVersionWord(std::string_view text, size_t i) {
   return word == "ver" || word == "v" || word == "build";
 }
 
-// The line that holds position i, up to i.
+// The line that holds position i, up to i: at most kLookBack bytes, after
+// the last line end or RTF paragraph mark.
+constexpr size_t kLookBack = 120;
 std::string_view LineBefore(std::string_view text, size_t i) {
-  const size_t newline = i == 0 ? std::string_view::npos : text.rfind('\n', i - 1);
-  const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
-  return text.substr(start, i - start);
+  const size_t from = i > kLookBack ? i - kLookBack : 0;
+  std::string_view line = text.substr(from, i - from);
+  if (const size_t newline = line.rfind('\n'); newline != std::string_view::npos) {
+    line.remove_prefix(newline + 1);
+  }
+  if (const size_t par = line.rfind("\\par"); par != std::string_view::npos) {
+    line.remove_prefix(par + 4);
+  }
+  return line;
+}
+
+// Whether [i, k) is a whole cell of a table: tab-separated, or between the
+// \tab marks of an RTF line.
+bool IsTableCell(std::string_view text, size_t i, size_t k) {
+  const bool tab_before =
+      (i > 0 && text[i - 1] == '\t') || (i >= 5 && text.substr(i - 5, 5) == "\\tab ");
+  if (!tab_before) return false;
+  const std::string_view after = text.substr(k);
+  return after.empty() || after[0] == '\t' || after[0] == '\r' || after[0] == '\n' ||
+         after.starts_with("\\tab") || after.starts_with("\\par") || after.starts_with("\\cell");
 }
 
 // Words that say an address follows on the line (as whole Latin words, or
@@ -128,10 +147,7 @@ bool ParseIpv4(std::string_view text, size_t i, size_t* end) {
   if (first == 0 || first == 127 || first == 255) return false;
   if (AfterVersionWord(text, i)) return false;
   // A whole cell of a tab-separated table is a version column's.
-  if (i > 0 && text[i - 1] == '\t' &&
-      (k == text.size() || std::string_view("\t\r\n").find(text[k]) != std::string_view::npos)) {
-    return false;
-  }
+  if (IsTableCell(text, i, k)) return false;
   // A private address is one whatever surrounds it; a dotted quad of other
   // numbers only where an address is meant: with a port, in a URL or UNC
   // path, or on a line that speaks of addresses.
