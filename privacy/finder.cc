@@ -45,12 +45,14 @@ std::string_view Trim(std::string_view text) {
 // Whether the word before position i (over blanks, '=', ':' and quotes)
 // ends in "version" or is another word that says a version follows.
 bool AfterVersionWord(std::string_view text, size_t i) {
+  const size_t limit = i > 64 ? i - 64 : 0;
   size_t end = i;
-  while (end > 0 && std::string_view(" \t=:\"'").find(text[end - 1]) != std::string_view::npos) {
+  while (end > limit &&
+         std::string_view(" \t=:\"'").find(text[end - 1]) != std::string_view::npos) {
     --end;
   }
   size_t begin = end;
-  while (begin > 0 && IsWordByte(text[begin - 1])) --begin;
+  while (begin > limit && IsWordByte(text[begin - 1])) --begin;
   std::string word(text.substr(begin, end - begin));
   for (char& c : word) c = Lower(c);
   if (word.ends_with("version") || word.ends_with("версия") || word.ends_with("версии"))
@@ -243,8 +245,10 @@ bool IsLocalPartByte(char c) {
 
 // An e-mail address around the '@' at at; [*begin, *end).
 bool ParseEmail(std::string_view text, size_t at, size_t* begin, size_t* end) {
+  // A local part has at most 64 characters.
   size_t b = at;
-  while (b > 0 && IsLocalPartByte(text[b - 1])) --b;
+  while (b > 0 && at - b < 64 && IsLocalPartByte(text[b - 1])) --b;
+  if (b > 0 && IsLocalPartByte(text[b - 1])) return false;
   while (b < at && text[b] == '.') ++b;
   if (b == at || WordBefore(text, b)) return false;
   size_t k = at + 1;
