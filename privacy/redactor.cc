@@ -1,6 +1,7 @@
 #include "privacy/redactor.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kv::privacy {
 
@@ -38,6 +39,8 @@ bool Redactor::RedactBytes(const std::string& name, const std::string& bytes, st
   out->clear();
   out->reserve(bytes.size());
   size_t copied = 0;
+  // Each token in the file's encoding, converted once.
+  std::unordered_map<std::string, std::string> encoded;
   for (const Match& match : matches) {
     const std::string_view value =
         std::string_view(view.text()).substr(match.begin, match.end - match.begin);
@@ -52,7 +55,9 @@ bool Redactor::RedactBytes(const std::string& name, const std::string& bytes, st
     }
     const size_t begin = view.SourceBegin(match.begin);
     out->append(bytes, copied, begin - copied);
-    out->append(view.Encode(token));
+    auto it = encoded.find(token);
+    if (it == encoded.end()) it = encoded.emplace(token, view.Encode(token)).first;
+    out->append(it->second);
     copied = view.SourceEnd(match.end);
   }
   out->append(bytes, copied, std::string::npos);
@@ -96,7 +101,7 @@ Status Redactor::Run(const std::string& source, const std::string& target,
     const Encoding encoding = DetectEncoding(name, bytes);
     if (encoding == Encoding::kBinary) continue;
     found.clear();
-    finder_.Discover(TextView(bytes, encoding, tables_).text(), &found);
+    finder_.Discover(TextView(bytes, encoding, tables_, /*with_source=*/false).text(), &found);
     for (const auto& [kind, value] : found) AddValueForms(kind, value);
   }
   for (const std::string& name : names) {

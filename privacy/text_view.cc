@@ -58,10 +58,11 @@ SingleByteTables::SingleByteTables(CodePages& codepages, unsigned ansi, unsigned
   }
 }
 
-TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables)
-    : encoding_(encoding), tables_(tables) {
+TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables,
+                   bool with_source)
+    : encoding_(encoding), tables_(tables), with_source_(with_source) {
   text_.reserve(bytes.size());
-  source_.reserve(bytes.size() + 1);
+  if (with_source_) source_.reserve(bytes.size() + 1);
   switch (encoding) {
     case Encoding::kAnsi:
     case Encoding::kBinary:
@@ -72,7 +73,7 @@ TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTa
       break;
     case Encoding::kUtf8:
       text_.assign(bytes);
-      for (size_t i = 0; i < bytes.size(); ++i) {
+      for (size_t i = 0; with_source_ && i < bytes.size(); ++i) {
         // Every byte of a character points at the character's start.
         source_.push_back(static_cast<uint32_t>(
             (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 && i > 0 ? source_.back() : i));
@@ -106,16 +107,24 @@ TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTa
       DecodeRtf(bytes);
       break;
   }
-  source_.push_back(static_cast<uint32_t>(bytes.size()));
+  if (with_source_) source_.push_back(static_cast<uint32_t>(bytes.size()));
 }
 
 void TextView::Push(std::string_view utf8, size_t source) {
   text_.append(utf8);
-  source_.insert(source_.end(), utf8.size(), static_cast<uint32_t>(source));
+  if (with_source_) source_.insert(source_.end(), utf8.size(), static_cast<uint32_t>(source));
 }
 
 void TextView::DecodeSingleByte(std::string_view bytes, const std::array<std::string, 256>& table) {
-  for (size_t i = 0; i < bytes.size(); ++i) Push(table[static_cast<unsigned char>(bytes[i])], i);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      text_.push_back(static_cast<char>(b));
+      if (with_source_) source_.push_back(static_cast<uint32_t>(i));
+    } else {
+      Push(table[b], i);
+    }
+  }
 }
 
 // RTF: \'xx is a byte of the ANSI code page, \uN a UTF-16 unit followed by

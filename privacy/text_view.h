@@ -43,8 +43,10 @@ class SingleByteTables {
 
 class TextView {
  public:
-  // Decodes bytes stored as encoding (not kBinary).
-  TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables);
+  // Decodes bytes stored as encoding (not kBinary). Without with_source
+  // only text() is kept (for reading, not replacing).
+  TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables,
+           bool with_source = true);
 
   const std::string& text() const { return text_; }
 
@@ -63,6 +65,7 @@ class TextView {
 
   Encoding encoding_;
   const SingleByteTables& tables_;
+  bool with_source_;
   std::string text_;
   // source_[i]: where the character holding view byte i starts; one more
   // entry for the end.

@@ -84,8 +84,11 @@ std::string TokenMap::MakeToken(Kind kind, uint64_t number) {
 std::string TokenMap::TokenFor(Kind kind, std::string_view value, Status* error) {
   if (kind == Kind::kSecret) return kSecretToken;
   const std::string kind_name = KindInfo(kind).name;
-  const std::string seen_key = kind_name + '\t' + std::string(value);
-  if (auto it = seen_.find(seen_key); it != seen_.end()) return it->second;
+  scratch_.assign(kind_name);
+  scratch_ += '\t';
+  scratch_.append(value);
+  if (auto it = seen_.find(scratch_); it != seen_.end()) return it->second;
+  const std::string seen_key = scratch_;
   const std::string canonical = Canonical(kind, value);
   const std::string value_key = kind_name + '\t' + canonical;
   if (auto it = by_value_.find(value_key); it != by_value_.end()) {

@@ -65,6 +65,7 @@ class TokenMap {
   std::map<std::string, std::string> by_value_, by_token_;
   // kind + '\t' + the value as it stood -> token.
   std::unordered_map<std::string, std::string> seen_;
+  std::string scratch_;  // the key of seen_ being looked up
   bool changed_ = false;
 };
 

@@ -69,12 +69,12 @@ done
 
 # 3. A 5 GiB sparse log on a copy of the demo workstation.
 cp -a "$demo" "$work/machine"
-log="$work/machine/drives/C/Program Files (x86)/Zelvant/VELMAR-3D/Bin/VELMAR.log"
+log="$work/machine/drives/C/Program Files (x86)/Zelvant/Brakwell/AppServer/BrakwellAppServerMain.log"
 truncate -s 5G "$log"
 printf 'the last line of a runaway log\r\n' >>"$log"
 peak_kib=$(/usr/bin/time -v "$cli" collect --machine "$work/machine" --temp "$work/huge" \
   --variant main 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}')
-copy=$(find "$work/huge/KV_Temp" -name '*VELMAR.log' -printf '%s\n' | sort -n | tail -1)
+copy=$(find "$work/huge/KV_Temp" -name '*BrakwellAppServerMain.log' -printf '%s\n' | sort -n | tail -1)
 
 awk -v d="$best_demo" -v p="$best_plain" -v r="$best_redacted" -v s="$size" \
     -v peak="$peak_kib" -v copy="${copy:-0}" 'BEGIN {
