@@ -90,7 +90,11 @@ TEST(RedactionTest, SavesARedactedResultAndKeepsTheKeyWithTheCustomer) {
   const std::string text = p.codepages.ToUtf8(opened, 866);
   EXPECT_EQ(text.find("PC-CANARY7"), std::string::npos) << text;
   EXPECT_NE(text.find("API_TOKEN=***"), std::string::npos) << text;
-  EXPECT_NE(text.find("IP 192.0.2."), std::string::npos) << text;
+  EXPECT_EQ(text.find("10.1.2.3"), std::string::npos) << text;
+  EXPECT_TRUE(text.find("IP 192.0.2.") != std::string::npos ||
+              text.find("IP 198.51.100.") != std::string::npos ||
+              text.find("IP 203.0.113.") != std::string::npos)
+      << text;
   EXPECT_TRUE(p.files.FileExists("C:\\Users\\user\\AppData\\Local\\Temp\\\\KV_Temp2\\" +
                                  std::string(privacy::kRedactedListName)));
 
