@@ -43,6 +43,7 @@ CommandRunner DefineShowCommand(CLI::App& sub);       // show_command.cc
 CommandRunner DefineDiffCommand(CLI::App& sub);       // diff_command.cc
 CommandRunner DefineNodesCommand(CLI::App& sub);      // nodes_command.cc
 CommandRunner DefineArchiveCommand(CLI::App& sub);    // archive_command.cc
+CommandRunner DefineRedactCommand(CLI::App& sub);     // redact_command.cc
 
 }  // namespace kv::cli
 

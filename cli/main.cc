@@ -58,6 +58,11 @@ const CommandRow kCommands[] = {
                 "<компьютер>_<дата>_<время>.kv)",
                 "kvinta-cli pack results/    (записывает results/<компьютер>_<дата>_<время>.kv)"),
      DefinePackCommand},
+    {"redact", "Записать копию результата .kv, где личные данные заменены метками",
+     KV_EXAMPLE("kvinta-cli redact C:\\Users\\Public\\Documents\\customer.kv "
+                "C:\\Users\\Public\\Documents\\customer-redacted.kv",
+                "kvinta-cli redact customer.kv customer-redacted.kv"),
+     DefineRedactCommand},
     {"open", "Открыть файл результата .kv в слот 1 (рабочую папку) или в слот 2",
      KV_EXAMPLE("kvinta-cli open --slot 2 C:\\Users\\Public\\Documents\\customer.kv",
                 "kvinta-cli open --slot 2 customer.kv"),
@@ -70,7 +75,7 @@ const CommandRow kCommands[] = {
      "kvinta-cli show customer.kv \"Установленные программы\"", DefineShowCommand},
     {"diff", "Сравнить два результата .kv: отчёт о всех различающихся узлах или строки одного узла",
      "kvinta-cli diff before.kv after.kv --html report.html", DefineDiffCommand},
-    {"archive", "Keep results in an archive and ask it: add, list, history, find, versions, ...",
+    {"archive", "Хранить результаты в архиве и спрашивать его: add, list, history, find, versions…",
      "kvinta-cli archive add results/ && kvinta-cli archive history WS-KOLESOV",
      DefineArchiveCommand},
 };

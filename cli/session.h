@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "cli/machine_args.h"
+#include "cli/redaction_args.h"
 
 namespace kv::cli {
 
@@ -19,8 +20,12 @@ namespace kv::cli {
 std::unique_ptr<Session> OpenSession(const MachineArgs& args, std::ostream& err);
 
 // Packs the workspace into host_file (never over an existing file); prints
-// the written file's host path on stdout. Returns the exit status.
-int PackWorkspace(Session& session, const std::string& host_file);
+// the written file's host path on stdout. With "Скрыть личные данные" set
+// in the session's settings, the result holds a copy of the workspace with
+// personal data hidden (the key where redaction says). Returns the exit
+// status.
+int PackWorkspace(Session& session, const std::string& host_file,
+                  const RedactionArgs& redaction = {});
 
 // Opens host_file into slot 1 or 2, waiting for the expander. Returns the
 // exit status: a failure when nothing could be opened (the expander's

@@ -1,5 +1,6 @@
 #include "engine/primitives.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -56,7 +57,7 @@ std::string WorkspacePrefix(CollectContext& ctx) { return ctx.Workspace() + "\\"
 // Reads an open file to its end. Raises kv::Error on a read failure.
 std::string ReadToEnd(ReadableFile& file, uint64_t size_hint) {
   std::string content;
-  content.reserve(static_cast<size_t>(size_hint));
+  content.reserve(static_cast<size_t>(std::min<uint64_t>(size_hint, kReadChunk * 1024)));
   std::vector<char> chunk(kReadChunk);
   for (;;) {
     size_t got = 0;
@@ -87,6 +88,11 @@ void DropFront(std::string& text, int count) {
   text.erase(0, pos);
 }
 
+// The copy limit of the settings in bytes.
+uint64_t CopyLimit(CollectContext& ctx) {
+  return static_cast<uint64_t>(std::max(ctx.settings.copy_limit_mib, 1)) << 20;
+}
+
 }  // namespace
 
 bool ReadWholeFile(CollectContext& ctx, const std::string& path, std::string* content) {
@@ -100,7 +106,27 @@ bool ReadWholeFile(CollectContext& ctx, const std::string& path, std::string* co
     const Status sized = file->Size(&size);
     if (!sized.ok()) throw Error(error_kind::kInOut, sized);
     if (size == 0) return false;
-    *content = ReadToEnd(*file, size);
+    const uint64_t limit = CopyLimit(ctx);
+    if (size <= limit) {
+      *content = ReadToEnd(*file, size);
+      return true;
+    }
+    // A runaway log: its last part, from the first line that starts in it,
+    // under a line that says what happened, so memory and the result stay
+    // bounded whatever the file's size.
+    const Status sought = file->Seek(size - limit);
+    if (!sought.ok()) throw Error(error_kind::kInOut, sought);
+    std::string tail = ReadToEnd(*file, limit);
+    if (const size_t line = tail.find('\n'); line != std::string::npos && line + 1 < tail.size()) {
+      tail.erase(0, line + 1);
+    }
+    const std::string cut = "[Kvinta!] Файл обрезан: его размер " + std::to_string(size) +
+                            " байт, скопированы последние " + std::to_string(tail.size()) +
+                            " байт.";
+    ctx.log.LogLine(cut + " [" + path + "]");
+    CodePages& codepages = ctx.platform.codepages;
+    *content = codepages.FromUtf8(cut, codepages.AnsiCodePage()) + "\r\n";
+    content->append(tail);
     return true;
   } catch (const Error& e) {
     ctx.log.LogLine("[!!] [ 1) Открыть файл не удалось] [" + Quoted(path) + "] - " +

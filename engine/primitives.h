@@ -25,7 +25,10 @@ extern const char kCopyHeaderRule[];
 extern const char kCopyHeaderBlank[];
 
 // Reads the whole of path into *content with share mode 0, so a file another
-// process holds open cannot be read. False, with nothing logged, when the
+// process holds open cannot be read. A file larger than the settings' copy
+// limit gives its last part up to the limit, from its first whole line,
+// under a line of the program saying it was cut and how big it was; the
+// same line goes into the event log. False, with nothing logged, when the
 // file does not exist or is empty. False when opening or reading fails, after
 // logging "[!!] [ 1) Открыть файл не удалось] [" quoted path "] - " kind
 // " ошибка, с сообщением: " message. Never raises.

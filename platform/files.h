@@ -152,6 +152,11 @@ class Files {
   // Creates or overwrites path with bytes. Fails when the folder is missing,
   // the file is read-only or held open by another process.
   virtual Status WriteFileBytes(const std::string& path, std::string_view bytes) = 0;
+  // Creates or overwrites path with bytes so that only the current user can
+  // read or write it (mode 0600; on Windows a protected DACL granting the
+  // owner alone), for keys and other secrets. An existing file loses any
+  // wider access it had. Fails like WriteFileBytes.
+  virtual Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) = 0;
 
   // GetFileVersionInfo + VerQueryValue("\"): the fixed file version of a PE
   // file's version resource. NotFound when there is none.

@@ -59,6 +59,9 @@ class FilesWrapper : public Files {
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override {
     return target_.WriteFileBytes(path, bytes);
   }
+  Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override {
+    return target_.WritePrivateFileBytes(path, bytes);
+  }
   // CloseAndGetFileVersion keeps the default, so that a wrapper's own
   // OpenForRead and GetFileVersion see every open and version lookup.
   Status GetFileVersion(const std::string& path, FileVersion* version) override {

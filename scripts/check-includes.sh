@@ -31,18 +31,19 @@ declare -A allowed=(
   [collect/system]="engine formats settings log platform"
   [collect/products]="collect/system engine formats settings log platform"
   [collect]="collect/system collect/products engine formats settings log platform"
-  [resultfile]="engine formats settings log platform"
+  [privacy]="formats settings log platform"
+  [resultfile]="privacy engine formats settings log platform"
   [viewer]="settings log platform"
   [results]="resultfile viewer engine formats settings log platform"
   [archive]="results collect collect/system collect/products resultfile viewer engine formats settings log platform"
-  [app]="archive results collect collect/system collect/products resultfile viewer engine formats settings log platform"
+  [app]="archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
   [console_tools]="platform/posix platform"
-  [cli]="app archive results collect collect/system collect/products resultfile viewer engine formats settings log platform"
-  [window]="app archive results collect collect/system collect/products resultfile viewer engine formats settings log platform platform/win32"
+  [cli]="app archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
+  [window]="app archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform platform/win32"
 )
 
-posix_headers='unistd\.h|sys/[a-z_/]+\.h|dirent\.h|fcntl\.h|pthread\.h|spawn\.h|signal\.h|termios\.h|poll\.h|dlfcn\.h|pwd\.h|grp\.h|glob\.h|fnmatch\.h|libgen\.h|netdb\.h|netinet/[a-z_]+\.h|arpa/[a-z_]+\.h|iconv\.h|langinfo\.h|unicode/[a-z_0-9]+\.h|libgcab\.h|libgcab/[a-z_-]+\.h|mspack\.h|glib\.h|gio/[a-z_]+\.h'
-win32_headers='windows\.h|windef\.h|winbase\.h|winuser\.h|winreg\.h|wingdi\.h|winnt\.h|winsock2?\.h|ws2tcpip\.h|shlobj\.h|shellapi\.h|shlwapi\.h|commctrl\.h|commdlg\.h|objbase\.h|ole2\.h|oleauto\.h|richedit\.h|wincodec\.h|iphlpapi\.h|comadmin\.h|tlhelp32\.h|psapi\.h|lm\.h|sddl\.h|aclapi\.h|accctrl\.h|io\.h|direct\.h|process\.h'
+posix_headers='openssl/[a-z_0-9]+\.h|unistd\.h|sys/[a-z_/]+\.h|dirent\.h|fcntl\.h|pthread\.h|spawn\.h|signal\.h|termios\.h|poll\.h|dlfcn\.h|pwd\.h|grp\.h|glob\.h|fnmatch\.h|libgen\.h|netdb\.h|netinet/[a-z_]+\.h|arpa/[a-z_]+\.h|iconv\.h|langinfo\.h|unicode/[a-z_0-9]+\.h|libgcab\.h|libgcab/[a-z_-]+\.h|mspack\.h|glib\.h|gio/[a-z_]+\.h'
+win32_headers='windows\.h|bcrypt\.h|windef\.h|winbase\.h|winuser\.h|winreg\.h|wingdi\.h|winnt\.h|winsock2?\.h|ws2tcpip\.h|shlobj\.h|shellapi\.h|shlwapi\.h|commctrl\.h|commdlg\.h|objbase\.h|ole2\.h|oleauto\.h|richedit\.h|wincodec\.h|iphlpapi\.h|comadmin\.h|tlhelp32\.h|psapi\.h|lm\.h|sddl\.h|aclapi\.h|accctrl\.h|io\.h|direct\.h|process\.h'
 
 # The one file each engine's headers may be included in.
 declare -A engine_files=(

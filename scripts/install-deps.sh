@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-dev clang-format
-  libicu-dev libgcab-dev libmspack-dev zlib1g-dev libjpeg62-turbo-dev
+  libicu-dev libgcab-dev libmspack-dev zlib1g-dev libjpeg62-turbo-dev libssl-dev
   libcli11-dev nlohmann-json3-dev
   libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev

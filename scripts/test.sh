@@ -59,6 +59,7 @@ fuzz_build() {
     [utf_fuzz]=tests/interop/console
     [pe_version_fuzz]=examples/machines/demo-workstation/drives/C/Windows/system32
     [table_text_fuzz]=examples/machines/demo-workstation/temp/Ostrand/Logs
+    [finder_fuzz]=tests/interop/console
   )
   local target name
   for target in "$dir"/fuzz/*_fuzz; do

@@ -65,6 +65,10 @@ enum class Option {
   kRbPoLibs,
   kRbTools,
   kRbOpen,
+  // Section Privacy: "Скрыть личные данные" when saving a result. Read from
+  // Kvinta.ini, never written, so the settings file a result holds stays
+  // as it was.
+  kRedact,
   // Not stored: the hidden PLM notification-log option and "Vault".
   kNotificationLog,
   kVault,
@@ -102,6 +106,9 @@ class Settings {
   int view_limit_mb = 64;
   uint64_t MaxMemberBytes() const { return uint64_t(max_member_mb) << 20; }
   uint64_t ViewLimitBytes() const { return uint64_t(view_limit_mb) << 20; }
+  // A file copied into the workspace that is larger than this (MiB) is
+  // copied as its last part of this size. Read, never written.
+  int copy_limit_mib = 64;
 
   // Called after every change, for a dialog that renders the model.
   void SetChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

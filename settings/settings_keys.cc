@@ -109,6 +109,12 @@ constexpr auto kKeys = std::to_array<SettingKey>({
     Bool("Start", "RBopen", Option::kRbOpen, false),
     // The main window's state, written after the dialog's.
     Bool("Tools", "WordWrap", Option::kWordWrap, true, kAtCreation),
+    // Hiding personal data and the copy limit take effect when put into
+    // the file by hand; a result's copy of the file stays as it was.
+    ReadOnly(Bool("Privacy", "Redact", Option::kRedact, false)),
+    ReadOnly(WithRange(
+        Int("Tools", "CopyLimitMiB", [](Settings& s) { return &s.copy_limit_mib; }, 64, kOptions),
+        1, 2047)),
     // The transparency only takes effect when put into the file by hand.
     ReadOnly(WithRange(
         Int("Tools", "BlendValue", [](Settings& s) { return &s.blend_value; }, 50, kAtCreation),

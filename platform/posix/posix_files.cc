@@ -569,6 +569,22 @@ Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view byte
   return result;
 }
 
+Status PosixFiles::WritePrivateFileBytes(const std::string& path, std::string_view bytes) {
+  MappedPath m;
+  if (Status s = Map(path, &m); !s.ok()) return s;
+  if (!IsHostDirectory(HostParent(m.host))) return StatusFromSystemError(win_error::kPathNotFound);
+  if (!m.writable || IsHostDirectory(m.host)) return Denied();
+  FileLocks::Lease lease;
+  if (Status s = locks_.Open(m.host, ShareMode::kExclusive, &lease); !s.ok()) return s;
+  // O_NOFOLLOW: a link planted in the user's folder cannot redirect the key.
+  const int fd =
+      ::open(m.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return StatusFromErrno(errno);
+  Status result = ::fchmod(fd, 0600) == 0 ? WriteAll(fd, bytes) : StatusFromErrno(errno);
+  if (::close(fd) != 0 && result.ok()) result = StatusFromErrno(errno);
+  return result;
+}
+
 Status PosixFiles::GetFileVersion(const std::string& path, FileVersion* version) {
   MappedPath m;
   FileLocks::Lease lease;

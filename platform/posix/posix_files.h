@@ -63,6 +63,7 @@ class PosixFiles : public Files {
                      std::unique_ptr<ReadableFile>* file) override;
   Status ReadFileBytes(const std::string& path, std::string* bytes) override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
+  Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
   // Reads the version through the open file.
   Status CloseAndGetFileVersion(std::unique_ptr<ReadableFile> file, const std::string& path,

@@ -2,6 +2,7 @@
 
 #include "platform/win32/win32_common.h"
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -252,18 +253,41 @@ Status Win32Files::ReadFileBytes(const std::string& path, std::string* bytes) {
   return Status::OK();
 }
 
-Status Win32Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
-  Handle h(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return LastError();
+// Writes all of bytes to an open file, in pieces WriteFile can take.
+static Status WriteAll(HANDLE file, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(h.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return LastError();
     done += written;
   }
   return Status::OK();
+}
+
+Status Win32Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
+  Handle h(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return LastError();
+  return WriteAll(h.get(), bytes);
+}
+
+Status Win32Files::WritePrivateFileBytes(const std::string& path, std::string_view bytes) {
+  // A protected DACL with one entry: full access for the file's owner.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return LastError();
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  // A new file takes the descriptor; an existing one is replaced, not reused.
+  const std::wstring name = FilePath(path);
+  DeleteFileW(name.c_str());
+  Handle h(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  LocalFree(descriptor);
+  if (!h.valid()) return LastError();
+  return WriteAll(h.get(), bytes);
 }
 
 Status Win32Files::GetFileVersion(const std::string& path, FileVersion* version) {

@@ -27,6 +27,7 @@ class Win32Files : public Files {
                      std::unique_ptr<ReadableFile>* file) override;
   Status ReadFileBytes(const std::string& path, std::string* bytes) override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
+  Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
   Status LongPathName(const std::string& path, std::string* long_path) override;
   std::string SpecialFolderPath(int csidl) override;
