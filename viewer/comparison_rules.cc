@@ -38,17 +38,20 @@ PreparedTable::PreparedTable(const TableModel& table, Text& text) {
   const RowStore& rows = table.raw_rows();
   size_t n = rows.size() > 1 ? rows.size() - 1 : 0;
   // Every data row joined by "\n" (cells hold no line breaks) and
-  // lower-cased at once; tabs still separate the cells.
-  std::string joined;
+  // lower-cased a piece of rows at a time, so that the rows are never held
+  // twice more; tabs still separate the cells.
   size_t total = 0;
   for (size_t i = 1; i < rows.size(); ++i) total += rows[i].size() + 1;
-  joined.reserve(total);
+  lowered_.reserve(total);
+  std::string piece;
   for (size_t i = 1; i < rows.size(); ++i) {
-    joined += rows[i];
-    joined += '\n';
+    piece += rows[i];
+    piece += '\n';
+    if (piece.size() >= (size_t{1} << 20) || i + 1 == rows.size()) {
+      lowered_ += text.ToLower(piece);
+      piece.clear();
+    }
   }
-  lowered_ = text.ToLower(joined);
-  joined = std::string();
   rows_.resize(n);
   size_t start = 0;
   for (size_t i = 0; i < n; ++i) {

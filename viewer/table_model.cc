@@ -68,6 +68,15 @@ std::string RowOfLine(std::string_view line) {
   return row;
 }
 
+// The UTF-8 bytes a file of file_size bytes is expected to take, from its
+// first piece_size bytes, which took piece_text: a little more than that
+// share, so that the text fits without the buffer growing again.
+size_t ExpectedText(uint64_t file_size, size_t piece_size, size_t piece_text) {
+  if (piece_size == 0) return 0;
+  const double share = static_cast<double>(piece_text) / static_cast<double>(piece_size);
+  return static_cast<size_t>(static_cast<double>(file_size) * share * 1.05) + 4096;
+}
+
 }  // namespace
 
 const std::array<TableMenuItem, 9> kTableMenu = {{
@@ -216,7 +225,12 @@ void TableModel::LoadAnsiText(std::string_view bytes, CodePages& codepages) {
       size_t lf = bytes.find('\n', start + kPiece);
       if (lf != std::string_view::npos) end = lf + 1;
     }
-    AppendLines(codepages.ToUtf8(bytes.substr(start, end - start), codepages.AnsiCodePage()), &row);
+    const std::string text =
+        codepages.ToUtf8(bytes.substr(start, end - start), codepages.AnsiCodePage());
+    // The first piece tells how much the whole text will take: room for it
+    // at once spares the buffer's copies as it grows.
+    if (start == 0) rows_.ReserveText(ExpectedText(bytes.size(), end, text.size()));
+    AppendLines(text, &row);
     start = end;
   }
   header_fixed_ = true;
@@ -237,13 +251,7 @@ Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::stri
   }
   rows_.Truncate(1);
   rows_.push_back(kEmptyRow);
-  if (limit == 0) {
-    limit = UINT64_MAX;
-  } else {
-    // The converted text is at most twice the file (ANSI to UTF-8); the
-    // last piece may pass the limit by a piece.
-    rows_.ReserveText(static_cast<size_t>(std::min(2 * size, limit + (4 << 20))));
-  }
+  if (limit == 0) limit = UINT64_MAX;
   // Read and converted in pieces that end after an LF, so the file and its
   // converted text are never held whole: a CR LF stays in one piece, and an
   // LF byte is never part of a multi-byte character in the ANSI code pages.
@@ -284,8 +292,13 @@ Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::stri
         continue;
       }
     }
-    AppendLines(codepages.ToUtf8(std::string_view(bytes).substr(0, end), codepages.AnsiCodePage()),
-                &row);
+    const std::string text =
+        codepages.ToUtf8(std::string_view(bytes).substr(0, end), codepages.AnsiCodePage());
+    if (consumed == 0) {
+      rows_.ReserveText(static_cast<size_t>(
+          std::min<uint64_t>(ExpectedText(size, end, text.size()), limit + (4 << 20))));
+    }
+    AppendLines(text, &row);
     consumed += end;
     bytes.erase(0, end);
   }
