@@ -21,19 +21,21 @@ struct ArchiveRow {
 };
 
 const ArchiveRow kArchiveCommands[] = {
-    {"add", "Add .kv results (files, or folders searched for .kv files) to the archive",
+    {"add", "Добавить в архив результаты .kv (файлы или папки, где ищутся файлы .kv)",
      DefineArchiveAdd},
-    {"list", "List archived results, filtered by computer, product and date", DefineArchiveList},
-    {"history", "A computer's results in time order, each with the nodes changed since the last",
+    {"list", "Список результатов архива с отбором по компьютеру, продукту и дате",
+     DefineArchiveList},
+    {"history", "Результаты компьютера по времени, у каждого узлы, изменившиеся с предыдущего",
      DefineArchiveHistory},
-    {"find", "Find a text in the archived nodes' texts: results, nodes and lines",
+    {"find", "Найти текст в узлах результатов архива: результаты, узлы и строки",
      DefineArchiveFind},
-    {"versions", "The versions of a product in use, with computers and the latest result",
+    {"versions", "Версии продукта в работе: сколько компьютеров и последний результат",
      DefineArchiveVersions},
-    {"file", "Results whose inventories hold a file, by name or MD5", DefineArchiveFile},
-    {"show", "Print a catalogue node of an archived result (as show does)", DefineArchiveShow},
-    {"diff", "Compare two archived results (as diff does)", DefineArchiveDiff},
-    {"export", "Write an archived result back to a .kv file", DefineArchiveExport},
+    {"file", "Результаты, в списках файлов которых есть файл (по имени или MD5)",
+     DefineArchiveFile},
+    {"show", "Напечатать узел каталога результата из архива (как show)", DefineArchiveShow},
+    {"diff", "Сравнить два результата из архива (как diff)", DefineArchiveDiff},
+    {"export", "Записать результат из архива в файл .kv", DefineArchiveExport},
 };
 
 }  // namespace
@@ -45,18 +47,17 @@ CommandRunner DefineArchiveCommand(CLI::App& sub) {
   for (const ArchiveRow& row : kArchiveCommands) {
     CLI::App* command = sub.add_subcommand(row.name, row.description);
     command->add_option("--db", common->db,
-                        "The archive: an SQLite file or a postgresql:// URL (default: KV_ARCHIVE, "
-                        "else the user's data folder)");
+                        "Архив: файл SQLite или адрес postgresql:// (по умолчанию KV_ARCHIVE, "
+                        "иначе папка данных пользователя)");
     command->add_option("--temp", common->machine.temp,
-                        "Host folder used as the temporary folder (holds the cache of opened "
-                        "results)");
+                        "Папка, которая служит временной (в ней кэш открытых результатов)");
     runners->emplace_back(command, row.define(*command, common));
   }
   sub.footer(
-      "The archive: --db FILE names an SQLite file, --db postgresql://user@host/db a team's "
-      "server; KV_ARCHIVE sets the same for a shell; by default "
-      "$XDG_DATA_HOME/kvinta/archive.sqlite (%LOCALAPPDATA%\\Kvinta\\archive.sqlite on Windows).\n"
-      "Examples:\n"
+      "Архив: --db ФАЙЛ называет файл SQLite, --db postgresql://user@host/db сервер группы; "
+      "KV_ARCHIVE задаёт то же для оболочки; по умолчанию "
+      "$XDG_DATA_HOME/kvinta/archive.sqlite (%LOCALAPPDATA%\\Kvinta\\archive.sqlite в Windows).\n"
+      "Примеры:\n"
       "  kvinta-cli archive add results/\n"
       "  kvinta-cli archive list --computer WS-KOLESOV --since 2024-01-01\n"
       "  kvinta-cli archive history WS-KOLESOV\n"

@@ -197,44 +197,44 @@ int RunFile(const ArchiveArgs& common, const FileArgs& args) {
 
 CommandRunner DefineArchiveList(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<ListArgs>();
-  sub.add_option("--computer", args->filter.computer, "Only this computer's results");
+  sub.add_option("--computer", args->filter.computer, "Только результаты этого компьютера");
   sub.add_option("--product", args->filter.product,
-                 "Only results with this product (\"ВЕЛМАР-3D\" or its registry key)");
-  sub.add_option("--since", args->filter.since, "Only results run on or after DATE (YYYY-MM-DD)");
-  sub.add_option("--until", args->filter.until, "Only results run on or before DATE (YYYY-MM-DD)");
-  sub.add_flag("--json", args->json, "Print JSON for scripts");
-  sub.footer("Example:\n  kvinta-cli archive list --product VELMAR-3D --since 2024-01-01");
+                 "Только результаты с этим продуктом (\"ВЕЛМАР-3D\" или его раздел реестра)");
+  sub.add_option("--since", args->filter.since,
+                 "Только результаты, собранные в этот день (ГГГГ-ММ-ДД) или позже");
+  sub.add_option("--until", args->filter.until,
+                 "Только результаты, собранные в этот день (ГГГГ-ММ-ДД) или раньше");
+  sub.add_flag("--json", args->json, "Напечатать JSON для сценариев");
+  sub.footer("Пример:\n  kvinta-cli archive list --product VELMAR-3D --since 2024-01-01");
   return [common, args] { return RunList(*common, *args); };
 }
 
 CommandRunner DefineArchiveFind(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<FindArgs>();
-  sub.add_option("TEXT", args->text,
-                 "The text (letter case ignored; it starts at the start of a word)")
+  sub.add_option("TEXT", args->text, "Текст (регистр не важен; он начинается с начала слова)")
       ->required();
-  sub.add_option("--node", args->node, "Only nodes whose path holds this text");
-  sub.add_flag("--json", args->json, "Print JSON for scripts");
-  sub.footer("Example:\n  kvinta-cli archive find \"Access denied\" --node Журналы");
+  sub.add_option("--node", args->node, "Только узлы, путь которых содержит этот текст");
+  sub.add_flag("--json", args->json, "Напечатать JSON для сценариев");
+  sub.footer("Пример:\n  kvinta-cli archive find \"Access denied\" --node Журналы");
   return [common, args] { return RunFind(*common, *args); };
 }
 
 CommandRunner DefineArchiveVersions(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<VersionsArgs>();
   sub.add_option("PRODUCT", args->product,
-                 "The product as the catalogue names it (\"ВЕЛМАР-3D\") or its registry key "
-                 "(\"VELMAR-3D\"); letter case does not matter")
+                 "Продукт, как его называет каталог (\"ВЕЛМАР-3D\"), или его раздел реестра "
+                 "(\"VELMAR-3D\"); регистр не важен")
       ->required();
-  sub.add_flag("--json", args->json, "Print JSON for scripts");
-  sub.footer("Example:\n  kvinta-cli archive versions ВЕЛМАР-3D");
+  sub.add_flag("--json", args->json, "Напечатать JSON для сценариев");
+  sub.footer("Пример:\n  kvinta-cli archive versions ВЕЛМАР-3D");
   return [common, args] { return RunVersions(*common, *args); };
 }
 
 CommandRunner DefineArchiveFile(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<FileArgs>();
-  sub.add_option("NAME", args->name, "A file name (letter case ignored) or an MD5 digest")
-      ->required();
-  sub.add_flag("--json", args->json, "Print JSON for scripts");
-  sub.footer("Example:\n  kvinta-cli archive file VELMAR.Exe");
+  sub.add_option("NAME", args->name, "Имя файла (регистр не важен) или сумма MD5")->required();
+  sub.add_flag("--json", args->json, "Напечатать JSON для сценариев");
+  sub.footer("Пример:\n  kvinta-cli archive file VELMAR.Exe");
   return [common, args] { return RunFile(*common, *args); };
 }
 

@@ -283,49 +283,48 @@ int RunHistory(const ArchiveArgs& common, const HistoryArgs& args) {
 
 CommandRunner DefineArchiveAdd(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<AddArgs>();
-  sub.add_flag("--keep-path", args->keep_path,
-               "Keep the .kv file's path instead of a copy of it in the archive");
-  sub.add_option("PATH", args->paths, ".kv files, or folders searched for .kv files")->required();
+  sub.add_flag("--keep-path", args->keep_path, "Хранить в архиве путь к файлу .kv, а не его копию");
+  sub.add_option("PATH", args->paths, "Файлы .kv или папки, где ищутся файлы .kv")->required();
   sub.footer(
-      "Exit status: 0 every result was added or was there already, 1 some were refused, 2 "
-      "usage.\nExample:\n  kvinta-cli archive add results/ customer.kv");
+      "Код завершения: 0 все результаты добавлены или уже были в архиве, 1 некоторые не приняты, "
+      "2 ошибка вызова.\nПример:\n  kvinta-cli archive add results/ customer.kv");
   return [common, args] { return RunAdd(*common, *args); };
 }
 
 CommandRunner DefineArchiveShow(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<ShowArchivedArgs>();
-  sub.add_option("ID", args->id, "The archived result's number (archive list shows it)")
+  sub.add_option("ID", args->id, "Номер результата в архиве (его показывает archive list)")
       ->required();
-  sub.add_option("NODE", args->node, "The catalogue node, as show takes it")->required();
-  sub.footer("Example:\n  kvinta-cli archive show 12 \"Установленные программы\"");
+  sub.add_option("NODE", args->node, "Узел каталога, как его принимает show")->required();
+  sub.footer("Пример:\n  kvinta-cli archive show 12 \"Установленные программы\"");
   return [common, args] { return RunShowArchived(*common, *args); };
 }
 
 CommandRunner DefineArchiveDiff(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<DiffArchivedArgs>();
-  sub.add_option("A", args->id_a, "The first archived result (slot 1)")->required();
-  sub.add_option("B", args->id_b, "The second archived result (slot 2)")->required();
-  sub.add_option("NODE", args->node, "A catalogue node, as diff takes it");
+  sub.add_option("A", args->id_a, "Первый результат из архива (слот 1)")->required();
+  sub.add_option("B", args->id_b, "Второй результат из архива (слот 2)")->required();
+  sub.add_option("NODE", args->node, "Узел каталога, как его принимает diff");
   sub.footer(
-      "Exit status: 0 the results are the same, 1 they differ, 2 the comparison could not be "
-      "made.\nExample:\n  kvinta-cli archive diff 11 12");
+      "Код завершения: 0 результаты совпадают, 1 различаются, 2 сравнить не удалось.\n"
+      "Пример:\n  kvinta-cli archive diff 11 12");
   return [common, args] { return RunDiffArchived(*common, *args); };
 }
 
 CommandRunner DefineArchiveExport(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<ExportArgs>();
-  sub.add_option("ID", args->id, "The archived result's number")->required();
-  sub.add_option("FILE", args->file, "The .kv file to write (never over an existing file)")
+  sub.add_option("ID", args->id, "Номер результата в архиве")->required();
+  sub.add_option("FILE", args->file, "Записываемый файл .kv (существующий не перезаписывается)")
       ->required();
-  sub.footer("Example:\n  kvinta-cli archive export 12 customer.kv");
+  sub.footer("Пример:\n  kvinta-cli archive export 12 customer.kv");
   return [common, args] { return RunExport(*common, *args); };
 }
 
 CommandRunner DefineArchiveHistory(CLI::App& sub, std::shared_ptr<ArchiveArgs> common) {
   auto args = std::make_shared<HistoryArgs>();
-  sub.add_option("COMPUTER", args->computer, "The computer's name")->required();
-  sub.add_flag("--json", args->json, "Print JSON for scripts");
-  sub.footer("Example:\n  kvinta-cli archive history WS-KOLESOV");
+  sub.add_option("COMPUTER", args->computer, "Имя компьютера")->required();
+  sub.add_flag("--json", args->json, "Напечатать JSON для сценариев");
+  sub.footer("Пример:\n  kvinta-cli archive history WS-KOLESOV");
   return [common, args] { return RunHistory(*common, *args); };
 }
 

@@ -102,8 +102,8 @@ CommandRunner DefinePackCommand(CLI::App& sub) {
   auto args = std::make_shared<PackArgs>();
   AddMachineOptions(sub, args->machine);
   sub.add_flag("--redact", args->redact,
-               "Hide personal data in the result: names, addresses, e-mails by tokens, secrets by "
-               "***; the workspace stays as it is (see kvinta-cli redact --help)");
+               "Скрыть личные данные в результате: имена, адреса и почту метками, секреты — ***; "
+               "рабочая папка не меняется (см. kvinta-cli redact --help)");
   AddRedactionOptions(sub, args->redaction);
   sub.add_option("FILE", args->file,
                  "Записываемый файл .kv (существующий не перезаписывается) или папка, куда он "

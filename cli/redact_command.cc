@@ -106,15 +106,16 @@ CommandRunner DefineRedactCommand(CLI::App& sub) {
   AddMachineOptions(sub, args->machine);
   AddRedactionOptions(sub, args->redaction);
   sub.add_option("--reveal", args->reveal,
-                 "Print the values of the tokens given (of all without any) from this mapping "
-                 "file instead of redacting");
+                 "Напечатать значения названных меток (без меток — всех) из этого файла "
+                 "соответствий вместо скрытия");
   sub.add_option("FILES", args->files,
-                 "IN.kv and OUT.kv (host paths; OUT.kv is never overwritten), or with --reveal "
-                 "the tokens to look up");
+                 "IN.kv и OUT.kv (OUT.kv не перезаписывается) или, с --reveal, метки, которые "
+                 "нужно найти");
   sub.footer(
-      "Hidden: user, computer and domain names, IPv4/IPv6 and MAC addresses, e-mail addresses "
-      "(each by a token, the same in every file and every result redacted with the same key), "
-      "and secrets (***). Binary files are left out and listed in Kvinta_redacted.txt.");
+      "Скрываются: имена пользователей, компьютера и домена, адреса IPv4/IPv6 и MAC, адреса "
+      "электронной почты (каждое меткой, одной и той же во всех файлах и во всех результатах "
+      "с тем же ключом) и секреты (***). Двоичные файлы не включаются и перечислены в "
+      "Kvinta_redacted.txt.");
   return [args] { return RunRedact(*args); };
 }
 

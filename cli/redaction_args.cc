@@ -4,11 +4,11 @@ namespace kv::cli {
 
 void AddRedactionOptions(CLI::App& sub, RedactionArgs& args) {
   sub.add_option("--key-folder", args.key_folder,
-                 "Host folder of the key and the mapping (default: the user's data folder, "
-                 "LocalAppData\\Kvinta); never put it inside a result");
+                 "Папка ключа и файла соответствий (по умолчанию папка данных пользователя, "
+                 "LocalAppData\\Kvinta); никогда не внутри результата");
   sub.add_option("--rules", args.rules,
-                 "A rules file adding names of secrets, labels and values to hide (rules.txt in "
-                 "the key folder is read too)");
+                 "Файл правил: имена секретов, подписи и значения, которые нужно скрыть (rules.txt "
+                 "в папке ключа читается тоже)");
 }
 
 bool MakeRedactionSetup(Platform& platform, const RedactionArgs& args, RedactionSetup* setup,

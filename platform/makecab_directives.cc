@@ -134,7 +134,7 @@ constexpr StandardDiskSize kStandardDiskSizes[] = {
 }  // namespace
 
 Status MaxCabinetSize(const MakecabDirectives& directives, uint64_t* bytes) {
-  const std::string value = Lower(Trim(directives.Get("MaxDiskSize", "1.44M")));
+  const std::string value = AsciiLower(TrimBlanks(directives.Get("MaxDiskSize", "1.44M")));
   for (const StandardDiskSize& size : kStandardDiskSizes) {
     if (value == size.name) {
       *bytes = size.bytes;
