@@ -11,12 +11,12 @@
 
 #include "app/session.h"
 #include "cli/command.h"
-#include "cli/host_path.h"
 #include "cli/pack_target.h"
 #include "cli/redaction_args.h"
-#include "cli/result_cache.h"
 #include "cli/session.h"
 #include "privacy/token_map.h"
+#include "results/host_path.h"
+#include "results/result_cache.h"
 
 namespace kv::cli {
 namespace {

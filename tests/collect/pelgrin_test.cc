@@ -74,7 +74,8 @@ TEST_F(PelgrinTest, BothAccessListDumpsWriteTheSameFile) {
   const std::vector<std::string>& started = m_.processes().started;
   ASSERT_EQ(started.size(), 2u);
   EXPECT_EQ(started[0], started[1]);
-  EXPECT_THAT(started[0], HasSubstr("cacls \"C:\\Pelgrin\\\" > "));
+  // The folder's final backslash is doubled, so cacls receives it whole.
+  EXPECT_THAT(started[0], HasSubstr("cacls \"C:\\Pelgrin\\\\\" > "));
   EXPECT_THAT(started[0], HasSubstr("\\KV_Temp\\(cmd)(Pelgrin)cacls.txt"));
   EXPECT_TRUE(m_.InWorkspace("(cmd)(Pelgrin)cacls.txt"));
 }
