@@ -83,7 +83,7 @@ bool SystemHasMakecab() {
 // folder lacks (those keep the system's own search).
 std::wstring InSystemFolder(std::string name) {
   if (name.empty() || name.find_first_of("\\/:\"") != std::string::npos) return {};
-  const std::string lower = Lower(name);
+  const std::string lower = AsciiLower(name);
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".exe") != 0) name += ".exe";
   const std::wstring folder = win32::SystemFolder();
   if (folder.empty()) return {};
@@ -105,10 +105,10 @@ std::wstring WithSystemTools(const std::string& command_line, std::wstring* prog
   program->clear();
   if (words.empty()) return Wide(command_line);
   *program = InSystemFolder(words[0]);
-  if (program->empty() || words.size() < 3 || Lower(words[1]) != "/c") {
+  if (program->empty() || words.size() < 3 || AsciiLower(words[1]) != "/c") {
     return Wide(command_line);
   }
-  const std::string shell = Lower(words[0]);
+  const std::string shell = AsciiLower(words[0]);
   if (shell != "cmd" && shell != "cmd.exe") return Wide(command_line);
   // The tool's name as it stands, unquoted, right after "cmd /c ".
   const std::string head = words[0] + " " + words[1] + " ";
