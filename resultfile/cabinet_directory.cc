@@ -94,10 +94,11 @@ std::string ReadCabinetDirectory(const ReadAt& read_at, CodePages& codepages,
   uint64_t length = 0;
   const std::string first = read_one(0, &length);
   bool any = first.empty();
-  // An expander that searches its file finds further cabinets after the
-  // first (or after a first it cannot read): what they declare counts too.
+  // An expander that searches its file finds further cabinets, even inside
+  // the span a first one claims but does not use: what every readable
+  // directory in the file declares counts too.
   constexpr size_t kChunk = size_t{1} << 20;
-  uint64_t at = any ? std::max<uint64_t>(length, 1) : 1;
+  uint64_t at = 1;
   std::string chunk;
   while (true) {
     if (!read_at(at, kChunk + 3, &chunk)) return "не читается";
@@ -108,12 +109,8 @@ std::string ReadCabinetDirectory(const ReadAt& read_at, CodePages& codepages,
       continue;
     }
     uint64_t more_length = 0;
-    if (read_one(at + hit, &more_length).empty()) {
-      any = true;
-      at += hit + std::max<uint64_t>(more_length, 1);
-    } else {
-      at += hit + 1;
-    }
+    if (read_one(at + hit, &more_length).empty()) any = true;
+    at += hit + 1;
   }
   return any ? "" : first;
 }

@@ -60,6 +60,17 @@ TEST(CabinetDirectoryTest, ListsEveryMemberWithItsDeclaredSize) {
   ASSERT_EQ(members.size(), 4u);
   EXPECT_EQ(members[3].name, "hidden.txt");
   EXPECT_EQ(members[3].size, 5000u);
+
+  // So does one inside the span a first cabinet's header claims but does
+  // not use.
+  std::string first = Cabinet({{"a.txt", "a"}});
+  const std::string inner = Cabinet({{"inner.txt", std::string(6000, 'c')}});
+  const uint32_t claimed = static_cast<uint32_t>(first.size() + inner.size() + 100);
+  for (int i = 0; i < 4; ++i) first[8 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+  ASSERT_EQ(Read(first + inner + std::string(100, '\0'), &members), "");
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[1].name, "inner.txt");
+  EXPECT_EQ(members[1].size, 6000u);
 }
 
 TEST(CabinetDirectoryTest, ADamagedDirectorySaysWhat) {
