@@ -36,50 +36,40 @@ struct Outcome {
   std::string output;  // standard output and error
 };
 
-// Runs kvinta-cli.exe with arguments, its output into a file of its own (a
-// finished child's handle may close a moment after it ends), and waits.
-Outcome RunCli(const std::wstring& arguments, const std::wstring& folder) {
-  static int run = 0;
+// Runs kvinta-cli.exe with arguments, its output into a pipe, and reads
+// that to its end: the end comes when the program and everything that
+// inherited its output have closed it, so nothing it printed is missed.
+Outcome RunCli(const std::wstring& arguments) {
   Outcome outcome;
-  const std::wstring log = folder + L"\\cli-output-" + std::to_wstring(++run) + L".txt";
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return outcome;
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return outcome;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
-  startup.hStdOutput = startup.hStdError = out;
+  startup.hStdOutput = startup.hStdError = write_end;
   std::wstring line = L"\"" + CliPath() + L"\" " + arguments;
   PROCESS_INFORMATION process = {};
   const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-  CloseHandle(out);
-  if (!started) return outcome;
-  CloseHandle(process.hThread);
-  if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process.hProcess, &outcome.exit_code);
-  } else {
-    TerminateProcess(process.hProcess, 1);
-  }
-  CloseHandle(process.hProcess);
-  // Under Wine the output of a program that has just ended can reach its
-  // file a moment later: a failure's message is read until it is there (a
-  // bounded wait); a success may print nothing.
-  const int attempts = outcome.exit_code == 0 ? 1 : 100;
-  for (int attempt = 0; attempt < attempts && outcome.output.empty(); ++attempt) {
-    if (attempt > 0) Sleep(50);
-    HANDLE in = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE) continue;
+  CloseHandle(write_end);
+  if (started) {
+    CloseHandle(process.hThread);
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
       outcome.output.append(buffer, got);
     }
-    CloseHandle(in);
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &outcome.exit_code);
+    } else {
+      TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hProcess);
   }
+  CloseHandle(read_end);
   return outcome;
 }
 
@@ -109,29 +99,20 @@ class CliOnWindowsTest : public ::testing::Test {
     RemoveDirectoryW((slots_ + L"\\KV_Temp2").c_str());
     DeleteFileW((slots_ + L"\\Kvinta.ini").c_str());
     RemoveDirectoryW(slots_.c_str());
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder_ + L"\\cli-output-*.txt").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
     RemoveDirectoryW(folder_.c_str());
   }
   std::wstring folder_, slots_, marker_;
 };
 
 TEST_F(CliOnWindowsTest, RefusesAMachineProfile) {
-  const Outcome r =
-      RunCli(L"collect --machine C:\\profiles\\demo --temp \"" + slots_ + L"\"", folder_);
+  const Outcome r = RunCli(L"collect --machine C:\\profiles\\demo --temp \"" + slots_ + L"\"");
   EXPECT_EQ(r.exit_code, 1u) << r.output;
   EXPECT_NE(r.output.find("leave out --machine"), std::string::npos) << r.output;
   EXPECT_TRUE(Exists(marker_));
 }
 
 TEST_F(CliOnWindowsTest, TakesTheTemporaryFolderFromTemp) {
-  const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"", folder_);
+  const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"");
   EXPECT_EQ(r.exit_code, 0u) << r.output;
   EXPECT_FALSE(Exists(marker_)) << "clear leaves the slots of --temp";
 }
@@ -141,13 +122,13 @@ TEST_F(CliOnWindowsTest, LeavesTheSlotsOfARunningCopyAlone) {
     // What kvinta.exe holds while it runs.
     const std::unique_ptr<kv::SlotsClaim> running = kv::ClaimSlots();
     ASSERT_FALSE(running->OtherCopyOwnsSlots());
-    const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"", folder_);
+    const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"");
     EXPECT_EQ(r.exit_code, 1u) << r.output;
     EXPECT_NE(r.output.find("another copy of Kvinta! is running"), std::string::npos) << r.output;
     EXPECT_TRUE(Exists(marker_)) << "a second program deleted the slots of the first";
   }
   // The first copy has ended: the slots are free again.
-  const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"", folder_);
+  const Outcome r = RunCli(L"clear --temp \"" + slots_ + L"\"");
   EXPECT_EQ(r.exit_code, 0u) << r.output;
   EXPECT_FALSE(Exists(marker_));
 }
