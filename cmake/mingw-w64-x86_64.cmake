@@ -11,25 +11,6 @@
 #   cmake -S . -B build/mingw -G Ninja \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(KV_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${KV_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KV_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${KV_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KV_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# libgcc, libstdc++ and winpthread inside every program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# Test programs run under Wine.
-find_program(KV_WINE wine)
-if(KV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_WINE})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
