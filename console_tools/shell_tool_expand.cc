@@ -8,6 +8,7 @@
 #include "console_tools/shell_tool.h"
 #include "platform/cabinet_names.h"
 #include "platform/wildcard.h"
+#include "platform/windows_path.h"
 
 namespace kv {
 namespace {
@@ -17,11 +18,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return MatchWildcards<char>(pattern, name, '*', '?',
                               [&lower](char a, char b) { return lower(a) == lower(b); });
-}
-
-std::string JoinWindows(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
 
 int Complain(ShellEnvironment& env, ToolStreams& io, const std::string& message) {
@@ -48,7 +44,7 @@ std::string FreeName(Files& files, const std::string& path) {
 Status MakeFolders(Files& files, const std::string& dest, const std::string& relative) {
   size_t pos = 0;
   while ((pos = relative.find('\\', pos)) != std::string::npos) {
-    const std::string folder = JoinWindows(dest, relative.substr(0, pos));
+    const std::string folder = JoinWindowsPath(dest, relative.substr(0, pos));
     if (!files.DirectoryExists(folder)) {
       if (Status s = files.CreateDirectory(folder); !s.ok() && !files.DirectoryExists(folder)) {
         return s;
@@ -111,7 +107,7 @@ int RunExpandTool(ShellEnvironment& env, const std::vector<std::string>& args, T
       WriteConsoleText(env, io.out,
                        "Renamed " + member.name + " to " + safe + " (" + note + ")\r\n");
     }
-    std::string target = JoinWindows(dest, safe);
+    std::string target = JoinWindowsPath(dest, safe);
     Status s = MakeFolders(files, dest, safe);
     std::string target_host = s.ok() ? files.WindowsToHost(target) : std::string();
     // A member named like the file this listing is being written into would

@@ -147,8 +147,9 @@ class Files {
   // open of it fails likewise.
   virtual Status OpenForRead(const std::string& path, ShareMode share,
                              std::unique_ptr<ReadableFile>* file) = 0;
-  // Reads a whole file with shared access (as a text list loads a file).
-  virtual Status ReadFileBytes(const std::string& path, std::string* bytes) = 0;
+  // Reads a whole file with shared access (as a text list loads a file),
+  // through OpenForRead.
+  virtual Status ReadFileBytes(const std::string& path, std::string* bytes);
   // Creates or overwrites path with bytes. Fails when the folder is missing,
   // the file is read-only or held open by another process.
   virtual Status WriteFileBytes(const std::string& path, std::string_view bytes) = 0;

@@ -1,8 +1,10 @@
 #include "platform/makecab_directives.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "platform/ascii.h"
+#include "platform/windows_path.h"
 
 namespace kv {
 namespace {
@@ -158,6 +160,72 @@ Status CheckOneCabinet(const MakecabDirectives& directives, uint64_t total_bytes
       "the files to pack (" + std::to_string(total_bytes) + " bytes) do not fit one cabinet of " +
       "MaxDiskSize=" + std::to_string(limit) +
       " bytes; a cabinet is never split over several, set MaxDiskSize=0");
+}
+
+std::string MakecabDirectiveFile(const std::vector<std::string>& args) {
+  std::string file;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string opt = AsciiLower(args[i]);
+    if (opt == "/f" && i + 1 < args.size()) {
+      file = args[++i];
+    } else if (opt == "/l" || opt == "/d") {
+      ++i;
+    }
+  }
+  return file;
+}
+
+Status PlanMakecab(const MakecabDirectives& directives, std::string_view current_folder,
+                   MakecabPlan* out) {
+  if (!directives.IsOn("Cabinet", true)) {
+    return Status::InvalidArgument("only cabinets can be made (.Set Cabinet=off is not supported)");
+  }
+  if (directives.files.empty()) return Status::InvalidArgument("no files to put into the cabinet");
+  MakecabPlan plan;
+  plan.disk_folder = InWindowsFolder(current_folder, directives.Get("DiskDirectory1", "."));
+  plan.cabinet_name =
+      directives.Get("CabinetName1", directives.Get("CabinetNameTemplate", "disk1.cab"));
+  plan.cabinet_path = JoinWindowsPath(plan.disk_folder, plan.cabinet_name);
+  plan.label = directives.Get("DiskLabel1", directives.Get("DiskLabel", "disk1"));
+  plan.compress = directives.IsOn("Compress", true);
+  plan.report_path = InWindowsFolder(current_folder, directives.Get("RptFileName", "setup.rpt"));
+  plan.inf_path = JoinWindowsPath(plan.disk_folder, directives.Get("InfFileName", "setup.inf"));
+  *out = std::move(plan);
+  return Status::OK();
+}
+
+std::string MakecabErrorLine(std::string_view message) {
+  return "ERROR: " + std::string(message) + "\r\n";
+}
+
+std::string MakecabParsingLine(std::string_view directive_file, size_t files) {
+  return "Parsing directives (" + std::string(directive_file) + ": " + std::to_string(files) +
+         " files)\r\n";
+}
+
+std::string MakecabProgressLine(uint64_t done_bytes, uint64_t total_bytes, std::string_view name,
+                                size_t done, size_t count) {
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.2f%%",
+                total_bytes == 0 ? 100.0 : 100.0 * done_bytes / total_bytes);
+  return "\r\n" + std::string(percent) + " - " + std::string(name) + " (" + std::to_string(done) +
+         " of " + std::to_string(count) + ")\r\n";
+}
+
+std::string MakecabSummary(const MakecabPlan& plan, size_t files, uint64_t bytes_before,
+                           uint64_t bytes_after) {
+  return "Total files:              " + std::to_string(files) + "\r\n" +
+         "Bytes before:             " + std::to_string(bytes_before) + "\r\n" +
+         "Bytes after:              " + std::to_string(bytes_after) + "\r\n" +
+         "Compression:              " + std::string(plan.compress ? "MSZIP" : "none") + "\r\n" +
+         "Cabinet:                  " + plan.cabinet_name + " (disk label " + plan.label + ")\r\n";
+}
+
+std::string MakecabInf(const MakecabPlan& plan, const std::vector<std::string>& stored_names) {
+  std::string inf =
+      "[disk list]\r\n1," + plan.label + "," + plan.cabinet_name + ",\r\n\r\n[file list]\r\n";
+  for (const std::string& name : stored_names) inf += "1," + name + "\r\n";
+  return inf;
 }
 
 }  // namespace kv

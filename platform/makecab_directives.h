@@ -45,6 +45,46 @@ Status MaxCabinetSize(const MakecabDirectives& directives, uint64_t* bytes);
 // otherwise a clear refusal, before anything is packed.
 Status CheckOneCabinet(const MakecabDirectives& directives, uint64_t total_bytes);
 
+// The directive file named on the cabinet maker's command line ("/F file",
+// the switch in either case); "/L folder" and "/D var=value" take the next
+// argument with them, other switches only change how much is printed.
+// Empty when no directive file is named.
+std::string MakecabDirectiveFile(const std::vector<std::string>& args);
+
+// What one run of the cabinet maker makes, worked out from its directives
+// before anything is packed. Paths are Windows paths.
+struct MakecabPlan {
+  std::string disk_folder;   // DiskDirectory1, as seen from the current folder
+  std::string cabinet_name;  // CabinetName1, else CabinetNameTemplate, else disk1.cab
+  std::string cabinet_path;  // the two joined
+  std::string label;         // DiskLabel1, else DiskLabel, else disk1
+  bool compress = true;      // MSZIP unless Compress is off
+  std::string report_path;   // RptFileName (setup.rpt), in the current folder
+  std::string inf_path;      // InfFileName (setup.inf), in the disk folder
+};
+
+// The plan of directives run in current_folder. InvalidArgument with the
+// message the listing shows for what no cabinet maker of this program makes:
+// no cabinet (".Set Cabinet=off") or no file to pack.
+Status PlanMakecab(const MakecabDirectives& directives, std::string_view current_folder,
+                   MakecabPlan* out);
+
+// The lines of the listing, the same whichever cabinet maker writes it.
+std::string MakecabErrorLine(std::string_view message);
+std::string MakecabParsingLine(std::string_view directive_file, size_t files);
+// Starts with a line break: the dots printed while a file is compressed
+// stand on a line of their own before it.
+std::string MakecabProgressLine(uint64_t done_bytes, uint64_t total_bytes, std::string_view name,
+                                size_t done, size_t count);
+std::string MakecabSummary(const MakecabPlan& plan, size_t files, uint64_t bytes_before,
+                           uint64_t bytes_after);
+// The information file listing the cabinet and the names stored in it.
+std::string MakecabInf(const MakecabPlan& plan, const std::vector<std::string>& stored_names);
+
+// What the listing says when no directive file is named.
+inline constexpr std::string_view kMakecabNoDirectiveFile =
+    "no directive file given (use makecab /F file)";
+
 // Parses UTF-8 directive text. A malformed line (an unknown directive, an
 // unterminated quote, ".Set" without "=") gives Corruption naming the line:
 // "line 7: ...".

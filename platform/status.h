@@ -54,8 +54,8 @@ class [[nodiscard]] Status {
   static Status NotFound(std::string msg, int sys = win_error::kFileNotFound) {
     return Status(Code::kNotFound, std::move(msg), sys);
   }
-  static Status AccessDenied(std::string msg) {
-    return Status(Code::kAccessDenied, std::move(msg), win_error::kAccessDenied);
+  static Status AccessDenied(std::string msg, int sys = win_error::kAccessDenied) {
+    return Status(Code::kAccessDenied, std::move(msg), sys);
   }
   static Status SharingViolation(std::string msg) {
     return Status(Code::kSharingViolation, std::move(msg), win_error::kSharingViolation);
@@ -71,8 +71,8 @@ class [[nodiscard]] Status {
   static Status Corruption(std::string msg) {
     return Status(Code::kCorruption, std::move(msg), win_error::kInvalidData);
   }
-  static Status NotSupported(std::string msg) {
-    return Status(Code::kNotSupported, std::move(msg), win_error::kNotSupported);
+  static Status NotSupported(std::string msg, int sys = win_error::kNotSupported) {
+    return Status(Code::kNotSupported, std::move(msg), sys);
   }
   static Status IOError(std::string msg, int sys = win_error::kWriteFault) {
     return Status(Code::kIOError, std::move(msg), sys);

@@ -11,6 +11,7 @@
 
 #include "platform/posix/pe_version.h"
 #include "platform/posix/system_messages.h"
+#include "platform/windows_path.h"
 
 namespace kv {
 namespace {
@@ -388,7 +389,7 @@ bool PosixFiles::ShellCopy(const std::string& source, const std::string& target)
   if (!StatHost(from.host, &st)) return false;
   if (IsHostDirectory(to.host)) {
     const std::string name = HostName(from.host);
-    if (!Map(to.windows + (to.windows.back() == '\\' ? "" : "\\") + name, &to).ok()) return false;
+    if (!Map(JoinWindowsPath(to.windows, name), &to).ok()) return false;
   }
   if (!S_ISDIR(st.st_mode)) return CopyHostFile(from.host, to).ok();
   // A folder is copied with everything in it.
@@ -533,20 +534,6 @@ Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
   uint64_t size = 0;
   if (Status s = OpenHostFile(path, share, &m, &fd, &lease, &size); !s.ok()) return s;
   *file = std::make_unique<PosixReadableFile>(fd, std::move(lease), share, size);
-  return Status::OK();
-}
-
-Status PosixFiles::ReadFileBytes(const std::string& path, std::string* bytes) {
-  std::unique_ptr<ReadableFile> file;
-  if (Status s = OpenForRead(path, ShareMode::kRead, &file); !s.ok()) return s;
-  bytes->clear();
-  char buffer[65536];
-  while (true) {
-    size_t got = 0;
-    if (Status s = file->Read(sizeof(buffer), buffer, &got); !s.ok()) return s;
-    if (got == 0) break;
-    bytes->append(buffer, got);
-  }
   return Status::OK();
 }
 

@@ -59,7 +59,7 @@ bool PosixMaterialsServer::ClassRegistered(const std::string& class_id) {
 Status PosixMaterialsServer::CallStatusMethod(const ComStatusMethod& method, int32_t* status) {
   ++calls_;
   if (!ClassRegistered(method.class_id)) {
-    return Status::NotFound(kClassNotRegisteredText, hresult::kClassNotRegistered);
+    return Status::NotSupported(kClassNotRegisteredText, hresult::kClassNotRegistered);
   }
   if (!answer_.status && answer_.error.empty()) {
     return Status::IOError(kServerExecFailureText, hresult::kServerExecFailure);

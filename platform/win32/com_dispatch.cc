@@ -66,14 +66,18 @@ std::string VariantText(const VARIANT& v) {
   return out;
 }
 
-Status StatusFromHresult(HRESULT hr, const std::string& what) {
-  const std::string text = what + ": " + SystemMessage(static_cast<DWORD>(hr));
-  if (hr == E_ACCESSDENIED) return Status::AccessDenied(text);
-  if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) return Status::NotSupported(text);
-  if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
-    return Status::NotFound(text);
+Status StatusFromHresult(HRESULT hr, std::string_view what) {
+  std::string text = SystemMessage(static_cast<DWORD>(hr));
+  if (what.empty()) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  } else {
+    text = std::string(what) + ": " + text;
   }
-  return Status::IOError(text, static_cast<int>(hr));
+  const int sys = static_cast<int>(hr);
+  if (hr == E_ACCESSDENIED) return Status::AccessDenied(text, sys);
+  if (hr == REGDB_E_CLASSNOTREG || hr == CO_E_CLASSSTRING) return Status::NotSupported(text, sys);
+  if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) return Status::NotFound(text, sys);
+  return Status::IOError(text, sys);
 }
 
 }  // namespace kv::win32

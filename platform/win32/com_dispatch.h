@@ -10,6 +10,7 @@
 #include <objbase.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::win32 {
@@ -86,8 +87,11 @@ HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<V
 // when it has none.
 std::string VariantText(const VARIANT& v);
 
-// A Status for a failed COM call: the system's text of the HRESULT.
-Status StatusFromHresult(HRESULT hr, const std::string& what);
+// A Status for a failed COM call, its system_error() the HRESULT: "what: "
+// and the system's text of the HRESULT, or without what the text alone
+// without its final full stop, as a report line quotes it. Access denied,
+// a class that is not registered and an unknown name keep their own codes.
+Status StatusFromHresult(HRESULT hr, std::string_view what);
 
 }  // namespace kv::win32
 

@@ -6,31 +6,18 @@
 #include <fcntl.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/makecab_directives.h"
 #include "platform/utf.h"
+#include "platform/windows_path.h"
 
 namespace kv {
 namespace {
 
 using win32::Narrow;
 using win32::Wide;
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == '\\');
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '\\' ? dir + name : dir + "\\" + name;
-}
-
-std::string InFolder(const std::string& dir, const std::string& path) {
-  if (path.empty() || path == ".") return dir;
-  return IsAbsolute(path) ? path : Join(dir, path);
-}
 
 // The listing the caller watches: every line is appended and flushed at
 // once, as a console program's redirected output grows.
@@ -157,8 +144,9 @@ FNFCIDELETE(FciDelete) {
 FNFCIGETTEMPFILE(FciTempFile) {
   auto* ctx = static_cast<FciContext*>(pv);
   static std::atomic<unsigned> sequence{0};
-  const std::string name = Join(ctx->temp_folder, "kvfci" + std::to_string(GetCurrentProcessId()) +
-                                                      "_" + std::to_string(++sequence) + ".tmp");
+  const std::string name =
+      JoinWindowsPath(ctx->temp_folder, "kvfci" + std::to_string(GetCurrentProcessId()) + "_" +
+                                            std::to_string(++sequence) + ".tmp");
   if (name.size() + 1 > static_cast<size_t>(cbTempName)) return FALSE;
   std::memcpy(pszTempName, name.c_str(), name.size() + 1);
   return TRUE;
@@ -207,37 +195,23 @@ FNFCIGETOPENINFO(FciOpenInfo) {
   return FciOpen(pszName, _O_RDONLY | _O_BINARY, 0, err, pv);
 }
 
-std::string Percent(uint64_t part, uint64_t whole) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f%%", whole == 0 ? 100.0 : 100.0 * part / whole);
-  return buf;
-}
-
 }  // namespace
 
 int RunFciMakecab(const std::vector<std::string>& args, const std::string& current_dir,
                   const std::string& listing_path) {
   Listing listing(listing_path);
-  const auto fail = [&](const std::string& message) {
-    listing.Write("ERROR: " + message + "\r\n");
+  const auto fail = [&](std::string_view message) {
+    listing.Write(MakecabErrorLine(message));
     return 1;
   };
-  std::string directive_path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& opt = args[i];
-    if ((opt == "/f" || opt == "/F") && i + 1 < args.size()) {
-      directive_path = args[++i];
-    } else if (opt == "/l" || opt == "/L" || opt == "/d" || opt == "/D") {
-      ++i;
-    }
-  }
-  if (directive_path.empty()) return fail("no directive file given (use makecab /F file)");
+  const std::string directive_path = MakecabDirectiveFile(args);
+  if (directive_path.empty()) return fail(kMakecabNoDirectiveFile);
   listing.Write("Kvinta cabinet maker (cabinet.dll)\r\n\r\n");
 
   // The directive file is ANSI text.
   std::string bytes;
   {
-    HANDLE h = CreateFileW(win32::FilePath(InFolder(current_dir, directive_path)).c_str(),
+    HANDLE h = CreateFileW(win32::FilePath(InWindowsFolder(current_dir, directive_path)).c_str(),
                            GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -260,19 +234,14 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
   if (Status s = ParseMakecabDirectives(Narrow(wide), &directives); !s.ok()) {
     return fail(directive_path + " " + s.message());
   }
-  listing.Write("Parsing directives (" + directive_path + ": " +
-                std::to_string(directives.files.size()) + " files)\r\n");
-  if (!directives.IsOn("Cabinet", true)) {
-    return fail("only cabinets can be made (.Set Cabinet=off is not supported)");
-  }
-  if (directives.files.empty()) return fail("no files to put into the cabinet");
-
-  std::string disk_dir = InFolder(current_dir, directives.Get("DiskDirectory1", "."));
-  if (disk_dir.back() != '\\') disk_dir += '\\';
-  const std::string cab_name =
-      directives.Get("CabinetName1", directives.Get("CabinetNameTemplate", "disk1.cab"));
-  const std::string label = directives.Get("DiskLabel1", directives.Get("DiskLabel", "disk1"));
-  const bool compress = directives.IsOn("Compress", true);
+  listing.Write(MakecabParsingLine(directive_path, directives.files.size()));
+  MakecabPlan plan;
+  if (Status s = PlanMakecab(directives, current_dir, &plan); !s.ok()) return fail(s.message());
+  // FCI takes the cabinet's folder with its final backslash.
+  std::string disk_dir = plan.disk_folder;
+  if (disk_dir.empty() || disk_dir.back() != '\\') disk_dir += '\\';
+  const std::string& cab_name = plan.cabinet_name;
+  const std::string& label = plan.label;
 
   struct Input {
     std::string source;
@@ -282,7 +251,7 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
   std::vector<Input> inputs;
   uint64_t total = 0;
   for (const MakecabFile& f : directives.files) {
-    Input input{InFolder(current_dir, f.source), f.stored, 0};
+    Input input{InWindowsFolder(current_dir, f.source), f.stored, 0};
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(win32::FilePath(input.source).c_str(), GetFileExInfoStandard,
                               &data) ||
@@ -320,7 +289,7 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
                        FciSeek, FciDelete, FciTempFile, &cab, &ctx);
   if (fci == nullptr)
     return fail("cabinet.dll cannot start a cabinet (error " + std::to_string(erf.erfOper) + ")");
-  const TCOMP type = compress ? tcompTYPE_MSZIP : tcompTYPE_NONE;
+  const TCOMP type = plan.compress ? tcompTYPE_MSZIP : tcompTYPE_NONE;
   uint64_t done_bytes = 0;
   size_t done = 0;
   bool ok = true;
@@ -337,8 +306,7 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
     }
     ++done;
     done_bytes += input.size;
-    listing.Write("\r\n" + Percent(done_bytes, total) + " - " + input.stored + " (" +
-                  std::to_string(done) + " of " + std::to_string(inputs.size()) + ")\r\n");
+    listing.Write(MakecabProgressLine(done_bytes, total, input.stored, done, inputs.size()));
   }
   if (ok && !FCIFlushCabinet(fci, FALSE, FciNextCabinet, FciStatus)) {
     ok = false;
@@ -355,11 +323,7 @@ int RunFciMakecab(const std::vector<std::string>& args, const std::string& curre
                        &cab_data);
   const uint64_t cab_size =
       (static_cast<uint64_t>(cab_data.nFileSizeHigh) << 32) | cab_data.nFileSizeLow;
-  listing.Write("\r\nTotal files:              " + std::to_string(inputs.size()) + "\r\n" +
-                "Bytes before:             " + std::to_string(total) + "\r\n" +
-                "Bytes after:              " + std::to_string(cab_size) + "\r\n" +
-                "Compression:              " + std::string(compress ? "MSZIP" : "none") + "\r\n" +
-                "Cabinet:                  " + cab_name + " (disk label " + label + ")\r\n");
+  listing.Write("\r\n" + MakecabSummary(plan, inputs.size(), total, cab_size));
   return 0;
 }
 

@@ -237,22 +237,6 @@ Status Win32Files::OpenForRead(const std::string& path, ShareMode share,
   return Status::OK();
 }
 
-Status Win32Files::ReadFileBytes(const std::string& path, std::string* bytes) {
-  std::unique_ptr<ReadableFile> file;
-  if (Status s = OpenForRead(path, ShareMode::kRead, &file); !s.ok()) return s;
-  bytes->clear();
-  uint64_t size = 0;
-  if (file->Size(&size).ok()) bytes->reserve(static_cast<size_t>(size));
-  char buffer[65536];
-  while (true) {
-    size_t got = 0;
-    if (Status s = file->Read(sizeof(buffer), buffer, &got); !s.ok()) return s;
-    if (got == 0) break;
-    bytes->append(buffer, got);
-  }
-  return Status::OK();
-}
-
 // Writes all of bytes to an open file, in pieces WriteFile can take.
 static Status WriteAll(HANDLE file, std::string_view bytes) {
   size_t done = 0;

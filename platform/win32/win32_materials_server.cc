@@ -11,14 +11,9 @@ using win32::ComPtr;
 // The status method: one out parameter, the outcome in its HRESULT.
 using StatusMethod = HRESULT(STDMETHODCALLTYPE*)(IUnknown* self, int32_t* status);
 
-// The HRESULT's system text without its trailing full stop, as the
-// connection test's report line shows it.
-Status Failure(HRESULT hr) {
-  std::string text = win32::SystemMessage(static_cast<DWORD>(hr));
-  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
-  if (hr == REGDB_E_CLASSNOTREG) return Status::NotFound(text, static_cast<int>(hr));
-  return Status::IOError(text, static_cast<int>(hr));
-}
+// The HRESULT's system text alone, as the connection test's report line
+// quotes it.
+Status Failure(HRESULT hr) { return win32::StatusFromHresult(hr, {}); }
 
 }  // namespace
 

@@ -90,5 +90,35 @@ TEST(CheckOneCabinet, RefusesWhatWouldBeSplit) {
   EXPECT_EQ(CheckOneCabinet(bad, 1).code(), Status::Code::kInvalidArgument);
 }
 
+TEST(PlanMakecab, TakesDefaultsAndPlacesEveryOutput) {
+  MakecabDirectives directives;
+  ASSERT_TRUE(ParseMakecabDirectives(".Set DiskDirectory1=out\r\n.Set CabinetName1=r.kv\r\n"
+                                     ".Set RptFileName=rep.txt\r\n\"a b.txt\" stored.txt\r\n",
+                                     &directives)
+                  .ok());
+  MakecabPlan plan;
+  ASSERT_TRUE(PlanMakecab(directives, "C:\\Temp", &plan).ok());
+  EXPECT_EQ(plan.cabinet_path, "C:\\Temp\\out\\r.kv");
+  EXPECT_EQ(plan.label, "disk1");
+  EXPECT_TRUE(plan.compress);
+  EXPECT_EQ(plan.report_path, "C:\\Temp\\rep.txt");
+  EXPECT_EQ(plan.inf_path, "C:\\Temp\\out\\setup.inf");
+  EXPECT_EQ(MakecabInf(plan, {"stored.txt"}),
+            "[disk list]\r\n1,disk1,r.kv,\r\n\r\n[file list]\r\n1,stored.txt\r\n");
+
+  MakecabDirectives off;
+  ASSERT_TRUE(ParseMakecabDirectives(".Set Cabinet=off\r\na.txt\r\n", &off).ok());
+  EXPECT_FALSE(PlanMakecab(off, "C:\\", &plan).ok());
+  EXPECT_FALSE(PlanMakecab(MakecabDirectives{}, "C:\\", &plan).ok());
+}
+
+TEST(MakecabDirectiveFile, FindsTheFileAmongTheSwitches) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(MakecabDirectiveFile(Args{"/V2", "/F", "a.ddf"}), "a.ddf");
+  EXPECT_EQ(MakecabDirectiveFile(Args{"/f", "b.ddf", "/v1"}), "b.ddf");
+  EXPECT_EQ(MakecabDirectiveFile(Args{"/L", "/F", "/D", "x=1"}), "");
+  EXPECT_EQ(MakecabDirectiveFile(Args{"/F"}), "");
+}
+
 }  // namespace
 }  // namespace kv

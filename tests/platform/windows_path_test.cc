@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/path_map.h"
+#include "platform/windows_path.h"
 
 namespace kv {
 namespace {
@@ -72,6 +73,28 @@ TEST(ParseWindowsPathTest, RefusesWhatWindowsRefuses) {
     const Status s = ParseWindowsPath(c.path, c.cwd, &parts);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.system_error(), c.error);
+  }
+}
+
+TEST(InWindowsFolderTest, JoinsOnlyWhatDependsOnTheCurrentFolder) {
+  struct Case {
+    const char* folder;
+    const char* path;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"C:\\Work", "", "C:\\Work"},
+      {"C:\\Work", ".", "C:\\Work"},
+      {"C:\\Work", "a.ddf", "C:\\Work\\a.ddf"},
+      {"C:\\Work\\", "sub\\a.ddf", "C:\\Work\\sub\\a.ddf"},
+      {"C:\\Work", "D:\\x.cab", "D:\\x.cab"},
+      {"C:\\Work", "D:x.cab", "D:x.cab"},
+      {"C:\\Work", "\\x.cab", "\\x.cab"},
+      {"C:\\Work", "\\\\srv\\share\\x.cab", "\\\\srv\\share\\x.cab"},
+      {"", "x.cab", "x.cab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InWindowsFolder(c.folder, c.path), c.seen) << c.folder << " + " << c.path;
   }
 }
 

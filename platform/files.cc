@@ -1,0 +1,19 @@
+#include "platform/files.h"
+
+namespace kv {
+
+Status Files::ReadFileBytes(const std::string& path, std::string* bytes) {
+  std::unique_ptr<ReadableFile> file;
+  if (Status s = OpenForRead(path, ShareMode::kRead, &file); !s.ok()) return s;
+  bytes->clear();
+  char buffer[65536];
+  while (true) {
+    size_t got = 0;
+    if (Status s = file->Read(sizeof(buffer), buffer, &got); !s.ok()) return s;
+    if (got == 0) break;
+    bytes->append(buffer, got);
+  }
+  return Status::OK();
+}
+
+}  // namespace kv
