@@ -351,159 +351,182 @@ Status LoadRegistry(const std::string& profile_dir, const IniDocument& ini,
 
 PosixMachine::~PosixMachine() = default;
 
-Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMachine>* machine) {
-  std::unique_ptr<PosixMachine> m(new PosixMachine());
-  const bool host = options.profile_dir.empty();
-  IniDocument ini;
+struct PosixMachine::Layout {
+  IniDocument ini;       // of a profile
+  std::string ini_path;  // of a profile
   SystemFacts facts;
   NetworkFacts network;
-  network.host = host;
   MaterialsServerAnswer materials;
-  std::string ini_path;  // of a profile
   std::shared_ptr<const ProfileFileDates> file_dates;
-  if (host) {
-    facts = PosixSystem::HostFacts();
-  } else {
-    m->profile_dir_ = NormalizeHostPath(options.profile_dir);
-    struct stat st;
-    if (::stat(m->profile_dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      return Status::NotFound("The machine profile folder " + m->profile_dir_ + " does not exist",
-                              win_error::kPathNotFound);
-    }
-    ini_path = m->profile_dir_ + "/machine.ini";
-    std::string text;
-    if (::stat(ini_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !ReadHostFile(ini_path, &text)) {
-      return Status::NotFound("The machine profile " + m->profile_dir_ + " holds no machine.ini (" +
-                              ini_path + ")");
-    }
-    if (Status s = ParseMachineIni(text, ini_path, &ini); !s.ok()) return s;
-    if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
-    if (Status s = HardwareFromIni(ini, ini_path, &facts, &network); !s.ok()) return s;
-    if (Status s = MaterialsServerAnswerFromIni(ini, ini_path, &materials); !s.ok()) return s;
-    if (Status s = ProfileFileDates::FromIni(ini, ini_path, m->profile_dir_,
-                                             facts.utc_offset_minutes, &file_dates);
-        !s.ok()) {
-      return s;
+  FilesConfig files_config;
+};
+
+namespace {
+
+// Host paths outside every drive are reached through a drive of the host's
+// root, as Wine's Z: does (the profile stays read-only through it too): the
+// last free letter from Z down to D, unless config has such a drive.
+void AddHostRootDrive(PathMapConfig* config) {
+  const bool has_root_drive = std::any_of(config->drives.begin(), config->drives.end(),
+                                          [](const auto& d) { return d.host_root == "/"; });
+  if (!has_root_drive) {
+    for (char letter = 'Z'; letter >= 'D'; --letter) {
+      if (std::none_of(config->drives.begin(), config->drives.end(),
+                       [&](const auto& d) { return d.letter == letter; })) {
+        config->drives.push_back({letter, "/"});
+        break;
+      }
     }
   }
-  if (Status s = PrepareTempDir(options.temp_dir, &m->temp_dir_); !s.ok()) return s;
-  if (!host && HostPathWithin(m->temp_dir_, m->profile_dir_)) {
-    return Status::InvalidArgument("The temporary folder " + m->temp_dir_ +
-                                   " lies inside the machine profile " + m->profile_dir_);
+}
+
+// The machine's folders as the files port and the system facts know them.
+void TakeFolders(const Folders& folders, const IniDocument* ini, const PathMap& paths,
+                 SystemFacts* facts, FilesConfig* files_config) {
+  facts->windows_directory = folders.Get("Windows");
+  facts->system_directory = folders.Get("System");
+  facts->program_path = folders.Get("Program");
+  for (const MachineFolderRow& row : MachineFolderRows()) {
+    if (row.csidl >= 0) files_config->special_folders.emplace_back(row.csidl, folders.Get(row.key));
   }
-  if (!host) {
-    if (Status s = SeedTempDir(m->profile_dir_, m->temp_dir_, file_dates.get()); !s.ok()) {
-      return s;
-    }
+  files_config->environment = MakeEnvironment(ini, *facts, folders, paths.temp_windows());
+}
+
+}  // namespace
+
+// The host machine: the host's own facts and drives, its temporary folder
+// named through the root drive, the program where it runs from.
+Status PosixMachine::LayOutHost(const MachineOptions& options, Layout* layout) {
+  SystemFacts& facts = layout->facts;
+  facts = PosixSystem::HostFacts();
+  layout->network.host = true;
+  if (Status s = PrepareTempDir(options.temp_dir, &temp_dir_); !s.ok()) return s;
+
+  PathMapConfig config;
+  config.computer_name = facts.computer_name;
+  AddHostRootDrive(&config);
+  Folders folders(nullptr, facts.user_name, facts.is_64bit);
+  const std::string temp = PathMap(config).HostToWindows(temp_dir_);
+  folders.Set("Temp", temp);
+  config.temp_windows = temp;
+  config.temp_host = temp_dir_;
+  paths_ = std::make_unique<PathMap>(config);
+
+  FilesConfig& files_config = layout->files_config;
+  TakeFolders(folders, nullptr, *paths_, &facts, &files_config);
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) facts.program_path = paths_->HostToWindows(self.string());
+  files_config.current_directory = paths_->HostToWindows(fs::current_path(ec).string());
+  files_config.drives = HostDrives(config.drives);
+  return Status::OK();
+}
+
+// A machine profile: machine.ini's facts, drives, shares and folders, its
+// temp/ folder seeded into the temporary host folder.
+Status PosixMachine::LayOutProfile(const MachineOptions& options, Layout* layout) {
+  IniDocument& ini = layout->ini;
+  std::string& ini_path = layout->ini_path;
+  SystemFacts& facts = layout->facts;
+  profile_dir_ = NormalizeHostPath(options.profile_dir);
+  struct stat st;
+  if (::stat(profile_dir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return Status::NotFound("The machine profile folder " + profile_dir_ + " does not exist",
+                            win_error::kPathNotFound);
+  }
+  ini_path = profile_dir_ + "/machine.ini";
+  std::string text;
+  if (::stat(ini_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !ReadHostFile(ini_path, &text)) {
+    return Status::NotFound("The machine profile " + profile_dir_ + " holds no machine.ini (" +
+                            ini_path + ")");
+  }
+  if (Status s = ParseMachineIni(text, ini_path, &ini); !s.ok()) return s;
+  if (Status s = FactsFromIni(ini, ini_path, &facts); !s.ok()) return s;
+  if (Status s = HardwareFromIni(ini, ini_path, &facts, &layout->network); !s.ok()) return s;
+  if (Status s = MaterialsServerAnswerFromIni(ini, ini_path, &layout->materials); !s.ok()) {
+    return s;
+  }
+  if (Status s = ProfileFileDates::FromIni(ini, ini_path, profile_dir_, facts.utc_offset_minutes,
+                                           &layout->file_dates);
+      !s.ok()) {
+    return s;
+  }
+  if (Status s = PrepareTempDir(options.temp_dir, &temp_dir_); !s.ok()) return s;
+  if (HostPathWithin(temp_dir_, profile_dir_)) {
+    return Status::InvalidArgument("The temporary folder " + temp_dir_ +
+                                   " lies inside the machine profile " + profile_dir_);
+  }
+  if (Status s = SeedTempDir(profile_dir_, temp_dir_, layout->file_dates.get()); !s.ok()) {
+    return s;
   }
 
   // Drives, shares and the temporary folder's mapping.
   PathMapConfig config;
   config.computer_name = facts.computer_name;
-  Folders folders(host ? nullptr : &ini, facts.user_name, facts.is_64bit);
-  if (!host) {
-    for (const auto& [key, value] : ini.Entries("Drives")) {
-      if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) continue;
-      if (value.empty()) continue;
-      const std::string root = value[0] == '/' ? value : m->profile_dir_ + "/" + value;
-      config.drives.push_back({static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))),
-                               NormalizeHostPath(root)});
-    }
-    if (config.drives.empty()) config.drives.push_back({'C', m->profile_dir_ + "/drives/C"});
-    config.shares = ini.Entries("Shares");
-    config.temp_windows = folders.Get("Temp");
-    config.temp_host = m->temp_dir_;
-    config.read_only_roots.push_back(m->profile_dir_);
+  Folders folders(&ini, facts.user_name, facts.is_64bit);
+  for (const auto& [key, value] : ini.Entries("Drives")) {
+    if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0]))) continue;
+    if (value.empty()) continue;
+    const std::string root = value[0] == '/' ? value : profile_dir_ + "/" + value;
+    config.drives.push_back({static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))),
+                             NormalizeHostPath(root)});
   }
-  // Host paths outside every drive are reached through a drive of the host's
-  // root, as Wine's Z: does; the profile stays read-only through it too.
-  const bool has_root_drive = std::any_of(config.drives.begin(), config.drives.end(),
-                                          [](const auto& d) { return d.host_root == "/"; });
-  if (!has_root_drive) {
-    for (char letter = 'Z'; letter >= 'D'; --letter) {
-      if (std::none_of(config.drives.begin(), config.drives.end(),
-                       [&](const auto& d) { return d.letter == letter; })) {
-        config.drives.push_back({letter, "/"});
-        break;
-      }
-    }
-  }
-  if (host) {
-    const std::string temp = PathMap(config).HostToWindows(m->temp_dir_);
-    folders.Set("Temp", temp);
-    config.temp_windows = temp;
-    config.temp_host = m->temp_dir_;
-  }
-  m->paths_ = std::make_unique<PathMap>(config);
+  if (config.drives.empty()) config.drives.push_back({'C', profile_dir_ + "/drives/C"});
+  config.shares = ini.Entries("Shares");
+  config.temp_windows = folders.Get("Temp");
+  config.temp_host = temp_dir_;
+  config.read_only_roots.push_back(profile_dir_);
+  // The disk queries see the profile's own drives, not a host root drive
+  // added for the front ends.
+  const std::vector<PathMapConfig::Drive> machine_drives = config.drives;
+  AddHostRootDrive(&config);
+  paths_ = std::make_unique<PathMap>(config);
 
-  facts.windows_directory = folders.Get("Windows");
-  facts.system_directory = folders.Get("System");
-  facts.program_path = folders.Get("Program");
-  if (host) {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) facts.program_path = m->paths_->HostToWindows(self.string());
-  }
-
-  FilesConfig files_config;
-  files_config.file_dates = file_dates;
-  for (const MachineFolderRow& row : MachineFolderRows()) {
-    if (row.csidl >= 0) files_config.special_folders.emplace_back(row.csidl, folders.Get(row.key));
-  }
-  files_config.environment =
-      MakeEnvironment(host ? nullptr : &ini, facts, folders, m->paths_->temp_windows());
+  FilesConfig& files_config = layout->files_config;
+  files_config.file_dates = layout->file_dates;
+  TakeFolders(folders, &ini, *paths_, &facts, &files_config);
   // The program starts in its own folder when the machine has it, else in
-  // the temporary folder; on the host, where it was started.
+  // the temporary folder.
   std::string start = facts.program_path.substr(0, facts.program_path.find_last_of('\\'));
   MappedPath mapped;
-  if (host) {
-    std::error_code ec;
-    start = m->paths_->HostToWindows(fs::current_path(ec).string());
-  } else if (!m->paths_->Map(start, "", &mapped).ok() || !fs::is_directory(mapped.host)) {
-    start = m->paths_->temp_windows();
+  if (!paths_->Map(start, "", &mapped).ok() || !fs::is_directory(mapped.host)) {
+    start = paths_->temp_windows();
   }
   files_config.current_directory = start;
-  // The disk queries see the profile's own drives, not the host root drive
-  // added above for the front ends.
-  std::vector<PathMapConfig::Drive> machine_drives;
-  for (const PathMapConfig::Drive& d : config.drives) {
-    if (host || d.host_root != "/" || has_root_drive) machine_drives.push_back(d);
-  }
-  if (host) {
-    files_config.drives = HostDrives(machine_drives);
-  } else if (Status s = DrivesFromIni(ini, ini_path, machine_drives, &files_config.drives);
-             !s.ok()) {
-    return s;
-  }
+  return DrivesFromIni(ini, ini_path, machine_drives, &files_config.drives);
+}
 
-  m->locks_ = std::make_unique<FileLocks>();
-  m->files_ = std::make_unique<PosixFiles>(*m->paths_, *m->locks_, std::move(files_config));
+Status PosixMachine::MakePorts(const MachineOptions& options, Layout* layout) {
+  const SystemFacts& facts = layout->facts;
+  locks_ = std::make_unique<FileLocks>();
+  files_ = std::make_unique<PosixFiles>(*paths_, *locks_, std::move(layout->files_config));
 
   MemoryRegistry::Options registry_options;
   registry_options.is_64bit = facts.is_64bit;
   registry_options.administrator = facts.administrator;
-  m->registry_ = std::make_unique<MemoryRegistry>(registry_options);
-  if (!host) {
-    if (Status s =
-            LoadRegistry(m->profile_dir_, ini, ini_path, facts.ansi_code_page, m->registry_.get());
+  registry_ = std::make_unique<MemoryRegistry>(registry_options);
+  if (!profile_dir_.empty()) {
+    const IniDocument& ini = layout->ini;
+    if (Status s = LoadRegistry(profile_dir_, ini, layout->ini_path, facts.ansi_code_page,
+                                registry_.get());
         !s.ok()) {
       return s;
     }
     for (const auto& [path, value] : ini.Entries("Locks")) {
       if (!MachineIniBool(ini, "Locks", path, true)) continue;
       MappedPath locked;
-      if (Status s = m->paths_->Map(path, "", &locked); !s.ok()) {
-        return Status::InvalidArgument(IniPlace(ini, ini_path, "Locks", path) + ": [Locks] " +
-                                       path + ": " + s.message());
+      if (Status s = paths_->Map(path, "", &locked); !s.ok()) {
+        return Status::InvalidArgument(IniPlace(ini, layout->ini_path, "Locks", path) +
+                                       ": [Locks] " + path + ": " + s.message());
       }
-      m->profile_locks_.push_back(m->locks_->HoldForeign(locked.host));
+      profile_locks_.push_back(locks_->HoldForeign(locked.host));
     }
   }
 
-  m->codepages_ = std::make_unique<IcuCodePages>(facts.ansi_code_page, facts.oem_code_page);
-  m->text_ = std::make_unique<IcuText>();
-  m->profile_ = std::make_unique<PosixProfile>(*m->files_, *m->codepages_);
+  codepages_ = std::make_unique<IcuCodePages>(facts.ansi_code_page, facts.oem_code_page);
+  text_ = std::make_unique<IcuText>();
+  profile_ = std::make_unique<PosixProfile>(*files_, *codepages_);
   PosixProcesses::Launch launch;
   launch.shell_path = options.shell_path;
   if (launch.shell_path.empty()) {
@@ -511,20 +534,30 @@ Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMa
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) launch.shell_path = (self.parent_path() / "kvinta-shell").string();
   }
-  launch.profile_dir = m->profile_dir_;
-  launch.temp_dir = m->temp_dir_;
-  launch.files = m->files_.get();
-  m->processes_ = std::make_unique<PosixProcesses>(launch);
+  launch.profile_dir = profile_dir_;
+  launch.temp_dir = temp_dir_;
+  launch.files = files_.get();
+  processes_ = std::make_unique<PosixProcesses>(launch);
   std::shared_ptr<const ComPlusModel> complus;
-  if (Status s = LoadComPlusModel(m->profile_dir_, &complus); !s.ok()) return s;
-  m->complus_ = std::make_unique<PosixComPlus>(std::move(complus), facts.administrator);
-  m->materials_server_ =
-      std::make_unique<PosixMaterialsServer>(*m->registry_, std::move(materials));
-  m->network_ = std::make_unique<PosixNetwork>(std::move(network));
-  m->system_ = std::make_unique<PosixSystem>(facts);
-  m->platform_ = std::unique_ptr<Platform>(
-      new Platform{*m->files_, *m->registry_, *m->processes_, *m->system_, *m->codepages_,
-                   *m->text_, *m->profile_, *m->network_, *m->complus_, *m->materials_server_});
+  if (Status s = LoadComPlusModel(profile_dir_, &complus); !s.ok()) return s;
+  complus_ = std::make_unique<PosixComPlus>(std::move(complus), facts.administrator);
+  materials_server_ =
+      std::make_unique<PosixMaterialsServer>(*registry_, std::move(layout->materials));
+  network_ = std::make_unique<PosixNetwork>(std::move(layout->network));
+  system_ = std::make_unique<PosixSystem>(facts);
+  platform_ = std::unique_ptr<Platform>(new Platform{*files_, *registry_, *processes_, *system_,
+                                                     *codepages_, *text_, *profile_, *network_,
+                                                     *complus_, *materials_server_});
+  return Status::OK();
+}
+
+Status PosixMachine::Open(const MachineOptions& options, std::unique_ptr<PosixMachine>* machine) {
+  std::unique_ptr<PosixMachine> m(new PosixMachine());
+  Layout layout;
+  const Status laid_out = options.profile_dir.empty() ? m->LayOutHost(options, &layout)
+                                                      : m->LayOutProfile(options, &layout);
+  if (!laid_out.ok()) return laid_out;
+  if (Status s = m->MakePorts(options, &layout); !s.ok()) return s;
   *machine = std::move(m);
   return Status::OK();
 }

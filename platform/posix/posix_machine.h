@@ -61,7 +61,17 @@ class PosixMachine : public Machine {
   const std::string& temp_dir() const { return temp_dir_; }
 
  private:
+  struct Layout;
+
   PosixMachine() = default;
+
+  // What differs between the two kinds of machine, worked out before the
+  // ports are made: the facts, the drives and folders, the files' start.
+  Status LayOutHost(const MachineOptions& options, Layout* layout);
+  Status LayOutProfile(const MachineOptions& options, Layout* layout);
+  // The ports over a layout; a profile's registry files and [Locks] load
+  // once the registry and the locks exist.
+  Status MakePorts(const MachineOptions& options, Layout* layout);
 
   std::string profile_dir_;
   std::string temp_dir_;
