@@ -124,10 +124,10 @@ TEST_F(ResultFileTest, PacksTheWorkspaceAndOpensItBackByteForByte) {
 TEST_F(ResultFileTest, FixedWaitsPollForTheCabinetMaker) {
   builder_.File(kWorkspace + "a.txt", "alpha");
   Open();
-  // The waits at three tenths: long enough that the listing's stillness
-  // means the maker is done.
+  // Shorter looks and pauses; the stillness that means the maker is done
+  // stays the program's own second, four of the maker's quarter-second
+  // heartbeats, so a slow machine cannot pass for a finished one.
   ctx().waits.cabinet_poll = 100;
-  ctx().waits.cabinet_still = 300;
   ctx().waits.slot_pause = 300;
   const std::string kv_file = std::string(kTemp) + "fixed.kv";
   ASSERT_TRUE(Save(kv_file, CommandWait::kFixedWaits));

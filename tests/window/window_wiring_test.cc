@@ -143,7 +143,11 @@ class Screenshots {
   // dialog over it) as a 24-bit BMP.
   void Take(const char* name, HWND window, HWND dialog = nullptr) {
     if (folder_.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // let it paint
+    // What the window has yet to paint is painted now; nothing else is
+    // redrawn, so a stale part of the screen stays in the picture.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (dialog != nullptr) RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
     RECT r;
     GetWindowRect(window, &r);
     if (dialog != nullptr) {
@@ -693,11 +697,14 @@ void TableSession(Platform& platform, Screenshots& shots) {
     // The colours: the zebra tint on even rows of the model (odd items, the
     // header being row 0), the extensions' colours on cells.
     SelectItems(list, 9, 9);
-    InvalidateRect(list, nullptr, TRUE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     RECT odd = CellRect(list, 1, 2), even = CellRect(list, 2, 2);
-    Check(ScreenHasColor(list, odd, RGB(239, 239, 239)) &&
-              !ScreenHasColor(list, even, RGB(239, 239, 239)),
+    Check(WaitFor(
+              [&] {
+                return ScreenHasColor(list, odd, RGB(239, 239, 239)) &&
+                       !ScreenHasColor(list, even, RGB(239, 239, 239));
+              },
+              10),
           "every second row is tinted (239, 239, 239)");
     Check(ScreenHasColor(list, CellRect(list, 6, 0), RGB(255, 0, 0)) &&
               ScreenHasColor(list, CellRect(list, 4, 0), RGB(0, 128, 0)) &&
