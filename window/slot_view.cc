@@ -100,6 +100,23 @@ std::string ParagraphsRtf(const std::vector<Paragraph>& paragraphs, const std::w
   return rtf;
 }
 
+std::wstring ControlText(const std::vector<Paragraph>& paragraphs) {
+  size_t bytes = 0;
+  for (const Paragraph& p : paragraphs) {
+    for (const TextRun& run : p.runs) bytes += run.text.size();
+    ++bytes;
+  }
+  std::wstring text;
+  text.reserve(bytes);  // no more UTF-16 units than UTF-8 bytes
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) text += L'\r';
+    for (const TextRun& run : paragraphs[i].runs) {
+      for (char16_t unit : Utf8ToUtf16(run.text)) text += unit == u'\n' ? L'\r' : wchar_t(unit);
+    }
+  }
+  return text;
+}
+
 size_t ControlPosition(const std::string& text, size_t characters) {
   size_t units = 0;
   size_t seen = 0;
@@ -217,10 +234,7 @@ void SlotView::RenderText() {
                    reinterpret_cast<LPARAM>(rtf.c_str()));
     } else {
       // Plain text, in the pane's font without any colour or emphasis.
-      const std::wstring text = W(pane.Text());
-      std::wstring lines;
-      lines.reserve(text.size());
-      for (wchar_t c : text) lines += c == L'\n' ? L'\r' : c;
+      const std::wstring lines = ControlText(pane.paragraphs());
       SETTEXTEX set{ST_DEFAULT, 1200};
       SendMessageW(text_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
                    reinterpret_cast<LPARAM>(lines.c_str()));

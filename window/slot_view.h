@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@
 #include "viewer/text_pane.h"
 
 namespace kv::win {
+
+// The most of one file a pane holds in the window, whatever the view limit
+// in the settings: RichEdit keeps the text in UTF-16 beside the model's
+// copy, and all of it lives in one 32-bit process. The load of a node is
+// bounded by it, so the message thread is never held for longer than such
+// a part takes; a bigger file shows its first part with the cut line.
+inline constexpr uint64_t kMostPaneBytes = uint64_t{64} << 20;
+
+// The plain paragraphs as the control's text: UTF-16, paragraphs ended by
+// "\r", built in one buffer.
+std::wstring ControlText(const std::vector<Paragraph>& paragraphs);
 
 // The paragraphs as an RTF document in the font face of size points: the
 // runs' colours, highlights, bold, italic and underline; every character
