@@ -54,6 +54,18 @@ std::string LyingCabinet(const std::string& dir, const std::string& name, const 
   return file;
 }
 
+// A result made one part of a set whose next part, a cabinet with a big
+// member, lies beside it.
+std::string SetPartFile(const std::string& dir, const std::string& name) {
+  const std::string file = dir + "/" + name + ".kv";
+  kvtest::WriteHostFile(
+      file,
+      kvtest::SetPart(kvtest::ReadHostFile(MakeCabinet(dir, name + "-whole", {{"a.txt", "a"}})),
+                      0x2, "", std::string("next.kv\0disk 2\0", 15)));
+  MakeCabinet(dir, "next", {{"software.txt", std::string(3 << 20, 'n')}});
+  return file;
+}
+
 // Every file below root with its size, relative path first.
 std::map<std::string, uintmax_t> Tree(const std::string& root) {
   std::map<std::string, uintmax_t> files;
@@ -124,12 +136,7 @@ TEST(CliHostileResultTest, ARefusedOpeningLeavesTheSlotAsItWas) {
   };
   // One part of a set, its next part beside it: the expanders would read
   // that file too.
-  const std::string part_file = dir.path() + "/part.kv";
-  kvtest::WriteHostFile(
-      part_file,
-      kvtest::SetPart(kvtest::ReadHostFile(MakeCabinet(dir.path(), "whole", {{"a.txt", "a"}})), 0x2,
-                      "", std::string("next.kv\0disk 2\0", 15)));
-  MakeCabinet(dir.path(), "next", {{"b.txt", "b"}});
+  const std::string part_file = SetPartFile(dir.path(), "part");
   const Case cases[] = {
       {"one part of a set", part_file,
        "Файл \"part.kv\" не открыт: это часть кабинета из нескольких файлов (другая часть — "
@@ -227,6 +234,7 @@ TEST(CliHostileResultTest, EveryKindOfBombIsRefusedOrShown) {
        MakeCabinet(dir.path(), "compressible", {{"software.txt", std::string(3 << 20, 'q')}})},
       {"many", MakeCabinet(dir.path(), "many", many)},
       {"deep", MakeCabinet(dir.path(), "deep", {{deep + "software.txt", "deep"}})},
+      {"set-part", SetPartFile(dir.path(), "set-part")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
