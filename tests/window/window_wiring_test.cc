@@ -1507,8 +1507,11 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
     HWND tree = Viewer(main, kCatalogueTreeId);
     HWND edit = Viewer(main, kSlot1TextId);
     Check(SelectNode(tree, L"Параметры программного обеспечения"), "the software node is found");
-    const std::wstring shown = PaneText(edit);
+    // The pane fills a part at a time, the window answering in between;
+    // the cut line comes last.
     const std::wstring note = L"[Показана только первая часть файла software.txt: не показано ";
+    std::wstring shown;
+    WaitFor([&] { return Contains(shown = PaneText(edit), note); }, 120);
     const size_t at = shown.rfind(note);
     Check(at != std::wstring::npos && Contains(shown.substr(at), L"kvinta-cli show --all"),
           "the pane shows the cut line after the first part");
