@@ -93,19 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mkdir(slot.c_str(), 0755);
 
   // The directory, read before anything is unpacked.
-  std::vector<kv::DeclaredMember> members;
+  kv::CabinetDirectory directory;
   const kv::ReadAt read_at = [&bytes](uint64_t offset, size_t n, std::string* out) {
     *out = offset < bytes.size() ? bytes.substr(offset, n) : "";
     return true;
   };
   // A file without a readable directory declares nothing: the expander
   // must then write nothing either.
-  if (!kv::ReadCabinetDirectory(read_at, platform.codepages, 1251, &members).empty()) {
-    members.clear();
+  if (!kv::ReadCabinetDirectory(read_at, platform.codepages, 1251, &directory).empty()) {
+    directory = {};
   }
-  if (!kv::CheckDeclaredSizes(members, {kMaxMember, kFreeSpace}, "input.kv").empty()) return 0;
+  if (!kv::CheckDeclaredSizes(directory, {kMaxMember, kFreeSpace}, "input.kv").empty()) return 0;
   uint64_t declared = 0;
-  for (const kv::DeclaredMember& member : members) declared += member.size;
+  for (const kv::DeclaredMember& member : directory.members) declared += member.size;
 
   if (FILE* f = std::fopen(cab.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);

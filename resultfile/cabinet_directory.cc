@@ -13,9 +13,22 @@ constexpr size_t kHeaderSize = 36;
 constexpr size_t kTotalSizeAt = 8;     // cbCabinet
 constexpr size_t kFilesOffsetAt = 16;  // coffFiles
 constexpr size_t kFileCountAt = 28;    // cFiles
+constexpr size_t kFlagsAt = 30;        // flags
+constexpr uint16_t kHasPrevious = 0x1;
+constexpr uint16_t kHasNext = 0x2;
+constexpr uint16_t kHasReserve = 0x4;
+// After the header: with kHasReserve, cbCFHeader (2 bytes), cbCFFolder and
+// cbCFData (1 each) and cbCFHeader reserved bytes; then, with kHasPrevious,
+// the previous cabinet's and disk's names, with kHasNext the next ones'.
+constexpr size_t kReserveSizes = 4;
+constexpr size_t kMaxReserve = 65535;
+// A file entry's folder index that says the member continues from a
+// previous cabinet, into a next one, or both.
+constexpr uint16_t kFirstContinuedFolder = 0xFFFD;
 // A file entry: cbFile, uoffFolderStart, iFolder, date, time, attribs, then
 // the name and its terminating zero.
 constexpr size_t kEntryFixed = 16;
+constexpr size_t kEntryFolderAt = 8;
 constexpr size_t kMaxName = 256;
 constexpr uint16_t kNameIsUtf8 = 0x80;
 
@@ -41,17 +54,53 @@ std::string Printable(std::string name) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Reads the directory of the cabinet at base into members (appended);
-// *length is the cabinet's size as its header declares it.
+// The zero-terminated name at *at of bytes (a neighbour's name in a set's
+// header), *at moved past it; empty when it does not end within kMaxName.
+std::string NameAt(std::string_view bytes, size_t* at) {
+  if (*at >= bytes.size()) return "";
+  const size_t end = bytes.find('\0', *at);
+  if (end == std::string_view::npos || end - *at >= kMaxName) {
+    *at = bytes.size();
+    return "";
+  }
+  std::string name(bytes.substr(*at, end - *at));
+  *at = end + 1;
+  return name;
+}
+
+// The names of the previous and next cabinets a set's header gives.
+void ReadSetNames(const ReadAt& read_at, uint64_t base, uint16_t flags, std::string* previous,
+                  std::string* next) {
+  std::string bytes;
+  if (!read_at(base + kHeaderSize, kReserveSizes + kMaxReserve + 4 * kMaxName, &bytes)) return;
+  size_t at = 0;
+  if ((flags & kHasReserve) != 0) {
+    if (bytes.size() < kReserveSizes) return;
+    at = kReserveSizes + Le16(bytes, 0);
+  }
+  if ((flags & kHasPrevious) != 0) {
+    *previous = NameAt(bytes, &at);
+    NameAt(bytes, &at);  // the previous disk's label
+  }
+  if ((flags & kHasNext) != 0) *next = NameAt(bytes, &at);
+}
+
+// Reads the directory of the cabinet at base into directory (members
+// appended); *length is the cabinet's size as its header declares it.
 std::string ReadOneDirectory(const ReadAt& read_at, uint64_t base, CodePages& codepages,
-                             unsigned ansi_code_page, std::vector<DeclaredMember>* members,
+                             unsigned ansi_code_page, CabinetDirectory* directory,
                              uint64_t* length) {
+  std::vector<DeclaredMember>* members = &directory->members;
   std::string head;
   if (!read_at(base, kHeaderSize, &head)) return "не читается";
   if (head.size() < kHeaderSize || head.compare(0, 4, "MSCF") != 0) {
     return "каталог кабинета повреждён: нет полного заголовка";
   }
   *length = Le32(head, kTotalSizeAt);
+  const uint16_t flags = Le16(head, kFlagsAt);
+  bool part_of_set = (flags & (kHasPrevious | kHasNext)) != 0;
+  std::string previous, next;
+  if (part_of_set) ReadSetNames(read_at, base, flags, &previous, &next);
   const uint64_t entries_at = base + Le32(head, kFilesOffsetAt);
   const size_t count = Le16(head, kFileCountAt);
   // At most this many bytes hold the entries; a name is at most 255 bytes.
@@ -64,6 +113,7 @@ std::string ReadOneDirectory(const ReadAt& read_at, uint64_t base, CodePages& co
              " из " + std::to_string(count);
     }
     const uint64_t size = Le32(entries, at);
+    if (Le16(entries, at + kEntryFolderAt) >= kFirstContinuedFolder) part_of_set = true;
     const uint16_t attributes = Le16(entries, at + 14);
     const size_t name_at = at + kEntryFixed;
     const size_t end = entries.find('\0', name_at);
@@ -76,19 +126,25 @@ std::string ReadOneDirectory(const ReadAt& read_at, uint64_t base, CodePages& co
     members->push_back({Printable(std::move(name)), size});
     at = end + 1;
   }
+  if (part_of_set && !directory->part_of_set) {
+    directory->part_of_set = true;
+    const std::string& other = !next.empty() ? next : previous;
+    directory->other_part = Printable(codepages.ToUtf8(other, ansi_code_page));
+  }
   return "";
 }
 
 }  // namespace
 
 std::string ReadCabinetDirectory(const ReadAt& read_at, CodePages& codepages,
-                                 unsigned ansi_code_page, std::vector<DeclaredMember>* members) {
-  members->clear();
+                                 unsigned ansi_code_page, CabinetDirectory* directory) {
+  *directory = CabinetDirectory{};
   // Reads the cabinet at offset; on failure what it added is taken back.
   auto read_one = [&](uint64_t offset, uint64_t* length) {
-    const size_t had = members->size();
-    std::string why = ReadOneDirectory(read_at, offset, codepages, ansi_code_page, members, length);
-    if (!why.empty()) members->resize(had);
+    const size_t had = directory->members.size();
+    std::string why =
+        ReadOneDirectory(read_at, offset, codepages, ansi_code_page, directory, length);
+    if (!why.empty()) directory->members.resize(had);
     return why;
   };
   uint64_t length = 0;
@@ -115,9 +171,17 @@ std::string ReadCabinetDirectory(const ReadAt& read_at, CodePages& codepages,
   return any ? "" : first;
 }
 
-std::string CheckDeclaredSizes(const std::vector<DeclaredMember>& members,
-                               const UnpackLimits& limits, const std::string& file_name) {
+std::string CheckDeclaredSizes(const CabinetDirectory& directory, const UnpackLimits& limits,
+                               const std::string& file_name) {
   const std::string refused = "Файл " + Quoted(file_name) + " не открыт: ";
+  if (directory.part_of_set) {
+    return refused + "это часть кабинета из нескольких файлов" +
+           (directory.other_part.empty()
+                ? ""
+                : " (другая часть — " + Quoted(directory.other_part) + ")") +
+           ", а результат всегда один файл; другие части не читаются";
+  }
+  const std::vector<DeclaredMember>& members = directory.members;
   uint64_t total = 0;
   const DeclaredMember* largest = nullptr;
   for (const DeclaredMember& member : members) {

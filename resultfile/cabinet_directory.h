@@ -22,6 +22,19 @@ struct DeclaredMember {
   uint64_t size = 0;
 };
 
+// What the directories of a file's cabinets declare.
+struct CabinetDirectory {
+  std::vector<DeclaredMember> members;
+  // A directory says its cabinet is one part of a set spread over several
+  // files: it names a previous or a next cabinet, or a member continues
+  // into one. The expanders would go looking for those files beside the
+  // result, and what they hold was never checked.
+  bool part_of_set = false;
+  // The other part's file name as the first such directory gives it (a
+  // next one before a previous one); empty when it names none.
+  std::string other_part;
+};
+
 // Reads up to n bytes at offset of the file into *out (fewer at its end).
 // False on a read error.
 using ReadAt = std::function<bool(uint64_t offset, size_t n, std::string* out)>;
@@ -34,7 +47,7 @@ using ReadAt = std::function<bool(uint64_t offset, size_t n, std::string* out)>;
 // Empty when a directory was read; otherwise why the first cannot be, as a
 // phrase that follows "Файл ... не открыт: ".
 std::string ReadCabinetDirectory(const ReadAt& read_at, CodePages& codepages,
-                                 unsigned ansi_code_page, std::vector<DeclaredMember>* members);
+                                 unsigned ansi_code_page, CabinetDirectory* directory);
 
 // Room kept free on the target drive beyond what the members declare.
 inline constexpr uint64_t kFreeSpaceMargin = uint64_t{64} << 20;
@@ -46,12 +59,14 @@ struct UnpackLimits {
   std::optional<uint64_t> free_space;
 };
 
-// Empty when members fit the limits; otherwise the message that refuses to
-// open file_name, naming the member and its size: a member larger than
-// limits.max_member, or, when all of them together need more than the free
-// space less kFreeSpaceMargin, the largest member and the total.
-std::string CheckDeclaredSizes(const std::vector<DeclaredMember>& members,
-                               const UnpackLimits& limits, const std::string& file_name);
+// Empty when the directory may be unpacked; otherwise the message that
+// refuses to open file_name. A result is always one cabinet in one file, so
+// a part of a set is refused, naming the other part. Otherwise the message
+// names a member and its size: a member larger than limits.max_member, or,
+// when all of them together need more than the free space less
+// kFreeSpaceMargin, the largest member and the total.
+std::string CheckDeclaredSizes(const CabinetDirectory& directory, const UnpackLimits& limits,
+                               const std::string& file_name);
 
 // ReadAt over a file opened through the files port.
 ReadAt ReadAtFile(ReadableFile& file);

@@ -212,14 +212,14 @@ std::string CheckResultUnpacking(Platform& platform, const Settings& settings,
   if (!platform.files.OpenForRead(path, ShareMode::kRead, &file).ok()) return "";
   // A file with no readable directory gives the expander nothing to
   // unpack either; its listing says what is wrong.
-  std::vector<DeclaredMember> members;
+  CabinetDirectory directory;
   if (!ReadCabinetDirectory(ReadAtFile(*file), platform.codepages,
-                            platform.codepages.AnsiCodePage(), &members)
+                            platform.codepages.AnsiCodePage(), &directory)
            .empty()) {
     return "";
   }
   return CheckDeclaredSizes(
-      members,
+      directory,
       {.max_member = settings.MaxMemberBytes(), .free_space = FreeSpaceOf(platform.files, folder)},
       BareFileName(path));
 }
@@ -240,7 +240,10 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
     ctx.ui.ShowError(message, "Ошибка");
     return true;
   };
-  if (!path.empty() && refuse(path)) return false;
+  // The file is chosen, and checked, before the slot is emptied: a refused
+  // one leaves the slot as it was, whichever way it was named.
+  const std::string file = path.empty() ? choose_path() : path;
+  if (!file.empty() && refuse(file)) return false;
 
   DeleteDirectoryTree(platform.files, slot_dir);
   if (wait == CommandWait::kFixedWaits) platform.processes.Sleep(ctx.waits.slot_pause);
@@ -249,9 +252,7 @@ bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std
 
   view.ShowCaptionStrip();
   view.SetCaption(slot, slot == 1 ? "(1) Информация" : "(2) Информация для сравнения");
-  const std::string file = path.empty() ? choose_path() : path;
   if (file.empty()) return false;
-  if (path.empty() && refuse(file)) return false;
   const std::string name = BareFileName(file);
   view.SetCaption(slot, "(" + std::to_string(slot) + ") " + name);
 

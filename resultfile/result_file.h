@@ -86,12 +86,12 @@ bool SaveResultFile(CollectContext& ctx,
                     CommandWait wait, ResultFileView* view = nullptr);
 
 // Opens a result file into a slot: slot_name is "\KV_Temp" or "\KV_Temp2";
-// path is the file's full Windows path, or empty to ask choose_path (an
-// empty answer cancels after the slot has been emptied). Empties the slot,
-// runs the expander into it (its listing stays as Kvinta_ex.txt), and logs
-// the outcome. A file whose declared sizes CheckResultUnpacking refuses is
-// not unpacked: the message is shown as an error and logged, and a slot
-// given a path stays as it was. Returns false when cancelled or refused.
+// path is the file's full Windows path, or empty to ask choose_path first
+// (an empty answer cancels after the slot has been emptied). Empties the
+// slot, runs the expander into it (its listing stays as Kvinta_ex.txt), and
+// logs the outcome. A file whose declared sizes CheckResultUnpacking
+// refuses is not unpacked: the message is shown as an error and logged, and
+// the slot stays as it was. Returns false when cancelled or refused.
 bool OpenResultFile(CollectContext& ctx, const std::string& slot_name, const std::string& path,
                     const std::function<std::string()>& choose_path, CommandWait wait,
                     ResultFileView* view = nullptr);

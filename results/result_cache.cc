@@ -223,17 +223,17 @@ bool ResultCache::Extract(const std::string& host_file, const std::string& diges
       out->resize(static_cast<size_t>(in.gcount()));
       return !in.bad();
     };
-    std::vector<DeclaredMember> members;
+    CabinetDirectory directory;
     const std::string name = HostPathText(HostPath(host_file).filename());
     // A file with no readable directory is left to the expander, which
     // says what is wrong with it.
     std::string refused;
     const fs::space_info space = fs::space(work, ec);
     if (ReadCabinetDirectory(read_at, platform_.codepages, platform_.codepages.AnsiCodePage(),
-                             &members)
+                             &directory)
             .empty()) {
       refused = CheckDeclaredSizes(
-          members,
+          directory,
           {.max_member = max_member_,
            .free_space = ec ? std::nullopt : std::optional<uint64_t>(space.available)},
           name);

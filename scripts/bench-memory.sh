@@ -4,8 +4,9 @@
 # `kvinta-cli diff` of two 200 000-row inventory nodes. Each is measured
 # with /usr/bin/time -v once the result is in the cache of opened results
 # (the viewer's own memory), and the show also on its first run (with the
-# extraction). Targets: show under twice the view limit (64 MiB: 128 MiB),
-# diff under 200 MB.
+# extraction). Then the same result with its member declaring 3.5 GB, which
+# is refused before anything is unpacked. Targets: show under twice the view
+# limit (64 MiB: 128 MiB), diff under 200 MB.
 #
 #   scripts/bench-memory.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
@@ -31,6 +32,18 @@ rm -rf "$work/big/KV_Temp"
 node='Параметры программного обеспечения'
 show_first=$(peak_kib "$cli" show --temp "$work/cache" "$work/big.kv" "$node")
 show_again=$(peak_kib "$cli" show --temp "$work/cache" "$work/big.kv" "$node")
+# The same result with its member declaring 3.5 GB: refused before anything
+# is unpacked.
+python3 - "$work/big.kv" "$work/bomb.kv" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+entry = struct.unpack_from("<I", data, 16)[0]  # the first file entry
+struct.pack_into("<I", data, entry, 3500000000)
+open(sys.argv[2], "wb").write(data)
+PY
+mkdir -p "$work/bomb-cache"
+bomb=$(peak_kib "$cli" show --temp "$work/bomb-cache" "$work/bomb.kv" "$node")
+bomb_refused=$(grep -c "не открыт" "$work/time.txt" || true)
 rm -rf "$work/cache"/KV_Cache
 
 # Two inventories of 200 000 rows that differ in a few places.
@@ -55,9 +68,11 @@ table='Список файлов [VELMAR-3D Vxx\Libs]'
 "$cli" diff --temp "$work/cache" "$work/a.kv" "$work/b.kv" "$table" >/dev/null 2>&1 || true
 diff_again=$(peak_kib "$cli" diff --temp "$work/cache" "$work/a.kv" "$work/b.kv" "$table")
 
-awk -v f="$show_first" -v s="$show_again" -v d="$diff_again" 'BEGIN {
+awk -v f="$show_first" -v s="$show_again" -v d="$diff_again" -v b="$bomb" -v r="$bomb_refused" 'BEGIN {
   printf "show of a 300 MB member: peak %.1f MiB (first run, with the extraction: %.1f MiB); target < 128 MiB: %s\n",
     s / 1024, f / 1024, (s < 131072 ? "met" : "NOT met")
+  printf "show of a result declaring a 3.5 GB member: %s, peak %.1f MiB\n",
+    (r > 0 ? "refused" : "NOT refused"), b / 1024
   printf "diff of two 200 000-row nodes: peak %.1f MiB; target < 200 MB: %s\n",
     d / 1024, (d * 1024 < 200e6 ? "met" : "NOT met")
 }'

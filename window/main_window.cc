@@ -532,11 +532,14 @@ void MainWindow::RenderNow() {
   if (first || before.opacity != now.opacity) {
     SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(now.opacity), LWA_ALPHA);
   }
-  RenderViewer(now);
+  // The panes get their size before the viewer fills them: text loaded into
+  // a pane still shrunk by the run would stay scrolled, its first line and
+  // left edge cut off.
   if (first || before.running_layout != now.running_layout ||
       before.events_shown != now.events_shown || a.debug_mode != b.debug_mode) {
     Layout();
   }
+  RenderViewer(now);
   if (!first && a.debug_mode != b.debug_mode) {
     // The views that come into sight were filled while hidden: they show
     // their newest lines, painted afresh.
@@ -562,9 +565,10 @@ void MainWindow::RenderNow() {
 
 void MainWindow::RenderViewer(const MainWindowSnapshot& now) {
   ViewerModel& viewer = panes_.model();
-  // The panes hold no more of a file than the settings allow, so RichEdit
-  // is never handed more than that.
-  viewer.SetViewLimit(model_->settings().ViewLimitBytes());
+  // The panes hold no more of a file than the settings allow, and never
+  // more than RichEdit can hold in this process, so the control is never
+  // handed more than the cut.
+  viewer.SetViewLimit(std::min(model_->settings().ViewLimitBytes(), kMostPaneBytes));
   if (now.comparison_shown && !viewer.slot2_visible()) panes_.ShowSlot2();
   if (!now.comparison_shown && viewer.slot2_visible()) panes_.ResetSlots();
   SlotPane& slot1 = viewer.slot(1);

@@ -43,6 +43,14 @@ DWORD CALLBACK CollectStream(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* w
   return 0;
 }
 
+// Where a part of text that starts at from and takes up to units ends; a
+// surrogate pair stays in one part.
+size_t PartEnd(const std::wstring& text, size_t from, size_t units) {
+  size_t end = from + std::min(text.size() - from, units);
+  if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] < 0xDC00) ++end;
+  return end;
+}
+
 bool Styled(const std::vector<Paragraph>& paragraphs) {
   for (const Paragraph& p : paragraphs) {
     for (const TextRun& run : p.runs) {
@@ -98,6 +106,23 @@ std::string ParagraphsRtf(const std::vector<Paragraph>& paragraphs, const std::w
   AppendEscaped(rtf, U8(face));
   rtf += ";}}" + table + "}\\f0\\fs" + std::to_string(points * 2) + " " + body + "}";
   return rtf;
+}
+
+std::wstring ControlText(const std::vector<Paragraph>& paragraphs) {
+  size_t bytes = 0;
+  for (const Paragraph& p : paragraphs) {
+    for (const TextRun& run : p.runs) bytes += run.text.size();
+    ++bytes;
+  }
+  std::wstring text;
+  text.reserve(bytes);  // no more UTF-16 units than UTF-8 bytes
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) text += L'\r';
+    for (const TextRun& run : paragraphs[i].runs) {
+      for (char16_t unit : Utf8ToUtf16(run.text)) text += unit == u'\n' ? L'\r' : wchar_t(unit);
+    }
+  }
+  return text;
 }
 
 size_t ControlPosition(const std::string& text, size_t characters) {
@@ -208,6 +233,8 @@ void SlotView::RenderText() {
   const TextPane& pane = pane_.text_pane();
   if (!shown_valid_ || shown_ != pane.paragraphs()) {
     SendMessageW(text_, WM_SETREDRAW, FALSE, 0);
+    pending_.clear();
+    pending_at_ = 0;
     if (Styled(pane.paragraphs())) {
       int points = 9;
       const std::wstring face = FaceOf(text_font_, &points);
@@ -216,14 +243,15 @@ void SlotView::RenderText() {
       SendMessageW(text_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
                    reinterpret_cast<LPARAM>(rtf.c_str()));
     } else {
-      // Plain text, in the pane's font without any colour or emphasis.
-      const std::wstring text = W(pane.Text());
-      std::wstring lines;
-      lines.reserve(text.size());
-      for (wchar_t c : text) lines += c == L'\n' ? L'\r' : c;
+      // Plain text, in the pane's font without any colour or emphasis; a
+      // long one goes in a part at a time.
+      pending_ = ControlText(pane.paragraphs());
+      ++fill_;
+      pending_at_ = PartEnd(pending_, 0, kFillPart);
+      const std::wstring head = pending_.substr(0, pending_at_);
       SETTEXTEX set{ST_DEFAULT, 1200};
       SendMessageW(text_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&set),
-                   reinterpret_cast<LPARAM>(lines.c_str()));
+                   reinterpret_cast<LPARAM>(head.c_str()));
       CHARFORMAT2W format{};
       format.cbSize = sizeof(format);
       format.dwMask = CFM_COLOR | CFM_BACKCOLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
@@ -239,6 +267,11 @@ void SlotView::RenderText() {
     shown_start_ = 0;
     shown_length_ = 0;
     edited_ = false;
+    if (pending_at_ < pending_.size()) {
+      PostMessageW(GetParent(text_), kFillMessage, static_cast<WPARAM>(slot_), fill_);
+    } else {
+      pending_.clear();
+    }
   }
   if (shown_wrap_ != static_cast<int>(pane.word_wrap())) {
     // A null target device wraps at the window's edge; a line width of 1
@@ -247,6 +280,7 @@ void SlotView::RenderText() {
     shown_wrap_ = pane.word_wrap();
   }
   if (pane.selection_start() != shown_start_ || pane.selection_length() != shown_length_) {
+    FinishFill();  // the selection may lie in a part not yet filled
     const std::string text = pane.Text();
     CHARRANGE range;
     range.cpMin = static_cast<LONG>(ControlPosition(text, pane.selection_start()));
@@ -259,7 +293,52 @@ void SlotView::RenderText() {
   }
 }
 
+bool SlotView::AppendPending(size_t units) {
+  if (pending_at_ >= pending_.size()) {
+    pending_.clear();
+    pending_at_ = 0;
+    return false;
+  }
+  const size_t end = PartEnd(pending_, pending_at_, units);
+  const std::wstring part = pending_.substr(pending_at_, end - pending_at_);
+  pending_at_ = end;
+  const bool was_rendering = rendering_;
+  rendering_ = true;
+  CHARRANGE selection{};
+  SendMessageW(text_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  POINT scrolled{};
+  SendMessageW(text_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  SendMessageW(text_, WM_SETREDRAW, FALSE, 0);
+  GETTEXTLENGTHEX length{GTL_DEFAULT, 1200};
+  const auto at = static_cast<LONG>(
+      SendMessageW(text_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+  CHARRANGE tail{at, at};
+  SendMessageW(text_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&tail));
+  SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
+  SendMessageW(text_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+  SendMessageW(text_, EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+  SendMessageW(text_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(text_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  rendering_ = was_rendering;
+  if (pending_at_ < pending_.size()) return true;
+  pending_.clear();
+  pending_at_ = 0;
+  return false;
+}
+
+void SlotView::FillMore(LPARAM fill) {
+  if (fill != fill_ || pending_.empty()) return;
+  if (AppendPending(kFillPart)) {
+    PostMessageW(GetParent(text_), kFillMessage, static_cast<WPARAM>(slot_), fill_);
+  }
+}
+
+void SlotView::FinishFill() {
+  if (!pending_.empty()) AppendPending(pending_.size());
+}
+
 void SlotView::Copy() {
+  FinishFill();
   CHARRANGE range{};
   SendMessageW(text_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
   if (range.cpMax <= range.cpMin) return;
@@ -295,6 +374,7 @@ void SlotView::OnTextChanged() {
 }
 
 void SlotView::TakeFromControl() {
+  FinishFill();
   TextPane& pane = pane_.text_pane();
   if (edited_) {
     std::string rtf;

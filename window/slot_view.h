@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,25 @@
 #include "viewer/text_pane.h"
 
 namespace kv::win {
+
+// The most of one file a pane holds in the window, whatever the view limit
+// in the settings: RichEdit keeps the text in UTF-16 beside the model's
+// copy, and all of it lives in one 32-bit process. The load of a node is
+// bounded by it, so the message thread is never held for longer than such
+// a part takes; a bigger file shows its first part with the cut line.
+inline constexpr uint64_t kMostPaneBytes = uint64_t{64} << 20;
+
+// A plain text longer than this many UTF-16 units is handed to the control
+// a part at a time, each part from a message of its own, so that the window
+// goes on answering while a big pane fills.
+inline constexpr size_t kFillPart = size_t{64} << 10;
+// The message (posted to the slot's parent) that hands the control its next
+// part: wparam the slot, lparam the fill it belongs to.
+inline constexpr UINT kFillMessage = WM_APP + 20;
+
+// The plain paragraphs as the control's text: UTF-16, paragraphs ended by
+// "\r", built in one buffer.
+std::wstring ControlText(const std::vector<Paragraph>& paragraphs);
 
 // The paragraphs as an RTF document in the font face of size points: the
 // runs' colours, highlights, bold, italic and underline; every character
@@ -65,9 +85,18 @@ class SlotView {
   // The user changed the text (EN_CHANGE outside Render).
   void OnTextChanged();
   bool rendering() const { return rendering_; }
+  // kFillMessage: the next part of the text being filled, when fill is
+  // still the current one; the next message is posted while parts remain.
+  void FillMore(LPARAM fill);
+  // The rest of the text being filled, at once (before the control's text
+  // is selected, searched or copied).
+  void FinishFill();
 
  private:
   void RenderText();
+  // Appends up to units of the pending text at the control's end, keeping
+  // the selection and the scroll position; true while some remain.
+  bool AppendPending(size_t units);
 
   SlotPane& pane_;
   int slot_;
@@ -88,6 +117,11 @@ class SlotView {
   int shown_wrap_ = -1;
   size_t shown_start_ = 0, shown_length_ = 0;
   std::wstring shown_caption_;
+  // The part of a long plain text not yet in the control, and which fill
+  // it belongs to (a new text starts a new fill).
+  std::wstring pending_;
+  size_t pending_at_ = 0;
+  LPARAM fill_ = 0;
 };
 
 }  // namespace kv::win

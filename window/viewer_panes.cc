@@ -104,6 +104,9 @@ LRESULT ViewerPanes::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       Layout();
       return 0;
+    case kFillMessage:
+      slot(static_cast<int>(wparam)).FillMore(lparam);
+      return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lparam));
     case WM_COMMAND: {
@@ -284,6 +287,7 @@ void ViewerPanes::RunPaneCommand(int slot, ViewerCommand command) {
       view.Copy();
       break;
     case ViewerCommand::kSelectAll:
+      view.FinishFill();
       SendMessageW(view.text(), EM_SETSEL, 0, -1);
       break;
     case ViewerCommand::kFind:

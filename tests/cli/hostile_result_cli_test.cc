@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_tools/cabinet_writer.h"
+#include "tests/support/cabinet_bytes.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
 
@@ -42,25 +43,26 @@ std::string MakeCabinet(const std::string& dir, const std::string& name, const M
   return file;
 }
 
-uint32_t Le32(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i)
-    value |= uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-  return value;
-}
-
 // A cabinet whose members' entries declare the sizes given (in order),
 // whatever their data hold: the declared sizes of a damaged or hostile file.
 std::string LyingCabinet(const std::string& dir, const std::string& name, const Members& members,
                          const std::vector<uint32_t>& declared) {
   const std::string file = MakeCabinet(dir, name, members);
   std::string bytes = kvtest::ReadHostFile(file);
-  size_t at = Le32(bytes, 16);  // the first file entry
-  for (uint32_t size : declared) {
-    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(size >> (8 * i));
-    at = bytes.find('\0', at + 16) + 1;
-  }
+  kvtest::DeclareSizes(bytes, declared);
   kvtest::WriteHostFile(file, bytes);
+  return file;
+}
+
+// A result made one part of a set whose next part, a cabinet with a big
+// member, lies beside it.
+std::string SetPartFile(const std::string& dir, const std::string& name) {
+  const std::string file = dir + "/" + name + ".kv";
+  kvtest::WriteHostFile(
+      file,
+      kvtest::SetPart(kvtest::ReadHostFile(MakeCabinet(dir, name + "-whole", {{"a.txt", "a"}})),
+                      0x2, "", std::string("next.kv\0disk 2\0", 15)));
+  MakeCabinet(dir, "next", {{"software.txt", std::string(3 << 20, 'n')}});
   return file;
 }
 
@@ -132,7 +134,13 @@ TEST(CliHostileResultTest, ARefusedOpeningLeavesTheSlotAsItWas) {
     std::string file;
     std::string says;
   };
+  // One part of a set, its next part beside it: the expanders would read
+  // that file too.
+  const std::string part_file = SetPartFile(dir.path(), "part");
   const Case cases[] = {
+      {"one part of a set", part_file,
+       "Файл \"part.kv\" не открыт: это часть кабинета из нескольких файлов (другая часть — "
+       "\"next.kv\"), а результат всегда один файл; другие части не читаются"},
       {"a member over the limit",
        LyingCabinet(dir.path(), "big", {{"software.txt", "a"}}, {2'000'000'000u}),
        "Файл \"big.kv\" не открыт: файл \"software.txt\" в нём объявляет размер 1,9 ГБ"},
@@ -226,6 +234,7 @@ TEST(CliHostileResultTest, EveryKindOfBombIsRefusedOrShown) {
        MakeCabinet(dir.path(), "compressible", {{"software.txt", std::string(3 << 20, 'q')}})},
       {"many", MakeCabinet(dir.path(), "many", many)},
       {"deep", MakeCabinet(dir.path(), "deep", {{deep + "software.txt", "deep"}})},
+      {"set-part", SetPartFile(dir.path(), "set-part")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

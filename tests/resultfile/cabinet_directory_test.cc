@@ -11,6 +11,7 @@
 
 #include "console_tools/cabinet_writer.h"
 #include "platform/posix/icu_codepages.h"
+#include "tests/support/cabinet_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -37,9 +38,14 @@ ReadAt ReadAtBytes(const std::string& bytes) {
   };
 }
 
-std::string Read(const std::string& bytes, std::vector<DeclaredMember>* members) {
+std::string Read(const std::string& bytes, std::vector<DeclaredMember>* members,
+                 CabinetDirectory* whole = nullptr) {
   static IcuCodePages codepages(1251, 866);
-  return ReadCabinetDirectory(ReadAtBytes(bytes), codepages, 1251, members);
+  CabinetDirectory directory;
+  const std::string why = ReadCabinetDirectory(ReadAtBytes(bytes), codepages, 1251, &directory);
+  *members = directory.members;
+  if (whole != nullptr) *whole = directory;
+  return why;
 }
 
 TEST(CabinetDirectoryTest, ListsEveryMemberWithItsDeclaredSize) {
@@ -115,7 +121,53 @@ TEST(CabinetDirectoryTest, DeclaredSizesAreHeldToTheLimits) {
        "\"a.txt\", 10 МБ), а на диске свободно 74 МБ, из них 64 МБ остаются в запасе"},
       {{}, {gib, 0}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckDeclaredSizes(c.members, c.limits, "r.kv"), c.says);
+  for (const Case& c : cases) {
+    CabinetDirectory directory;
+    directory.members = c.members;
+    EXPECT_EQ(CheckDeclaredSizes(directory, c.limits, "r.kv"), c.says);
+  }
+}
+
+// A result is one cabinet in one file: a directory that says its cabinet
+// continues in another file, or starts in one, is refused whatever its
+// sizes, since the expanders would read the other part from beside it.
+TEST(CabinetDirectoryTest, APartOfASetIsRefusedNamingTheOtherPart) {
+  const std::string cab = Cabinet({{"software.txt", "x"}});
+  const std::string prev = std::string("first.cab\0disk 1\0", 17);
+  const std::string next = std::string("third.cab\0disk 3\0", 17);
+  std::string continued = cab;
+  kvtest::CabPut(continued, kvtest::CabGet32(cab, 16) + 8, 0xFFFE,
+                 2);  // the member goes on in the next file
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a next part", kvtest::SetPart(cab, 0x2, "", next), " (другая часть — \"third.cab\")"},
+      {"a previous part", kvtest::SetPart(cab, 0x1, "", prev), " (другая часть — \"first.cab\")"},
+      {"both, after a reserved area", kvtest::SetPart(cab, 0x3, std::string(300, 'r'), prev + next),
+       " (другая часть — \"third.cab\")"},
+      {"a member that continues, no names", continued, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DeclaredMember> members;
+    CabinetDirectory directory;
+    ASSERT_EQ(Read(c.bytes, &members, &directory), "");
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].name, "software.txt");
+    EXPECT_TRUE(directory.part_of_set);
+    EXPECT_EQ(CheckDeclaredSizes(directory, {}, "r.kv"),
+              std::string("Файл \"r.kv\" не открыт: это часть кабинета из нескольких файлов") +
+                  c.says + ", а результат всегда один файл; другие части не читаются");
+  }
+  // A whole cabinet is no part of a set.
+  std::vector<DeclaredMember> members;
+  CabinetDirectory directory;
+  ASSERT_EQ(Read(cab, &members, &directory), "");
+  EXPECT_FALSE(directory.part_of_set);
+  EXPECT_EQ(CheckDeclaredSizes(directory, {}, "r.kv"), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "console_tools/cabinet_writer.h"
 #include "engine/slots.h"
 #include "platform/posix/posix_machine.h"
+#include "tests/support/cabinet_bytes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
 
@@ -157,6 +158,43 @@ TEST_F(ResultFileTest, CancelledDialogLeavesTheDirectiveFile) {
   ASSERT_EQ(ddf.substr(0, head.size()), head);
   EXPECT_EQ(ddf.substr(head.size()), "\"a b.txt\"\r\n\"b.txt\"\r\n");
   EXPECT_TRUE(context_->summary.lines().empty());
+}
+
+// A file chosen in the open dialog is checked before the slot is emptied:
+// a refused one leaves the slot's files as they were.
+TEST_F(ResultFileTest, ARefusedFileChosenInTheDialogLeavesTheSlotAsItWas) {
+  builder_.File(kWorkspace + "software.txt", "Windows 10\r\n").File(kWorkspace + "b.txt", "b");
+  Open();
+  const std::string kv_file = std::string(kTemp) + "result.kv";
+  ASSERT_TRUE(Save(kv_file));
+  const std::string packed = kvtest::ReadHostFile(Host(kv_file));
+  std::string lying = packed;
+  kvtest::DeclareSizes(lying, {3'500'000'000u});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"lying.kv", lying, "объявляет размер 3,3 ГБ"},
+      {"part.kv", kvtest::SetPart(packed, 0x2, "", std::string("next.kv\0d\0", 10)),
+       "это часть кабинета из нескольких файлов (другая часть — \"next.kv\")"},
+  };
+  const auto before = FilesIn(Host(kWorkspace));
+  ASSERT_EQ(before.count("software.txt"), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(kTemp) + c.name;
+    kvtest::WriteHostFile(Host(file), c.bytes);
+    EXPECT_FALSE(OpenResultFile(
+        ctx(), kWorkspaceSlot, "", [&] { return file; }, CommandWait::kProcessExit));
+    const auto lines = context_->LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with(std::string("[-] Файл \"") + c.name + "\" не открыт: ") &&
+             line.find(c.says) != std::string::npos;
+    }));
+    EXPECT_EQ(FilesIn(Host(kWorkspace)), before);
+  }
 }
 
 TEST_F(ResultFileTest, ReportsWhatWentWrong) {

@@ -28,6 +28,7 @@
 #include "log/event_log.h"
 #include "log/rtf_writer.h"
 #include "platform/platform.h"
+#include "tests/support/cabinet_bytes.h"
 #include "viewer/catalogue.h"
 #include "viewer/comparison.h"
 #include "viewer/viewer_model.h"
@@ -207,14 +208,26 @@ bool FileExists(const std::wstring& path) {
 // A value of Kvinta.ini as the file holds it (read directly: the profile
 // functions of this process may hold an older copy of a file rewritten
 // within the same second).
-std::wstring IniValue(const wchar_t* section, const wchar_t* key) {
+std::string ReadBytes(const std::wstring& path) {
   std::string bytes;
-  if (FILE* f = _wfopen((TempPath() + L"Kvinta.ini").c_str(), L"rb")) {
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
     char buffer[4096];
     size_t got;
     while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
     fclose(f);
   }
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+}
+
+std::wstring IniValue(const wchar_t* section, const wchar_t* key) {
+  const std::string bytes = ReadBytes(TempPath() + L"Kvinta.ini");
   const std::string wanted_section = "[" + U8(section) + "]";
   const std::string wanted_key = U8(key) + "=";
   bool in_section = false;
@@ -259,17 +272,22 @@ bool SelectNode(HWND tree, const std::wstring& caption) {
   return true;
 }
 
+// Answers the common file dialog that command opens with path.
+void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
+  PostMessageW(main, WM_COMMAND, CommandId(command), 0);
+  HWND dialog = WaitForDialog(L"", 60);
+  Check(dialog != nullptr, "the command asks for a file name");
+  if (dialog == nullptr) return;
+  // The file name field of the common dialog (edt1, or its combo box).
+  HWND name = GetDlgItem(dialog, 0x480);
+  if (name == nullptr) name = GetDlgItem(dialog, 0x47C);
+  SetWindowTextW(name, path.c_str());
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
 // "Сохранить информацию..." into path, answering the save dialog.
 void SaveResultAs(HWND main, const std::wstring& path) {
-  PostMessageW(main, WM_COMMAND, CommandId(Command::kSaveResult), 0);
-  HWND save = WaitForDialog(L"", 60);
-  Check(save != nullptr, "\"Сохранить информацию...\" asks for a file name");
-  if (save == nullptr) return;
-  // The file name field of the common dialog (edt1, or its combo box).
-  HWND name = GetDlgItem(save, 0x480);
-  if (name == nullptr) name = GetDlgItem(save, 0x47C);
-  SetWindowTextW(name, path.c_str());
-  PostMessageW(save, WM_COMMAND, IDOK, 0);
+  AnswerFileDialog(main, Command::kSaveResult, path);
   Check(WaitFor([&] { return FileExists(path); }, 120), "the .kv file is written");
 }
 
@@ -366,6 +384,21 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(IsWindowVisible(Viewer(main, kCatalogueTreeId)) &&
               !IsWindowVisible(GetDlgItem(main, kProgressBarId)),
           "the result region is back after the run");
+    {
+      // The pane shows its text from the top-left: nothing of the first
+      // line or of the lines' left edge is scrolled away.
+      HWND pane = Viewer(main, kSlot1TextId);
+      POINT scrolled{-1, -1};
+      SendMessageW(pane, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scrolled));
+      POINTL first{-1, -1};
+      SendMessageW(pane, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&first), 0);
+      const auto line = SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0);
+      Check(line == 0 && scrolled.x == 0 && scrolled.y == 0 && first.x >= 0 && first.y >= 0,
+            "after the run the result pane shows its first line and left edge (first line " +
+                std::to_string(line) + ", scrolled " + std::to_string(scrolled.x) + "," +
+                std::to_string(scrolled.y) + ", first character at " + std::to_string(first.x) +
+                "," + std::to_string(first.y) + ")");
+    }
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"), "Stop saved Kvinta!.txt");
     Check(StatusText(status, 2).rfind(L"СТОП ", 0) == 0,
           "status bar panel 2 tells of the stop, not of the interrupted collector");
@@ -441,13 +474,7 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
 void RewriteWorkspaceText(const std::wstring& name,
                           const std::function<void(std::wstring&)>& edit) {
   const std::wstring path = TempPath() + L"KV_Temp\\" + name;
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
-    fclose(f);
-  }
+  std::string bytes = ReadBytes(path);
   std::wstring text(bytes.size(), L'\0');
   text.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(),
                                                       static_cast<int>(bytes.size()), text.data(),
@@ -457,10 +484,7 @@ void RewriteWorkspaceText(const std::wstring& name,
   bytes.resize(static_cast<size_t>(
       WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
                           static_cast<int>(bytes.size()), nullptr, nullptr)));
-  if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  WriteBytes(path, bytes);
 }
 
 // Second start with the saved file as argument: no wizard, the result is
@@ -1416,6 +1440,98 @@ void TableComparisonSession(Platform& platform, Screenshots& shots, const std::w
   });
 }
 
+// The names and sizes of the files directly in folder (a path ending in a
+// backslash).
+std::vector<std::pair<std::wstring, uint64_t>> FolderFiles(const std::wstring& folder) {
+  std::vector<std::pair<std::wstring, uint64_t>> files;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    files.emplace_back(found.cFileName, (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Results made to exhaust the reader, opened with "Загрузить информацию (1)"
+// under limits lowered in Kvinta.ini (a member may declare 8 MiB, a pane
+// holds 1 MiB): one whose member declares several GB is refused with the
+// message and nothing changes in the slot or beside it; one with a real
+// member bigger than a pane holds shows its first part and the cut line.
+void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_file) {
+  const std::wstring ini = TempPath() + L"Kvinta.ini";
+  WritePrivateProfileStringW(L"Viewer", L"MaxMemberMB", L"8", ini.c_str());
+  WritePrivateProfileStringW(L"Viewer", L"ViewLimitMB", L"1", ini.c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());  // flush the cache
+  std::string bomb = ReadBytes(kv_file);
+  kvtest::DeclareSizes(bomb, {3'500'000'000u});
+  const std::wstring bomb_file = TempPath() + L"wiring-bomb.kv";
+  WriteBytes(bomb_file, bomb);
+  const std::wstring big_file = TempPath() + L"wiring-big.kv";
+  DeleteFileW(big_file.c_str());
+
+  MainWindowOptions options;
+  options.files.push_back(U8(kv_file));
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created for the bombs");
+  RunWindow(window, [&](HWND main) {
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
+          "the result is opened before the bombs");
+    // A real member of 1.5 MiB in lines of a hundred characters, packed by
+    // "Сохранить информацию...".
+    RewriteWorkspaceText(L"software.txt", [](std::wstring& text) {
+      for (int i = 0; i < 15000; ++i) text += std::wstring(98, L'x') + L"\r\n";
+    });
+    SaveResultAs(main, big_file);
+
+    const std::wstring workspace = TempPath() + L"KV_Temp\\";
+    const auto slot_before = FolderFiles(workspace);
+    std::vector<std::wstring> beside_before;
+    for (const auto& [name, size] : FolderFiles(TempPath())) beside_before.push_back(name);
+    AnswerFileDialog(main, Command::kOpenResult, bomb_file);
+    const std::wstring refused = TakeMessage(L"Ошибка");
+    Check(Contains(refused, L"Файл \"wiring-bomb.kv\" не открыт: файл \"") &&
+              Contains(refused,
+                       L"объявляет размер 3,3 ГБ (3500000000 байт), больше допустимых "
+                       L"8,0 МБ ([Viewer] MaxMemberMB в Kvinta.ini)"),
+          "a member declaring several GB is refused with the message (" + U8(refused) + ")");
+    Check(FolderFiles(workspace) == slot_before, "the refused result leaves the slot as it was");
+    std::vector<std::wstring> beside_after;
+    for (const auto& [name, size] : FolderFiles(TempPath())) beside_after.push_back(name);
+    Check(beside_after == beside_before, "the refused result writes nothing beside the slot");
+
+    AnswerFileDialog(main, Command::kOpenResult, big_file);
+    Check(WaitFor(
+              [&] {
+                return Contains(StatusText(GetDlgItem(main, kStatusBarId), 2),
+                                L"Загружена информация из файла \"wiring-big.kv\"");
+              },
+              60),
+          "the result with a big member is opened");
+    HWND tree = Viewer(main, kCatalogueTreeId);
+    HWND edit = Viewer(main, kSlot1TextId);
+    Check(SelectNode(tree, L"Параметры программного обеспечения"), "the software node is found");
+    // The pane fills a part at a time, the window answering in between;
+    // the cut line comes last.
+    const std::wstring note = L"[Показана только первая часть файла software.txt: не показано ";
+    std::wstring shown;
+    WaitFor([&] { return Contains(shown = PaneText(edit), note); }, 120);
+    const size_t at = shown.rfind(note);
+    Check(at != std::wstring::npos && Contains(shown.substr(at), L"kvinta-cli show --all"),
+          "the pane shows the cut line after the first part");
+    Check(shown.size() < (size_t{1} << 20) && Contains(shown, std::wstring(98, L'x')),
+          "the pane holds the first part, no more than the limit (" + std::to_string(shown.size()) +
+              " characters)");
+    shots.Take("cut-view", main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+  WritePrivateProfileStringW(L"Viewer", nullptr, nullptr, ini.c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1456,6 +1572,7 @@ int wmain(int argc, wchar_t** argv) {
     win::TableComparisonSession(machine->platform(), shots, kv_file, second_file);
   }
   if (win::FileExists(kv_file)) win::SizeSession(machine->platform(), kv_file);
+  if (win::FileExists(kv_file)) win::BombSession(machine->platform(), shots, kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
