@@ -1,0 +1,338 @@
+// The built-in rules on real results: the demo workstation collected once,
+// then results made from its workspace that each change one thing of it
+// (a value, a line, a file left out), all added to one archive on SQLite
+// and on the test PostgreSQL server. Each made-to-fail result must add
+// exactly the intended findings to the demo's, and the demo must show no
+// error. kvinta-cli check is run on the demo and on one made-to-fail result.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "archive/archive_store.h"
+#include "archive/result_adder.h"
+#include "console_tools/cabinet_writer.h"
+#include "known_problems/rule_runner.h"
+#include "platform/utf.h"
+#include "tests/archive/archive_place.h"
+#include "tests/support/run_cli.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::ArchiveEngine;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// How a workspace file is stored: the program's ANSI text, a console
+// output in OEM, a registry export in UTF-16LE, the event log's RTF.
+enum class Encoding { kAnsi, kOem, kUtf16, kRtf };
+
+struct Edit {
+  const char* file;
+  Encoding encoding;
+  const char* from;  // nullptr: the file is left out
+  const char* to;
+};
+
+struct Expected {
+  const char* rule;
+  const char* evidence;
+};
+
+struct Variant {
+  const char* name;
+  std::vector<Edit> edits;
+  std::vector<Expected> added;
+  std::vector<Expected> removed;  // the demo's findings it no longer has
+};
+
+const Variant kVariants[] = {
+    {"smb2-cache",
+     {{"(REG)SMB2.txt", Encoding::kUtf16, "\"DirectoryCacheLifetime\"=dword:00000000",
+       "\"DirectoryCacheLifetime\"=dword:00000010"}},
+     {{"smb2-cache", "\"DirectoryCacheLifetime\"=dword:00000010"}},
+     {}},
+    {"system-drive-space",
+     {{"hardware.txt", Encoding::kAnsi, "DiskFree: 174 Gb", "DiskFree: 1 Gb"}},
+     {{"system-drive-space", "C:\\ Fixed\t - DiskSize: 476 Gb\t - DiskFree: 1 Gb [NTFS]"}},
+     {}},
+    {"low-memory-cad",
+     {{"hardware.txt", Encoding::kAnsi, "32644 Мб -- Всего", "3072 Мб -- Всего"}},
+     {{"low-memory-cad", "3072 Мб, установлен ВЕЛМАР-3D"}},
+     {}},
+    {"x64-product-on-32-bit-windows",
+     {{"software.txt", Encoding::kAnsi, "64-разрядная операционная система.",
+       "32-разрядная операционная система."}},
+     {{"x64-product-on-32-bit-windows", "ВЕЛМАР-3D 21.0.3.1187 в Windows 10 Pro"}},
+     {}},
+    {"dcom-disabled",
+     {{"software.txt", Encoding::kAnsi, "[+] Использование DCOM на этом компьютере разрешено",
+       "[-] DCOM не используется на этом компьютере"}},
+     {{"dcom-disabled", "[-] DCOM не используется на этом компьютере"}},
+     {}},
+    {"vendor-service-stopped",
+     {{"(cmd)sc_query.txt", Encoding::kOem, "ИМЯ_СЛУЖБЫ: Appinfo",
+       "ИМЯ_СЛУЖБЫ: srvResourceDispatcher\r\nВЫВОДИМОЕ_ИМЯ: Zelvant Resource Dispatcher\r\n"
+       "        ТИП                : 10  WIN32_OWN_PROCESS\r\n"
+       "        СОСТОЯНИЕ          : 1  STOPPED\r\n\r\nИМЯ_СЛУЖБЫ: Appinfo"}},
+     {{"vendor-service-stopped", "Zelvant Resource Dispatcher"}},
+     {}},
+    {"run-stopped",
+     {{"Kvinta!.txt", Encoding::kAnsi, "Tarnel-Quill - 0:00:00",
+       "Tarnel-Quill - 0:00:00\r\n********************* СТОП 18.12.2026 - 8:56:52 "
+       "*********************"}},
+     {{"run-stopped", "СТОП 18.12.2026 - 8:56:52"}},
+     {}},
+    {"no-administrator-rights",
+     {{"software.txt", Encoding::kAnsi, "Права пользователя: Администратор",
+       "Права пользователя: Нет прав Администратора"}},
+     {{"no-administrator-rights", "Права пользователя: Нет прав Администратора"}},
+     {}},
+    {"unreadable-files",
+     {{"(Pelgrin)Files.csv", Encoding::kAnsi, "Pelgrin.exe\t1536", "Pelgrin.exe\t-1"}},
+     {{"unreadable-files", "C:\\Program Files (x86)\\Zelvant\\Pelgrin\\Pelgrin.exe"}},
+     {}},
+    {"complus-application-unreadable",
+     {{"Kvinta!.rtf", Encoding::kRtf, "\"MendrelInv\" ---> \"MendrelInv.rtf\"",
+       "\"MendrelInv получить не удалось. COM+ ошибка с сообщением : Приложение MendrelInv не "
+       "найдено в каталоге COM+"}},
+     {{"complus-application-unreadable",
+       "Данные по \"MendrelInv получить не удалось. COM+ ошибка с сообщением : Приложение "
+       "MendrelInv не найдено в каталоге COM+"}},
+     {}},
+    {"product-folder-not-listed",
+     {{"(Pelgrin)Files.csv", Encoding::kAnsi, nullptr, nullptr}},
+     {{"product-folder-not-listed", "ПЕЛГРИН: C:\\Program Files (x86)\\Zelvant\\Pelgrin\\"}},
+     {}},
+    {"product-file-versions",
+     {{"(VELMAR_Bin)Files.csv", Encoding::kAnsi, "21.0.3.1180", "20.0.1.960"}},
+     {{"product-file-versions",
+       "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\v3dKernel.dll 20.0.1.960 (ВЕЛМАР-3D "
+       "21.0.3.1187)"}},
+     {}},
+    {"registry-one-view",
+     {{"(REG)(64)HKLM_Zelvant.txt", Encoding::kUtf16,
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Mendrel]",
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\MendrelOld]"}},
+     {{"registry-one-view", "Mendrel есть только в 32-разрядном разделе"}},
+     {}},
+    {"mendrel-release-unknown",
+     {{"(Mendrel_HotFix)Files.csv", Encoding::kAnsi, "mrExport.exe\tMendrel Enterprise 4.0 SP2",
+       "mrExport.exe\t "}},
+     {{"mendrel-release-unknown", "C:\\Program Files\\Zelvant\\Mendrel\\Clients\\mrExport.exe"}},
+     {}},
+    {"mendrel-hotfix-older",
+     {{"(Mendrel_HotFix)Files.csv", Encoding::kAnsi, "mrImport.exe\tMendrel Enterprise 4.0 SP2",
+       "mrImport.exe\tMendrel Enterprise 4.0 SP1"}},
+     {{"mendrel-hotfix-older",
+       "C:\\Program Files\\Zelvant\\Mendrel\\Clients\\mrImport.exe: Mendrel Enterprise 4.0 SP1, "
+       "установлен Mendrel Enterprise 4.0 SP2"}},
+     {}},
+    {"materials-server-start",
+     {{"(Materials)Set.txt", Encoding::kAnsi, "Ошибка подключения к базе данных единиц измерения",
+       "Класс не зарегистрирован\r\nНе могу инициализировать Материалы и Сортаменты"}},
+     {{"materials-server-start", "Класс не зарегистрирован"}},
+     {{"materials-connection", "Ошибка подключения к базе данных единиц измерения"}}},
+    {"materials-connection",
+     {{"(Materials)Set.txt", Encoding::kAnsi, "Ошибка подключения к базе данных единиц измерения",
+       "Ошибка подключения. Код= 9"}},
+     {{"materials-connection", "Ошибка подключения. Код= 9"}},
+     {{"materials-connection", "Ошибка подключения к базе данных единиц измерения"}}},
+};
+
+using Rows = std::vector<std::pair<std::string, std::string>>;  // rule, evidence
+
+class DemoChecksTest : public ::testing::TestWithParam<ArchiveEngine> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kv::OpenMachine({}, &machine_).ok());
+    place_ = std::make_unique<kvtest::ArchivePlace>(GetParam(), &skip_);
+    if (place_->location().empty()) {
+      if (skip_.empty()) FAIL() << "no archive location";
+      GTEST_SKIP() << skip_;
+    }
+    demo_ = dir_.path() + "/demo.kv";
+    const kvtest::CliResult collected = kvtest::RunCli(
+        {"collect", "--machine", std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation",
+         "--temp", dir_.path() + "/temp", "--variant", "main", "--out", demo_});
+    ASSERT_EQ(collected.exit_code, 0) << collected.err;
+    for (const auto& entry : fs::directory_iterator(dir_.path() + "/temp/KV_Temp")) {
+      if (entry.is_regular_file())
+        workspace_[entry.path().filename().string()] = kvtest::ReadHostFile(entry.path().string());
+    }
+  }
+
+  std::string Encode(Encoding encoding, const std::string& utf8) {
+    kv::CodePages& pages = machine_->platform().codepages;
+    switch (encoding) {
+      case Encoding::kAnsi:
+        return pages.FromUtf8(utf8, 1251);
+      case Encoding::kOem:
+        return pages.FromUtf8(utf8, 866);
+      case Encoding::kUtf16:
+        return kv::Utf8ToUtf16Bytes(utf8, false);
+      case Encoding::kRtf: {
+        std::string rtf;
+        for (char16_t unit : kv::Utf8ToUtf16(utf8)) {
+          if (unit < 0x80) {
+            rtf += static_cast<char>(unit);
+            continue;
+          }
+          const std::string ansi = pages.FromUtf8(kv::Utf16ToUtf8(std::u16string(1, unit)), 1251);
+          char escape[16];
+          std::snprintf(escape, sizeof escape, "\\'%02x", static_cast<unsigned char>(ansi[0]));
+          rtf += "\\u" + std::to_string(static_cast<int>(unit)) + escape;
+        }
+        return rtf;
+      }
+    }
+    return utf8;
+  }
+
+  // The demo's workspace with the variant's edits, packed as a .kv.
+  std::string Make(const Variant& variant) {
+    std::map<std::string, std::string> files = workspace_;
+    for (const Edit& edit : variant.edits) {
+      if (edit.from == nullptr) {
+        EXPECT_EQ(files.erase(edit.file), 1u) << edit.file;
+        continue;
+      }
+      std::string& bytes = files[edit.file];
+      const std::string from = Encode(edit.encoding, edit.from);
+      const size_t at = bytes.find(from);
+      EXPECT_NE(at, std::string::npos)
+          << variant.name << ": " << edit.file << " has no " << edit.from;
+      if (at != std::string::npos) bytes.replace(at, from.size(), Encode(edit.encoding, edit.to));
+    }
+    const std::string folder = dir_.path() + "/" + variant.name;
+    fs::create_directories(folder + "/files");
+    std::vector<kv::CabinetInput> inputs;
+    for (const auto& [name, bytes] : files) {
+      kvtest::WriteHostFile(folder + "/files/" + name, bytes);
+      inputs.push_back({name, folder + "/files/" + name});
+    }
+    const std::string kv_file = folder + "/" + variant.name + ".kv";
+    EXPECT_TRUE(kv::WriteCabinet(kv_file, inputs, true, nullptr).ok());
+    return kv_file;
+  }
+
+  std::unique_ptr<kv::Machine> machine_;
+  std::string skip_;
+  std::unique_ptr<kvtest::ArchivePlace> place_;
+  kvtest::TempDir dir_;
+  std::string demo_;
+  std::map<std::string, std::string> workspace_;
+};
+
+TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoError) {
+  std::unique_ptr<kv::ArchiveStore> store;
+  ASSERT_TRUE(kv::OpenArchive(place_->location(), machine_->platform().text, &store).ok());
+  kv::AddedFile demo;
+  ASSERT_TRUE(kv::AddResultFile(machine_->platform(), *store, demo_, true, &demo).ok());
+  std::vector<int64_t> ids;
+  for (const Variant& variant : kVariants) {
+    kv::AddedFile added;
+    const kv::Status stored =
+        kv::AddResultFile(machine_->platform(), *store, Make(variant), true, &added);
+    ASSERT_TRUE(stored.ok()) << variant.name << ": " << stored.ToString();
+    ids.push_back(added.id);
+  }
+
+  const kv::RuleSet set = kv::BuiltInRules();
+  kv::CheckReport report;
+  kv::RunRules(*store, set, "", &report);
+  for (const kv::RuleRefusal& refusal : report.refusals)
+    ADD_FAILURE() << refusal.file << ": " << refusal.id << ": " << refusal.reason;
+  std::map<int64_t, Rows> by_result;
+  for (const kv::Finding& f : report.findings)
+    by_result[f.result_id].emplace_back(set.rules[f.rule].id, f.evidence);
+
+  Rows baseline = by_result[demo.id];
+  for (const kv::Finding& f : report.findings) {
+    if (f.result_id == demo.id)
+      EXPECT_NE(set.rules[f.rule].severity, kv::Severity::kError)
+          << set.rules[f.rule].id << ": " << f.evidence;
+  }
+  std::sort(baseline.begin(), baseline.end());
+  std::vector<std::string> fired;
+  for (size_t i = 0; i < std::size(kVariants); ++i) {
+    const Variant& variant = kVariants[i];
+    SCOPED_TRACE(variant.name);
+    Rows expected = baseline;
+    for (const Expected& gone : variant.removed) {
+      const auto at = std::find(expected.begin(), expected.end(),
+                                std::pair<std::string, std::string>(gone.rule, gone.evidence));
+      ASSERT_NE(at, expected.end()) << "the demo has no " << gone.rule << ": " << gone.evidence;
+      expected.erase(at);
+    }
+    for (const Expected& added : variant.added) {
+      expected.emplace_back(added.rule, added.evidence);
+      fired.push_back(added.rule);
+    }
+    std::sort(expected.begin(), expected.end());
+    Rows found = by_result[ids[i]];
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+  }
+  // Every rule is shown firing by some made-to-fail result.
+  for (const kv::Rule& rule : set.rules) {
+    EXPECT_NE(std::find(fired.begin(), fired.end(), rule.id), fired.end())
+        << rule.id << " has no made-to-fail result";
+  }
+}
+
+// kvinta-cli check on the demo (no error: exit 0; warnings fail with
+// --fail-on warning) and on a result with an error (exit 1, the finding
+// with its evidence, node and advice; JSON and HTML).
+TEST_P(DemoChecksTest, CheckCommandExitsByTheMostSeriousFinding) {
+  if (GetParam() != ArchiveEngine::kSqlite) GTEST_SKIP() << "the command checks in SQLite";
+  const std::string temp = dir_.path() + "/cli-temp";
+  const kvtest::CliResult clean = kvtest::RunCli({"check", "--temp", temp, demo_});
+  EXPECT_EQ(clean.exit_code, 0) << clean.err;
+  EXPECT_THAT(clean.out, Not(HasSubstr("ошибка:")));
+  EXPECT_THAT(clean.out, HasSubstr("предупреждение: Кэш SMB 2.0 включён"));
+  EXPECT_THAT(clean.out, HasSubstr("Найдено: ошибок 0,"));
+  EXPECT_EQ(kvtest::RunCli({"check", "--temp", temp, "--fail-on", "warning", demo_}).exit_code, 1);
+
+  const std::string failing = Make(kVariants[1]);  // the system drive almost full
+  const std::string page = dir_.path() + "/report.html";
+  const kvtest::CliResult found =
+      kvtest::RunCli({"check", "--temp", temp, "--html", page, failing});
+  EXPECT_EQ(found.exit_code, 1) << found.err;
+  EXPECT_THAT(found.out, HasSubstr("ошибка: На системном диске мало свободного места\n"
+                                   "    Свидетельство: C:\\ Fixed\t - DiskSize: 476 Gb\t - "
+                                   "DiskFree: 1 Gb [NTFS]\n    Узел: Параметры аппаратного "
+                                   "обеспечения\n    Совет: C:\\ Fixed"));
+  const std::string html = kvtest::ReadHostFile(page);
+  EXPECT_THAT(html, HasSubstr("kv-finding kv-error"));
+  EXPECT_THAT(html, Not(HasSubstr("src=")));
+  EXPECT_THAT(html, Not(HasSubstr("href=")));
+
+  const kvtest::CliResult json = kvtest::RunCli({"check", "--temp", temp, "--json", failing});
+  const nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded()) << json.out;
+  EXPECT_EQ(parsed["findings"][0]["rule"], "system-drive-space");
+  EXPECT_EQ(parsed["findings"][0]["severity"], "ошибка");
+
+  EXPECT_EQ(kvtest::RunCli({"check", "--temp", temp, dir_.path() + "/none.kv"}).exit_code, 2);
+  EXPECT_EQ(kvtest::RunCli({"check", "--temp", temp, "--rules", dir_.path() + "/no-rules", demo_})
+                .exit_code,
+            2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DemoChecksTest,
+                         ::testing::Values(ArchiveEngine::kSqlite, ArchiveEngine::kPostgres),
+                         [](const auto& info) { return kvtest::EngineName(info.param); });
+
+}  // namespace
