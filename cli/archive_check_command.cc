@@ -3,6 +3,7 @@
 // and the same queries as `check`): for each rule, the results and
 // computers where it fires.
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -60,8 +61,14 @@ int RunArchiveCheck(const ArchiveArgs& common, const ArchiveCheckArgs& args) {
     if (results.contains(f.result_id)) by_rule[f.rule].push_back(&f);
   }
 
+  // The rules most serious first, each severity's in file order.
+  std::vector<size_t> order(set.rules.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&set](size_t a, size_t b) {
+    return set.rules[a].severity < set.rules[b].severity;
+  });
   nlohmann::json json = nlohmann::json::array();
-  for (size_t i = 0; i < set.rules.size(); ++i) {
+  for (size_t i : order) {
     const Rule& rule = set.rules[i];
     if (!args.rule.empty() && rule.id != args.rule) continue;
     const std::vector<const Finding*>& found = by_rule[i];

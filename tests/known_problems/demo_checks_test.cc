@@ -35,8 +35,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // How a workspace file is stored: the program's ANSI text, a console
-// output in OEM, a registry export in UTF-16LE, the event log's RTF.
-enum class Encoding { kAnsi, kOem, kUtf16, kRtf };
+// output in OEM, the event log's RTF.
+enum class Encoding { kAnsi, kOem, kRtf };
 
 struct Edit {
   const char* file;
@@ -50,7 +50,11 @@ struct Expected {
   const char* evidence;
 };
 
+// One problem made in the demo's workspace. Problems whose rules do not
+// read each other's files share a made-to-fail result (group), so that few
+// results are made and archived.
 struct Variant {
+  int group;
   const char* name;
   std::vector<Edit> edits;
   std::vector<Expected> added;
@@ -58,52 +62,62 @@ struct Variant {
 };
 
 const Variant kVariants[] = {
-    {"smb2-cache",
-     {{"(REG)SMB2.txt", Encoding::kUtf16, "\"DirectoryCacheLifetime\"=dword:00000000",
+    {0,
+     "smb2-cache",
+     {{"(REG)SMB2.txt", Encoding::kAnsi, "\"DirectoryCacheLifetime\"=dword:00000000",
        "\"DirectoryCacheLifetime\"=dword:00000010"}},
      {{"smb2-cache", "\"DirectoryCacheLifetime\"=dword:00000010"}},
      {}},
-    {"system-drive-space",
+    {0,
+     "system-drive-space",
      {{"hardware.txt", Encoding::kAnsi, "DiskFree: 174 Gb", "DiskFree: 1 Gb"}},
      {{"system-drive-space", "C:\\ Fixed\t - DiskSize: 476 Gb\t - DiskFree: 1 Gb [NTFS]"}},
      {}},
-    {"low-memory-cad",
+    {1,
+     "low-memory-cad",
      {{"hardware.txt", Encoding::kAnsi, "32644 Мб -- Всего", "3072 Мб -- Всего"}},
      {{"low-memory-cad", "3072 Мб, установлен ВЕЛМАР-3D"}},
      {}},
-    {"x64-product-on-32-bit-windows",
+    {2,
+     "x64-product-on-32-bit-windows",
      {{"software.txt", Encoding::kAnsi, "64-разрядная операционная система.",
        "32-разрядная операционная система."}},
      {{"x64-product-on-32-bit-windows", "ВЕЛМАР-3D 21.0.3.1187 в Windows 10 Pro"}},
      {}},
-    {"dcom-disabled",
+    {0,
+     "dcom-disabled",
      {{"software.txt", Encoding::kAnsi, "[+] Использование DCOM на этом компьютере разрешено",
        "[-] DCOM не используется на этом компьютере"}},
      {{"dcom-disabled", "[-] DCOM не используется на этом компьютере"}},
      {}},
-    {"vendor-service-stopped",
+    {0,
+     "vendor-service-stopped",
      {{"(cmd)sc_query.txt", Encoding::kOem, "ИМЯ_СЛУЖБЫ: Appinfo",
        "ИМЯ_СЛУЖБЫ: srvResourceDispatcher\r\nВЫВОДИМОЕ_ИМЯ: Zelvant Resource Dispatcher\r\n"
        "        ТИП                : 10  WIN32_OWN_PROCESS\r\n"
        "        СОСТОЯНИЕ          : 1  STOPPED\r\n\r\nИМЯ_СЛУЖБЫ: Appinfo"}},
      {{"vendor-service-stopped", "Zelvant Resource Dispatcher"}},
      {}},
-    {"run-stopped",
+    {0,
+     "run-stopped",
      {{"Kvinta!.txt", Encoding::kAnsi, "Tarnel-Quill - 0:00:00",
        "Tarnel-Quill - 0:00:00\r\n********************* СТОП 18.12.2026 - 8:56:52 "
        "*********************"}},
      {{"run-stopped", "СТОП 18.12.2026 - 8:56:52"}},
      {}},
-    {"no-administrator-rights",
+    {1,
+     "no-administrator-rights",
      {{"software.txt", Encoding::kAnsi, "Права пользователя: Администратор",
        "Права пользователя: Нет прав Администратора"}},
      {{"no-administrator-rights", "Права пользователя: Нет прав Администратора"}},
      {}},
-    {"unreadable-files",
+    {0,
+     "unreadable-files",
      {{"(Pelgrin)Files.csv", Encoding::kAnsi, "Pelgrin.exe\t1536", "Pelgrin.exe\t-1"}},
      {{"unreadable-files", "C:\\Program Files (x86)\\Zelvant\\Pelgrin\\Pelgrin.exe"}},
      {}},
-    {"complus-application-unreadable",
+    {1,
+     "complus-application-unreadable",
      {{"Kvinta!.rtf", Encoding::kRtf, "\"MendrelInv\" ---> \"MendrelInv.rtf\"",
        "\"MendrelInv получить не удалось. COM+ ошибка с сообщением : Приложение MendrelInv не "
        "найдено в каталоге COM+"}},
@@ -111,57 +125,66 @@ const Variant kVariants[] = {
        "Данные по \"MendrelInv получить не удалось. COM+ ошибка с сообщением : Приложение "
        "MendrelInv не найдено в каталоге COM+"}},
      {}},
-    {"product-folder-not-listed",
+    {1,
+     "product-folder-not-listed",
      {{"(Pelgrin)Files.csv", Encoding::kAnsi, nullptr, nullptr}},
      {{"product-folder-not-listed", "ПЕЛГРИН: C:\\Program Files (x86)\\Zelvant\\Pelgrin\\"}},
      {}},
-    {"product-file-versions",
+    {0,
+     "product-file-versions",
      {{"(VELMAR_Bin)Files.csv", Encoding::kAnsi, "21.0.3.1180", "20.0.1.960"}},
      {{"product-file-versions",
        "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Bin\\v3dKernel.dll 20.0.1.960 (ВЕЛМАР-3D "
        "21.0.3.1187)"}},
      {}},
-    {"registry-one-view",
-     {{"(REG)(64)HKLM_Zelvant.txt", Encoding::kUtf16,
+    {1,
+     "registry-one-view",
+     {{"(REG)(64)HKLM_Zelvant.txt", Encoding::kAnsi,
        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\Mendrel]",
        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zelvant\\MendrelOld]"}},
      {{"registry-one-view", "Mendrel есть только в 32-разрядном разделе"}},
      {}},
-    {"mendrel-release-unknown",
+    {0,
+     "mendrel-release-unknown",
      {{"(Mendrel_HotFix)Files.csv", Encoding::kAnsi, "mrExport.exe\tMendrel Enterprise 4.0 SP2",
        "mrExport.exe\t "}},
      {{"mendrel-release-unknown", "C:\\Program Files\\Zelvant\\Mendrel\\Clients\\mrExport.exe"}},
      {}},
-    {"mendrel-hotfix-older",
+    {1,
+     "mendrel-hotfix-older",
      {{"(Mendrel_HotFix)Files.csv", Encoding::kAnsi, "mrImport.exe\tMendrel Enterprise 4.0 SP2",
        "mrImport.exe\tMendrel Enterprise 4.0 SP1"}},
      {{"mendrel-hotfix-older",
        "C:\\Program Files\\Zelvant\\Mendrel\\Clients\\mrImport.exe: Mendrel Enterprise 4.0 SP1, "
        "установлен Mendrel Enterprise 4.0 SP2"}},
      {}},
-    {"materials-server-start",
+    {0,
+     "materials-server-start",
      {{"(Materials)Set.txt", Encoding::kAnsi, "Ошибка подключения к базе данных единиц измерения",
        "Класс не зарегистрирован\r\nНе могу инициализировать Материалы и Сортаменты"}},
      {{"materials-server-start", "Класс не зарегистрирован"}},
      {{"materials-connection", "Ошибка подключения к базе данных единиц измерения"}}},
-    {"materials-connection",
+    {1,
+     "materials-connection",
      {{"(Materials)Set.txt", Encoding::kAnsi, "Ошибка подключения к базе данных единиц измерения",
        "Ошибка подключения. Код= 9"}},
      {{"materials-connection", "Ошибка подключения. Код= 9"}},
      {{"materials-connection", "Ошибка подключения к базе данных единиц измерения"}}},
 };
 
+constexpr int kGroups = 3;
+
 using Rows = std::vector<std::pair<std::string, std::string>>;  // rule, evidence
 
-class DemoChecksTest : public ::testing::TestWithParam<ArchiveEngine> {
+// The demo workstation's result, collected once per test, and results made
+// from its workspace.
+class DemoResult {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kv::OpenMachine({}, &machine_).ok());
-    place_ = std::make_unique<kvtest::ArchivePlace>(GetParam(), &skip_);
-    if (place_->location().empty()) {
-      if (skip_.empty()) FAIL() << "no archive location";
-      GTEST_SKIP() << skip_;
-    }
+  void Collect() {
+    kv::MachineOptions options;
+    options.temp_dir = dir_.path() + "/machine-temp";
+    options.shell_path = std::string(KV_BINARY_DIR) + "/kvinta-shell";
+    ASSERT_TRUE(kv::OpenMachine(options, &machine_).ok());
     demo_ = dir_.path() + "/demo.kv";
     const kvtest::CliResult collected = kvtest::RunCli(
         {"collect", "--machine", std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation",
@@ -180,8 +203,6 @@ class DemoChecksTest : public ::testing::TestWithParam<ArchiveEngine> {
         return pages.FromUtf8(utf8, 1251);
       case Encoding::kOem:
         return pages.FromUtf8(utf8, 866);
-      case Encoding::kUtf16:
-        return kv::Utf8ToUtf16Bytes(utf8, false);
       case Encoding::kRtf: {
         std::string rtf;
         for (char16_t unit : kv::Utf8ToUtf16(utf8)) {
@@ -200,52 +221,77 @@ class DemoChecksTest : public ::testing::TestWithParam<ArchiveEngine> {
     return utf8;
   }
 
-  // The demo's workspace with the variant's edits, packed as a .kv.
-  std::string Make(const Variant& variant) {
+  // The demo's workspace with the edits of the variants of group, packed
+  // as a .kv.
+  std::string Make(int group) {
     std::map<std::string, std::string> files = workspace_;
-    for (const Edit& edit : variant.edits) {
-      if (edit.from == nullptr) {
-        EXPECT_EQ(files.erase(edit.file), 1u) << edit.file;
-        continue;
+    for (const Variant& variant : kVariants) {
+      if (variant.group != group) continue;
+      for (const Edit& edit : variant.edits) {
+        if (edit.from == nullptr) {
+          EXPECT_EQ(files.erase(edit.file), 1u) << edit.file;
+          continue;
+        }
+        std::string& bytes = files[edit.file];
+        const std::string from = Encode(edit.encoding, edit.from);
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos)
+            << variant.name << ": " << edit.file << " has no " << edit.from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), Encode(edit.encoding, edit.to));
       }
-      std::string& bytes = files[edit.file];
-      const std::string from = Encode(edit.encoding, edit.from);
-      const size_t at = bytes.find(from);
-      EXPECT_NE(at, std::string::npos)
-          << variant.name << ": " << edit.file << " has no " << edit.from;
-      if (at != std::string::npos) bytes.replace(at, from.size(), Encode(edit.encoding, edit.to));
     }
-    const std::string folder = dir_.path() + "/" + variant.name;
+    const std::string name = "made-to-fail-" + std::to_string(group);
+    const std::string folder = dir_.path() + "/" + name;
     fs::create_directories(folder + "/files");
     std::vector<kv::CabinetInput> inputs;
     for (const auto& [name, bytes] : files) {
       kvtest::WriteHostFile(folder + "/files/" + name, bytes);
       inputs.push_back({name, folder + "/files/" + name});
     }
-    const std::string kv_file = folder + "/" + variant.name + ".kv";
-    EXPECT_TRUE(kv::WriteCabinet(kv_file, inputs, true, nullptr).ok());
+    const std::string kv_file = folder + "/" + name + ".kv";
+    EXPECT_TRUE(kv::WriteCabinet(kv_file, inputs, false, nullptr).ok());
     return kv_file;
   }
 
-  std::unique_ptr<kv::Machine> machine_;
-  std::string skip_;
-  std::unique_ptr<kvtest::ArchivePlace> place_;
   kvtest::TempDir dir_;
+  std::unique_ptr<kv::Machine> machine_;
   std::string demo_;
   std::map<std::string, std::string> workspace_;
+};
+
+class DemoChecksTest : public ::testing::TestWithParam<ArchiveEngine>, protected DemoResult {
+ protected:
+  void SetUp() override {
+    place_ = std::make_unique<kvtest::ArchivePlace>(GetParam(), &skip_);
+    if (place_->location().empty()) {
+      if (skip_.empty()) FAIL() << "no archive location";
+      GTEST_SKIP() << skip_;
+    }
+    Collect();
+  }
+
+  std::string skip_;
+  std::unique_ptr<kvtest::ArchivePlace> place_;
+};
+
+class CheckCommandTest : public ::testing::Test, protected DemoResult {
+ protected:
+  void SetUp() override { Collect(); }
 };
 
 TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoError) {
   std::unique_ptr<kv::ArchiveStore> store;
   ASSERT_TRUE(kv::OpenArchive(place_->location(), machine_->platform().text, &store).ok());
   kv::AddedFile demo;
-  ASSERT_TRUE(kv::AddResultFile(machine_->platform(), *store, demo_, true, &demo).ok());
+  const kv::Status demo_stored =
+      kv::AddResultFile(machine_->platform(), *store, demo_, true, &demo);
+  ASSERT_TRUE(demo_stored.ok()) << demo_stored.ToString();
   std::vector<int64_t> ids;
-  for (const Variant& variant : kVariants) {
+  for (int group = 0; group < kGroups; ++group) {
     kv::AddedFile added;
     const kv::Status stored =
-        kv::AddResultFile(machine_->platform(), *store, Make(variant), true, &added);
-    ASSERT_TRUE(stored.ok()) << variant.name << ": " << stored.ToString();
+        kv::AddResultFile(machine_->platform(), *store, Make(group), true, &added);
+    ASSERT_TRUE(stored.ok()) << group << ": " << stored.ToString();
     ids.push_back(added.id);
   }
 
@@ -260,28 +306,30 @@ TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoE
 
   Rows baseline = by_result[demo.id];
   for (const kv::Finding& f : report.findings) {
-    if (f.result_id == demo.id)
-      EXPECT_NE(set.rules[f.rule].severity, kv::Severity::kError)
-          << set.rules[f.rule].id << ": " << f.evidence;
+    if (f.result_id != demo.id) continue;
+    EXPECT_NE(set.rules[f.rule].severity, kv::Severity::kError)
+        << set.rules[f.rule].id << ": " << f.evidence;
   }
   std::sort(baseline.begin(), baseline.end());
   std::vector<std::string> fired;
-  for (size_t i = 0; i < std::size(kVariants); ++i) {
-    const Variant& variant = kVariants[i];
-    SCOPED_TRACE(variant.name);
+  for (int group = 0; group < kGroups; ++group) {
+    SCOPED_TRACE("made-to-fail result " + std::to_string(group));
     Rows expected = baseline;
-    for (const Expected& gone : variant.removed) {
-      const auto at = std::find(expected.begin(), expected.end(),
-                                std::pair<std::string, std::string>(gone.rule, gone.evidence));
-      ASSERT_NE(at, expected.end()) << "the demo has no " << gone.rule << ": " << gone.evidence;
-      expected.erase(at);
-    }
-    for (const Expected& added : variant.added) {
-      expected.emplace_back(added.rule, added.evidence);
-      fired.push_back(added.rule);
+    for (const Variant& variant : kVariants) {
+      if (variant.group != group) continue;
+      for (const Expected& gone : variant.removed) {
+        const auto at = std::find(expected.begin(), expected.end(),
+                                  std::pair<std::string, std::string>(gone.rule, gone.evidence));
+        ASSERT_NE(at, expected.end()) << "the demo has no " << gone.rule << ": " << gone.evidence;
+        expected.erase(at);
+      }
+      for (const Expected& added : variant.added) {
+        expected.emplace_back(added.rule, added.evidence);
+        fired.push_back(added.rule);
+      }
     }
     std::sort(expected.begin(), expected.end());
-    Rows found = by_result[ids[i]];
+    Rows found = by_result[ids[group]];
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
   }
@@ -290,13 +338,30 @@ TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoE
     EXPECT_NE(std::find(fired.begin(), fired.end(), rule.id), fired.end())
         << rule.id << " has no made-to-fail result";
   }
+
+  // The fleet view of one rule over the same archive, and a date past every run.
+  const std::string temp = dir_.path() + "/cli-temp";
+  const kvtest::CliResult fleet =
+      kvtest::RunCli({"archive", "check", "--db", place_->location(), "--temp", temp, "--rule",
+                      "system-drive-space", "--json"});
+  ASSERT_EQ(fleet.exit_code, 0) << fleet.err;
+  const nlohmann::json rules = nlohmann::json::parse(fleet.out, nullptr, false);
+  ASSERT_TRUE(rules.is_array() && rules.size() == 1) << fleet.out;
+  EXPECT_EQ(rules[0]["results"], 1);
+  EXPECT_EQ(rules[0]["computers"], 1);
+  EXPECT_EQ(rules[0]["findings"][0]["id"], ids[0]);
+  EXPECT_EQ(rules[0]["findings"][0]["computer"], "WS-KOLESOV");
+  const kvtest::CliResult later =
+      kvtest::RunCli({"archive", "check", "--db", place_->location(), "--temp", temp, "--rule",
+                      "system-drive-space", "--since", "2999-01-01"});
+  EXPECT_EQ(later.exit_code, 0) << later.err;
+  EXPECT_THAT(later.out, HasSubstr("(system-drive-space): результатов 0, компьютеров 0\n"));
 }
 
 // kvinta-cli check on the demo (no error: exit 0; warnings fail with
 // --fail-on warning) and on a result with an error (exit 1, the finding
 // with its evidence, node and advice; JSON and HTML).
-TEST_P(DemoChecksTest, CheckCommandExitsByTheMostSeriousFinding) {
-  if (GetParam() != ArchiveEngine::kSqlite) GTEST_SKIP() << "the command checks in SQLite";
+TEST_F(CheckCommandTest, ExitsByTheMostSeriousFindingAndWritesJsonAndAPage) {
   const std::string temp = dir_.path() + "/cli-temp";
   const kvtest::CliResult clean = kvtest::RunCli({"check", "--temp", temp, demo_});
   EXPECT_EQ(clean.exit_code, 0) << clean.err;
@@ -305,7 +370,8 @@ TEST_P(DemoChecksTest, CheckCommandExitsByTheMostSeriousFinding) {
   EXPECT_THAT(clean.out, HasSubstr("Найдено: ошибок 0,"));
   EXPECT_EQ(kvtest::RunCli({"check", "--temp", temp, "--fail-on", "warning", demo_}).exit_code, 1);
 
-  const std::string failing = Make(kVariants[1]);  // the system drive almost full
+  // The system drive almost full, and warnings besides.
+  const std::string failing = Make(0);
   const std::string page = dir_.path() + "/report.html";
   const kvtest::CliResult found =
       kvtest::RunCli({"check", "--temp", temp, "--html", page, failing});
@@ -322,7 +388,14 @@ TEST_P(DemoChecksTest, CheckCommandExitsByTheMostSeriousFinding) {
   const kvtest::CliResult json = kvtest::RunCli({"check", "--temp", temp, "--json", failing});
   const nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
   ASSERT_FALSE(parsed.is_discarded()) << json.out;
-  EXPECT_EQ(parsed["findings"][0]["rule"], "system-drive-space");
+  bool listed = false;
+  for (const nlohmann::json& finding : parsed["findings"]) {
+    if (finding["rule"] != "system-drive-space") continue;
+    listed = true;
+    EXPECT_EQ(finding["severity"], "ошибка");
+    EXPECT_EQ(finding["node"], "Параметры аппаратного обеспечения");
+  }
+  EXPECT_TRUE(listed) << json.out;
   EXPECT_EQ(parsed["findings"][0]["severity"], "ошибка");
 
   EXPECT_EQ(kvtest::RunCli({"check", "--temp", temp, dir_.path() + "/none.kv"}).exit_code, 2);
