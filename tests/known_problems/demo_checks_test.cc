@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -384,6 +386,34 @@ TEST_F(CheckCommandTest, ExitsByTheMostSeriousFindingAndWritesJsonAndAPage) {
   EXPECT_THAT(html, HasSubstr("kv-finding kv-error"));
   EXPECT_THAT(html, Not(HasSubstr("src=")));
   EXPECT_THAT(html, Not(HasSubstr("href=")));
+  // The page in a real browser (headless Chromium): its own script counts
+  // the findings it shows, which must be those the command printed.
+  kvtest::TempDir profile;
+  const std::string dom_file = dir_.path() + "/dom";
+  const std::string command =
+      "timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu --disable-quic"
+      " --no-first-run --disable-background-networking --disable-component-update"
+      " --disable-sync --user-data-dir='" +
+      profile.path() + "' --dump-dom 'file://" + page + "' >'" + dom_file + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::smatch counted;
+  const std::string dom = kvtest::ReadHostFile(dom_file);
+  ASSERT_TRUE(std::regex_search(
+      dom, counted,
+      std::regex(
+          R"re(id="kv-counts" data-error="(\d+)" data-warning="(\d+)" data-info="(\d+)")re")))
+      << dom.substr(0, 2000);
+  const std::smatch printed = [&found] {
+    std::smatch m;
+    std::regex_search(
+        found.out, m,
+        std::regex(R"re(Найдено: ошибок (\d+), предупреждений (\d+), сведений (\d+))re"));
+    return m;
+  }();
+  ASSERT_EQ(printed.size(), 4u) << found.out;
+  EXPECT_EQ(counted[1].str(), printed[1].str());
+  EXPECT_EQ(counted[2].str(), printed[2].str());
+  EXPECT_EQ(counted[3].str(), printed[3].str());
 
   const kvtest::CliResult json = kvtest::RunCli({"check", "--temp", temp, "--json", failing});
   const nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
