@@ -67,7 +67,6 @@ struct Section {
   Rule rule;
   std::map<std::string, std::string> values;
   std::string problem;  // the first thing wrong with it
-  int line = 0;
 };
 
 void Finish(Section& section, std::vector<Rule>* rules, std::vector<RuleRefusal>* refusals) {
@@ -135,7 +134,6 @@ void ParseRuleFile(const std::string& file, const std::string& text, std::vector
       if (section) Finish(*section, rules, refusals);
       section.emplace();
       section->rule.file = file;
-      section->line = number;
       if (trimmed.back() != ']') {
         section->rule.id = trimmed.substr(1);
         section->problem = where + "заголовок правила не закрыт «]»";
