@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archived_result.h"
+#include "archive/sql_database.h"
 #include "platform/status.h"
 #include "platform/text.h"
 
@@ -103,6 +104,15 @@ class ArchiveStore {
   // ignored) or whose MD5 does.
   [[nodiscard]] virtual Status FindFile(const std::string& name_or_md5,
                                         std::vector<FileHolding>* out) = 0;
+
+  // Runs one SELECT written for both engines (the known-problem rules) and
+  // appends its rows. It reads only: a statement that would write fails.
+  // Besides the tables it sees the views the rules are written against:
+  // node_lines (result_id, node, line_no, line: each line of a node's text,
+  // from 1) and inventory_files (result_id, node_index, name, size, date,
+  // version, md5, folder). strpos(text, part) gives part's place in text
+  // (from 1; 0 when absent) on both engines.
+  [[nodiscard]] virtual Status Select(const std::string& sql, std::vector<SqlRow>* rows) = 0;
 };
 
 // Opens the archive at location: a "postgresql://" (or "postgres://") URL

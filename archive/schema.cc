@@ -219,4 +219,35 @@ Status PrepareSchema(SqlDatabase& db, int* found) {
   return prepared;
 }
 
+namespace {
+
+// The text of a node as one JSON array of its lines, for SQLite's
+// json_each: json_quote escapes the text, and each line break, first turned
+// into a private-use character that json_quote leaves alone, closes one
+// string and opens the next.
+constexpr char kSqliteLinesArray[] =
+    "'[' || replace(json_quote(replace(n.body, char(10), char(57344))), char(57344), '\",\"')"
+    " || ']'";
+
+}  // namespace
+
+Status CreateRuleViews(SqlDatabase& db) {
+  const bool sqlite = db.engine() == Engine::kSqlite;
+  const std::string lines =
+      sqlite ? "CREATE TEMP VIEW IF NOT EXISTS node_lines AS SELECT n.result_id AS result_id,"
+               " n.node AS node, CAST(j.key AS INTEGER) + 1 AS line_no, j.value AS line"
+               " FROM nodes n, json_each(" +
+                   std::string(kSqliteLinesArray) + ") j;"
+             : "CREATE OR REPLACE TEMP VIEW node_lines AS SELECT n.result_id AS result_id,"
+               " n.node AS node, l.line_no AS line_no, l.line AS line FROM nodes n"
+               " CROSS JOIN LATERAL unnest(string_to_array(n.body, chr(10)))"
+               " WITH ORDINALITY AS l (line, line_no);";
+  const std::string files =
+      std::string(sqlite ? "CREATE TEMP VIEW IF NOT EXISTS" : "CREATE OR REPLACE TEMP VIEW") +
+      " inventory_files AS SELECT i.result_id AS result_id, i.node_index AS node_index,"
+      " i.name AS name, i.size AS size, i.date AS date, i.version AS version, i.md5 AS md5,"
+      " f.path AS folder FROM inventory i JOIN folders f ON f.id = i.folder_id;";
+  return db.Execute(lines + files);
+}
+
 }  // namespace kv

@@ -27,6 +27,12 @@ std::string EngineSql(SqlDatabase::Engine engine, const std::string& portable);
 // kNotSupported for an archive written by a newer version.
 [[nodiscard]] Status PrepareSchema(SqlDatabase& db, int* found);
 
+// Makes the views the known-problem rules read (node_lines,
+// inventory_files) for this connection only, as temporary views: checking
+// needs no right to change the archive, and the rules keep reading the same
+// names however the tables store node texts and inventories.
+[[nodiscard]] Status CreateRuleViews(SqlDatabase& db);
+
 }  // namespace kv
 
 #endif  // KVINTA_ARCHIVE_SCHEMA_H_

@@ -346,4 +346,21 @@ Status SqlArchive::FindFile(const std::string& name_or_md5, std::vector<FileHold
   return Status::OK();
 }
 
+Status SqlArchive::Select(const std::string& sql, std::vector<SqlRow>* rows) {
+  if (!rule_views_made_) {
+    if (Status made = CreateRuleViews(*db_); !made.ok()) return made;
+    rule_views_made_ = true;
+  }
+  // The statement comes from a rule file: whatever it says, it must not
+  // change the archive.
+  const bool sqlite = db_->engine() == SqlDatabase::Engine::kSqlite;
+  if (Status begun = db_->Execute(sqlite ? "PRAGMA query_only = 1" : "BEGIN READ ONLY");
+      !begun.ok())
+    return begun;
+  Status read = db_->Query(sql, {}, rows);
+  const Status ended = db_->Execute(sqlite ? "PRAGMA query_only = 0" : "ROLLBACK");
+  if (read.ok() && !ended.ok()) read = ended;
+  return read;
+}
+
 }  // namespace kv

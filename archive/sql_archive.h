@@ -27,6 +27,7 @@ class SqlArchive : public ArchiveStore {
               std::vector<FoundLine>* out) override;
   Status Versions(const std::string& product, std::vector<VersionUse>* out) override;
   Status FindFile(const std::string& name_or_md5, std::vector<FileHolding>* out) override;
+  Status Select(const std::string& sql, std::vector<SqlRow>* rows) override;
 
  private:
   Status Run(const std::string& portable, const std::vector<SqlValue>& params,
@@ -36,6 +37,7 @@ class SqlArchive : public ArchiveStore {
 
   std::unique_ptr<SqlDatabase> db_;
   Text& text_;
+  bool rule_views_made_ = false;
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "archive/sql_database.h"
 #include "results/host_path.h"
@@ -41,6 +42,33 @@ Status ToStatus(sqlite3* db, int code, const std::string& what) {
     default:
       return Status::IOError(message);
   }
+}
+
+// strpos(text, part) as PostgreSQL has it, so that a query written once
+// finds a place in a text on both engines: part's first place in text,
+// counted in characters from 1; 0 when text does not hold it; NULL when
+// either is NULL.
+void StrPos(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const int text_size = sqlite3_value_bytes(args[0]);
+  const auto* part = reinterpret_cast<const char*>(sqlite3_value_text(args[1]));
+  const int part_size = sqlite3_value_bytes(args[1]);
+  const std::string_view haystack(text == nullptr ? "" : text, static_cast<size_t>(text_size));
+  const size_t at =
+      haystack.find(std::string_view(part == nullptr ? "" : part, static_cast<size_t>(part_size)));
+  if (at == std::string_view::npos) {
+    sqlite3_result_int64(context, 0);
+    return;
+  }
+  int64_t characters = 1;
+  for (size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(haystack[i]) & 0xC0) != 0x80) ++characters;
+  }
+  sqlite3_result_int64(context, characters);
 }
 
 class SqliteDatabase : public SqlDatabase {
@@ -156,6 +184,8 @@ Status OpenSqliteDatabase(const std::string& host_path, std::unique_ptr<SqlDatab
   }
   auto opened = std::make_unique<SqliteDatabase>(handle);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  sqlite3_create_function_v2(handle, "strpos", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             StrPos, nullptr, nullptr, nullptr);
   // WAL: readers see the last committed state while a writer works; a
   // killed writer's transaction is rolled back when the file is next opened.
   if (Status set = opened->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "

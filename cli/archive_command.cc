@@ -1,4 +1,4 @@
-// kvinta-cli archive add|list|history|find|versions|file|show|diff|export:
+// kvinta-cli archive add|list|history|find|versions|file|show|diff|export|check:
 // the archive of results. Every subcommand takes --db FILE|postgresql://...
 // (else KV_ARCHIVE, else the user's data folder) and the query commands
 // --json. The queries live in archive_queries.cc, add and the commands on
@@ -36,6 +36,8 @@ const ArchiveRow kArchiveCommands[] = {
     {"show", "Напечатать узел каталога результата из архива (как show)", DefineArchiveShow},
     {"diff", "Сравнить два результата из архива (как diff)", DefineArchiveDiff},
     {"export", "Записать результат из архива в файл .kv", DefineArchiveExport},
+    {"check", "Проверить результаты архива по правилам известных проблем: где срабатывает правило",
+     DefineArchiveCheck},
 };
 
 }  // namespace
@@ -67,6 +69,7 @@ CommandRunner DefineArchiveCommand(CLI::App& sub) {
       "  kvinta-cli archive show 12 \"Установленные программы\"\n"
       "  kvinta-cli archive diff 11 12\n"
       "  kvinta-cli archive export 12 customer.kv\n"
+      "  kvinta-cli archive check --rule smb2-cache --since 2024-01-01\n"
       "  kvinta-cli archive list --db postgresql://support@db.example/kvinta");
   return [runners]() {
     for (auto& [command, run] : *runners) {

@@ -31,6 +31,7 @@ CommandRunner DefineArchiveList(CLI::App& sub, std::shared_ptr<ArchiveArgs> comm
 CommandRunner DefineArchiveFind(CLI::App& sub, std::shared_ptr<ArchiveArgs> common);
 CommandRunner DefineArchiveVersions(CLI::App& sub, std::shared_ptr<ArchiveArgs> common);
 CommandRunner DefineArchiveFile(CLI::App& sub, std::shared_ptr<ArchiveArgs> common);
+CommandRunner DefineArchiveCheck(CLI::App& sub, std::shared_ptr<ArchiveArgs> common);
 
 }  // namespace kv::cli
 

@@ -44,6 +44,7 @@ CommandRunner DefineDiffCommand(CLI::App& sub);       // diff_command.cc
 CommandRunner DefineNodesCommand(CLI::App& sub);      // nodes_command.cc
 CommandRunner DefineArchiveCommand(CLI::App& sub);    // archive_command.cc
 CommandRunner DefineRedactCommand(CLI::App& sub);     // redact_command.cc
+CommandRunner DefineCheckCommand(CLI::App& sub);      // check_command.cc
 
 }  // namespace kv::cli
 

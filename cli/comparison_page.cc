@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/html_page.h"
+
 namespace kv::cli {
 namespace {
 
@@ -34,30 +36,6 @@ constexpr char kCountScript[] =
     "function "
     "kvAll(open){document.querySelectorAll('details').forEach(function(e){e.open=open;});}";
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The title with its first letter (Cyrillic, two bytes in UTF-8) in upper
 // case, for the heading.
 std::string Capitalized(std::string title) {
@@ -71,11 +49,11 @@ std::string Capitalized(std::string title) {
 
 void Head(std::ostringstream& out, const ComparisonHeading& heading, const std::string& title) {
   out << "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-      << "<title>Kvinta! — " << Escape(title) << "</title><style>" << kStyle
+      << "<title>Kvinta! — " << HtmlEscape(title) << "</title><style>" << kStyle
       << "</style></head><body>\n"
-      << "<h1>" << Escape(Capitalized(title)) << "</h1>\n<p>(1) " << Escape(heading.file1)
-      << "<br>(2) " << Escape(heading.file2)
-      << "</p>\n<p>Сравнение таблиц: " << Escape(heading.settings)
+      << "<h1>" << HtmlEscape(Capitalized(title)) << "</h1>\n<p>(1) " << HtmlEscape(heading.file1)
+      << "<br>(2) " << HtmlEscape(heading.file2)
+      << "</p>\n<p>Сравнение таблиц: " << HtmlEscape(heading.settings)
       << "</p>\n<p id=\"kv-counts\"></p>\n";
 }
 
@@ -96,13 +74,13 @@ void Side(std::ostringstream& out, int slot, bool present, bool table,
                        : rest[i]       ? "kv-line kv-rest"
                                        : "kv-line";
     if (!table) {
-      out << "<div class=\"" << kind << "\">" << Escape(lines[i]) << "</div>";
+      out << "<div class=\"" << kind << "\">" << HtmlEscape(lines[i]) << "</div>";
       continue;
     }
     out << "<tr class=\"" << kind << "\">";
     for (size_t at = 0;;) {
       const size_t tab = lines[i].find('\t', at);
-      out << "<td>" << Escape(lines[i].substr(at, tab == std::string::npos ? tab : tab - at))
+      out << "<td>" << HtmlEscape(lines[i].substr(at, tab == std::string::npos ? tab : tab - at))
           << "</td>";
       if (tab == std::string::npos) break;
       at = tab + 1;
@@ -120,7 +98,7 @@ void Section(std::ostringstream& out, const std::vector<ComparedItem>& items, bo
   size_t at = *anchor;
   for (const ComparedItem& item : items) {
     if (item.outside != outside) continue;
-    out << "<tr><td><a href=\"#kv-" << at++ << "\">" << Escape(item.name)
+    out << "<tr><td><a href=\"#kv-" << at++ << "\">" << HtmlEscape(item.name)
         << "</a></td><td class=\"n\">" << RemainingText(item.present1, item.rest1.size())
         << "</td><td class=\"n\">" << RemainingText(item.present2, item.rest2.size())
         << "</td></tr>\n";
@@ -129,7 +107,7 @@ void Section(std::ostringstream& out, const std::vector<ComparedItem>& items, bo
   for (const ComparedItem& item : items) {
     if (item.outside != outside) continue;
     out << "<details class=\"kv-item\" id=\"kv-" << (*anchor)++ << "\"><summary>"
-        << Escape(item.name) << " — (1) " << RemainingText(item.present1, item.rest1.size())
+        << HtmlEscape(item.name) << " — (1) " << RemainingText(item.present1, item.rest1.size())
         << ", (2) " << RemainingText(item.present2, item.rest2.size())
         << "</summary><div class=\"kv-sides\">";
     Side(out, 1, item.present1, item.table, item.rest1, std::vector<bool>(item.rest1.size(), true),
@@ -174,7 +152,7 @@ std::string NodePage(const ComparisonHeading& heading, const SideBySide& side) {
   std::ostringstream out;
   Head(out, heading, "сравнение раздела");
   const ComparedItem& item = side.item;
-  out << "<h2>" << Escape(item.name) << "</h2>\n<p>Осталось строк: (1) "
+  out << "<h2>" << HtmlEscape(item.name) << "</h2>\n<p>Осталось строк: (1) "
       << RemainingText(item.present1, item.rest1.size()) << ", (2) "
       << RemainingText(item.present2, item.rest2.size())
       << "</p>\n<div class=\"kv-item kv-sides\">";

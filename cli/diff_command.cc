@@ -19,6 +19,7 @@
 #include "cli/command.h"
 #include "cli/comparison_page.h"
 #include "cli/console_ui.h"
+#include "cli/html_page.h"
 #include "cli/machine_args.h"
 #include "cli/node_argument.h"
 #include "cli/result_commands.h"
@@ -64,19 +65,6 @@ ComparisonHeading HeadingOf(const DiffArgs& args) {
   return {args.file_a, args.file_b,
           std::string(ChoiceOf(args).words) + "; " +
               (args.date ? "Учитывать дату" : "Не учитывать дату")};
-}
-
-// Writes the page to a host path through the files port, so a name beyond
-// the ANSI code page works on Windows too.
-bool WritePage(Files& files, const std::string& path, const std::string& page) {
-  const std::string target = files.HostToWindows(path);
-  const Status written = target.empty() ? Status::NotFound("outside the machine's drives")
-                                        : files.WriteFileBytes(target, page);
-  if (!written.ok()) {
-    std::cerr << "kvinta-cli: cannot write " << path << ": " << written.message() << '\n';
-    return false;
-  }
-  return true;
 }
 
 // One line of the report: the name and the count of each side asked for.

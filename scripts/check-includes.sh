@@ -36,10 +36,11 @@ declare -A allowed=(
   [viewer]="settings log platform"
   [results]="resultfile viewer engine formats settings log platform"
   [archive]="results collect collect/system collect/products resultfile viewer engine formats settings log platform"
-  [app]="archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
+  [known_problems]="archive results resultfile viewer engine formats settings log platform"
+  [app]="known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
   [console_tools]="platform/posix platform"
-  [cli]="app archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
-  [window]="app archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform platform/win32"
+  [cli]="app known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
+  [window]="app known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform platform/win32"
 )
 
 posix_headers='openssl/[a-z_0-9]+\.h|unistd\.h|sys/[a-z_/]+\.h|dirent\.h|fcntl\.h|pthread\.h|spawn\.h|signal\.h|termios\.h|poll\.h|dlfcn\.h|pwd\.h|grp\.h|glob\.h|fnmatch\.h|libgen\.h|netdb\.h|netinet/[a-z_]+\.h|arpa/[a-z_]+\.h|iconv\.h|langinfo\.h|unicode/[a-z_0-9]+\.h|libgcab\.h|libgcab/[a-z_-]+\.h|mspack\.h|glib\.h|gio/[a-z_]+\.h'
