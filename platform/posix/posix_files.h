@@ -62,6 +62,7 @@ class PosixFiles : public Files {
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override;
   Status ReadFileBytes(const std::string& path, std::string* bytes) override;
+  Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
   Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
