@@ -12,7 +12,7 @@ bool SaveRedactedResult(CollectContext& ctx, const std::string& target,
     RedactionPreview preview(counted);
     show(preview);
     if (preview.choice() != RedactionPreview::Choice::kGoOn) {
-      ctx.log.LogLine("\rСохранение отменено: личные данные не скрыты.");
+      ctx.log.LogLine("\rСохранение отменено.");
       return false;
     }
     privacy::RedactReport done;
