@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/redacted_save.h"
 #include "app/start_up.h"
 #include "app/start_wizard.h"
 #include "engine/slots.h"
@@ -354,8 +355,18 @@ void MainWindowModel::RunEnded(RunOutcome outcome) {
 void MainWindowModel::SaveResult() {
   host_.SetBusy(true);
   SaveResultFile(
-      ctx_, [this](const std::string& name) { return host_.AskSavePath(name); }, wait_,
-      static_cast<ResultFileView*>(this));
+      ctx_,
+      [this](const std::string& name) {
+        std::string path = host_.AskSavePath(name);
+        if (path.empty() || !ctx_.settings.Get(Option::kRedact)) return path;
+        // "Скрыть личные данные": a redacted copy is packed instead, so the
+        // plain packing is left as cancelled.
+        SaveRedactedResult(
+            ctx_, path, [this](RedactionPreview& preview) { host_.ShowRedactionPreview(preview); },
+            wait_);
+        return std::string();
+      },
+      wait_, static_cast<ResultFileView*>(this));
   host_.SetBusy(false);
 }
 

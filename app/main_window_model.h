@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/log_feed.h"
+#include "app/redaction_preview.h"
 #include "app/window_commands.h"
 #include "app/workspace.h"
 #include "engine/collect_context.h"
@@ -103,8 +104,12 @@ class MainWindowHost {
   virtual void Changed() = 0;
   // Runs task on the window's thread, later; any thread.
   virtual void Post(std::function<void()> task) = 0;
-  // The save dialog with the proposed name; empty when cancelled.
+  // The save dialog with the proposed name; empty when cancelled. Its
+  // "Скрыть личные данные" box shows and sets the settings' Redact option.
   virtual std::string AskSavePath(const std::string& default_name) = 0;
+  // Shows what saving with personal data hidden replaces and records the
+  // user's choice (go on or cancel) in preview.
+  virtual void ShowRedactionPreview(RedactionPreview& preview) = 0;
   // The open dialog for a result file (.kv) or a settings file (.ini).
   enum class OpenKind { kResult, kSettings };
   virtual std::string AskOpenPath(OpenKind kind) = 0;

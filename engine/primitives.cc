@@ -1,11 +1,13 @@
 #include "engine/primitives.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "formats/registry_read.h"
+#include "log/text_copy.h"
 #include "platform/command_line.h"
 #include "platform/error.h"
 
@@ -44,6 +46,11 @@ void AddHeader(TextList& buffer, const std::string& title) {
   buffer.Add(title);
   buffer.Add(kCopyHeaderRule);
   buffer.Add(kCopyHeaderBlank);
+}
+
+// The three lines above a workspace copy.
+std::vector<std::string> CopyHeader(const std::string& title) {
+  return {title, kCopyHeaderRule, kCopyHeaderBlank};
 }
 
 // File bytes in the ANSI code page as the UTF-8 text the buffers hold.
@@ -95,47 +102,147 @@ uint64_t CopyLimit(CollectContext& ctx) {
 
 }  // namespace
 
-bool ReadWholeFile(CollectContext& ctx, const std::string& path, std::string* content) {
+namespace {
+
+// A file opened for a copy: the open file placed where its copied part
+// starts and, for a file over the copy limit, the program's line that says
+// it was cut (UTF-8; empty for a whole file).
+struct CopySource {
+  std::unique_ptr<ReadableFile> file;
+  uint64_t size = 0;   // bytes from the start of the copied part to the end
+  std::string notice;  // "[Kvinta!] Файл обрезан: ..." or empty
+};
+
+// Finds the first byte after the first LF at or after the file's position
+// that is not its last byte, reading a piece at a time. Leaves the file at
+// that byte, or where it was when there is none. Raises kv::Error.
+void SkipToWholeLine(ReadableFile& file, uint64_t size) {
+  const uint64_t from = file.Position();
+  std::vector<char> chunk(kReadChunk);
+  uint64_t at = from;
+  for (;;) {
+    size_t got = 0;
+    const Status read = file.Read(chunk.size(), chunk.data(), &got);
+    if (!read.ok()) throw Error(error_kind::kInOut, read);
+    if (got == 0) break;
+    const void* lf = std::memchr(chunk.data(), '\n', got);
+    if (lf != nullptr) {
+      const uint64_t next =
+          at + static_cast<uint64_t>(static_cast<const char*>(lf) - chunk.data()) + 1;
+      if (next < size) {
+        const Status sought = file.Seek(next);
+        if (!sought.ok()) throw Error(error_kind::kInOut, sought);
+        return;
+      }
+      break;
+    }
+    at += got;
+  }
+  const Status back = file.Seek(from);
+  if (!back.ok()) throw Error(error_kind::kInOut, back);
+}
+
+// Opens path with share mode 0 for a copy; a file over the copy limit is
+// placed at its last part, from its first whole line, and the cut is
+// logged. False, with nothing logged, when the file is missing or empty.
+// Raises kv::Error when opening or reading fails.
+bool OpenCopySource(CollectContext& ctx, const std::string& path, CopySource* source) {
   Files& files = ctx.platform.files;
   if (!files.FileExists(path)) return false;
+  const Status opened = files.OpenForRead(path, ShareMode::kExclusive, &source->file);
+  if (!opened.ok()) throw Error(error_kind::kFileOpen, opened);
+  uint64_t size = 0;
+  const Status sized = source->file->Size(&size);
+  if (!sized.ok()) throw Error(error_kind::kInOut, sized);
+  if (size == 0) return false;
+  source->size = size;
+  const uint64_t limit = CopyLimit(ctx);
+  if (size <= limit) return true;
+  // A runaway log: its last part, from the first line that starts in it,
+  // under a line that says what happened, so the result stays bounded
+  // whatever the file's size.
+  const Status sought = source->file->Seek(size - limit);
+  if (!sought.ok()) throw Error(error_kind::kInOut, sought);
+  SkipToWholeLine(*source->file, size);
+  source->size = size - source->file->Position();
+  source->notice = "[Kvinta!] Файл обрезан: его размер " + std::to_string(size) +
+                   " байт, скопированы последние " + std::to_string(source->size) + " байт.";
+  ctx.log.LogLine(source->notice + " [" + path + "]");
+  return true;
+}
+
+void LogOpenFailure(CollectContext& ctx, const std::string& path, const std::string& kind,
+                    const std::string& message) {
+  ctx.log.LogLine("[!!] [ 1) Открыть файл не удалось] [" + Quoted(path) + "] - " +
+                  ErrorText(kind, message));
+}
+
+// A copied part up to this size also goes into the copy buffer, which
+// debug mode shows; a bigger one is written in pieces and never held.
+constexpr uint64_t kHeldCopy = uint64_t{4} << 20;
+
+}  // namespace
+
+bool ReadWholeFile(CollectContext& ctx, const std::string& path, std::string* content) {
   try {
-    std::unique_ptr<ReadableFile> file;
-    const Status opened = files.OpenForRead(path, ShareMode::kExclusive, &file);
-    if (!opened.ok()) throw Error(error_kind::kFileOpen, opened);
-    uint64_t size = 0;
-    const Status sized = file->Size(&size);
-    if (!sized.ok()) throw Error(error_kind::kInOut, sized);
-    if (size == 0) return false;
-    const uint64_t limit = CopyLimit(ctx);
-    if (size <= limit) {
-      *content = ReadToEnd(*file, size);
-      return true;
+    CopySource source;
+    if (!OpenCopySource(ctx, path, &source)) return false;
+    content->clear();
+    if (!source.notice.empty()) {
+      CodePages& codepages = ctx.platform.codepages;
+      *content = codepages.FromUtf8(source.notice, codepages.AnsiCodePage()) + "\r\n";
     }
-    // A runaway log: its last part, from the first line that starts in it,
-    // under a line that says what happened, so memory and the result stay
-    // bounded whatever the file's size.
-    const Status sought = file->Seek(size - limit);
-    if (!sought.ok()) throw Error(error_kind::kInOut, sought);
-    std::string tail = ReadToEnd(*file, limit);
-    if (const size_t line = tail.find('\n'); line != std::string::npos && line + 1 < tail.size()) {
-      tail.erase(0, line + 1);
-    }
-    const std::string cut = "[Kvinta!] Файл обрезан: его размер " + std::to_string(size) +
-                            " байт, скопированы последние " + std::to_string(tail.size()) +
-                            " байт.";
-    ctx.log.LogLine(cut + " [" + path + "]");
-    CodePages& codepages = ctx.platform.codepages;
-    *content = codepages.FromUtf8(cut, codepages.AnsiCodePage()) + "\r\n";
-    content->append(tail);
+    content->append(ReadToEnd(*source.file, source.size));
     return true;
   } catch (const Error& e) {
-    ctx.log.LogLine("[!!] [ 1) Открыть файл не удалось] [" + Quoted(path) + "] - " +
-                    ErrorText(e.kind(), e.what()));
+    LogOpenFailure(ctx, path, e.kind(), e.what());
   } catch (const std::exception& e) {
-    ctx.log.LogLine("[!!] [ 1) Открыть файл не удалось] [" + Quoted(path) + "] - " +
-                    ErrorText(error_kind::kGeneral, e.what()));
+    LogOpenFailure(ctx, path, error_kind::kGeneral, e.what());
   }
   return false;
+}
+
+bool CopyTextFile(CollectContext& ctx, const std::string& path,
+                  const std::vector<std::string>& head, const std::string& target, Status* saved) {
+  CopySource source;
+  try {
+    if (!OpenCopySource(ctx, path, &source)) return false;
+    if (source.size <= kHeldCopy) {
+      std::string content;
+      if (!source.notice.empty()) content = source.notice + "\r\n";
+      content += AnsiToUtf8(ctx.platform, ReadToEnd(*source.file, source.size));
+      ctx.copy_buffer.Clear();
+      for (const std::string& line : head) ctx.copy_buffer.Add(line);
+      ctx.copy_buffer.AddText(content);
+      *saved = ctx.copy_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages, target);
+      return true;
+    }
+  } catch (const Error& e) {
+    LogOpenFailure(ctx, path, e.kind(), e.what());
+    return false;
+  } catch (const std::exception& e) {
+    LogOpenFailure(ctx, path, error_kind::kGeneral, e.what());
+    return false;
+  }
+  // The buffer keeps the header; the text goes from file to file.
+  ctx.copy_buffer.Clear();
+  for (const std::string& line : head) ctx.copy_buffer.Add(line);
+  if (!source.notice.empty()) ctx.copy_buffer.Add(source.notice);
+  std::unique_ptr<WritableFile> out;
+  *saved = ctx.platform.files.OpenForWrite(target, &out);
+  if (!saved->ok()) return true;
+  CodePages& codepages = ctx.platform.codepages;
+  *saved = out->Append(codepages.FromUtf8(ctx.copy_buffer.Text(), codepages.AnsiCodePage()));
+  TextCopyOutcome copied;
+  if (saved->ok()) copied = AppendTextCopy(ctx.platform.codepages, *source.file, *out);
+  const Status closed = out->Close();
+  if (saved->ok()) *saved = !copied.write.ok() ? copied.write : closed;
+  if (!copied.read.ok()) {
+    LogOpenFailure(ctx, path, error_kind::kInOut, copied.read.message());
+    (void)ctx.platform.files.DeleteFile(target);
+    return false;
+  }
+  return true;
 }
 
 bool ShellCopy(Platform& platform, const std::string& source, const std::string& target) {
@@ -159,19 +266,15 @@ void CopyIntoWorkspace(CollectContext& ctx, const std::string& folder, const std
     log.LogLine("[-] [" + source + "]");
     return;
   }
-  std::string content;
-  if (!ReadWholeFile(ctx, source, &content)) {
+  const std::string target_name = tag + file_name;
+  const std::string target = WorkspacePrefix(ctx) + target_name;
+  std::vector<std::string> head;
+  if (raw.empty()) head = CopyHeader(file_name + " " + caption + ": [" + source + "]");
+  Status saved;
+  if (!CopyTextFile(ctx, source, head, target, &saved)) {
     log.LogLine("[-] [" + source + "] x " + tag + file_name);
     return;
   }
-
-  const std::string target_name = tag + file_name;
-  const std::string target = WorkspacePrefix(ctx) + target_name;
-  ctx.copy_buffer.Clear();
-  if (raw.empty()) AddHeader(ctx.copy_buffer, file_name + " " + caption + ": [" + source + "]");
-  ctx.copy_buffer.AddText(AnsiToUtf8(ctx.platform, content));
-  const Status saved =
-      ctx.copy_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages, target);
   if (saved.ok()) {
     log.LogLine("[" + source + "] ---> " + Quoted(target_name));
     return;
@@ -211,17 +314,12 @@ void CopyFromRegistryFolder(CollectContext& ctx, RegRoot root, const std::string
   // Without a folder the path would be relative to whatever the current
   // folder is; the product's file is simply not there.
   const std::string path = folder + subfolder + file_name;
-  std::string content;
-  if (folder.empty() || !ReadWholeFile(ctx, path, &content)) {
+  Status saved;
+  if (folder.empty() || !CopyTextFile(ctx, path, CopyHeader(file_name + ": [" + path + "]"),
+                                      WorkspacePrefix(ctx) + target_name, &saved)) {
     log.LogLine(target_name + " - не найден.");
     return;
   }
-
-  ctx.copy_buffer.Clear();
-  AddHeader(ctx.copy_buffer, file_name + ": [" + path + "]");
-  ctx.copy_buffer.AddText(AnsiToUtf8(ctx.platform, content));
-  const Status saved = ctx.copy_buffer.SaveToFile(ctx.platform.files, ctx.platform.codepages,
-                                                  WorkspacePrefix(ctx) + target_name);
   if (!saved.ok()) throw Error(error_kind::kFileCreate, saved);
   log.LogLine("[" + path + "] ---> " + Quoted(target_name));
   *source_path = path;

@@ -11,6 +11,7 @@
 #define KVINTA_ENGINE_PRIMITIVES_H_
 
 #include <string>
+#include <vector>
 
 #include "engine/collect_context.h"
 #include "engine/run_state.h"
@@ -33,6 +34,17 @@ extern const char kCopyHeaderBlank[];
 // logging "[!!] [ 1) Открыть файл не удалось] [" quoted path "] - " kind
 // " ошибка, с сообщением: " message. Never raises.
 bool ReadWholeFile(CollectContext& ctx, const std::string& path, std::string* content);
+
+// Copies path's text into the file target under the lines of head, as the
+// copy buffer holding head and the text ReadWholeFile gives would save it
+// (ANSI, each line ended by CR LF). The copy buffer then holds head and, for
+// a copied part of a few MiB at most, the text; a bigger part is read and
+// written in pieces, so memory stays bounded whatever the file's size.
+// False, logged as ReadWholeFile logs, when ReadWholeFile would give false
+// (nothing is left at target); otherwise true, and *saved is the status of
+// writing target.
+bool CopyTextFile(CollectContext& ctx, const std::string& path,
+                  const std::vector<std::string>& head, const std::string& target, Status* saved);
 
 // The shell's copy (SHFileOperation FO_COPY, no confirmation): target is a
 // folder (the file keeps its name) or a file path. True on success. Never

@@ -16,4 +16,12 @@ Status Files::ReadFileBytes(const std::string& path, std::string* bytes) {
   return Status::OK();
 }
 
+Status Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::unique_ptr<WritableFile> file;
+  if (Status s = OpenForWrite(path, &file); !s.ok()) return s;
+  Status result = file->Append(bytes);
+  if (Status closed = file->Close(); result.ok()) result = closed;
+  return result;
+}
+
 }  // namespace kv

@@ -53,6 +53,19 @@ class ReadableFile {
   virtual Status Size(uint64_t* size) = 0;
 };
 
+// A file opened for writing (CreateFile GENERIC_WRITE, CREATE_ALWAYS, share
+// mode 0): bytes are appended in turn, so a copy of any size is written in
+// pieces. Not thread-safe. The file is closed when the object is destroyed;
+// Close reports what the last writes did.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all of bytes after those written before.
+  virtual Status Append(std::string_view bytes) = 0;
+  // Closes the file. Later calls do nothing and return OK.
+  virtual Status Close() = 0;
+};
+
 // How other handles may share a file while this one is open.
 enum class ShareMode {
   kExclusive,  // share mode 0: fails when any other handle is open on the file
@@ -150,9 +163,14 @@ class Files {
   // Reads a whole file with shared access (as a text list loads a file),
   // through OpenForRead.
   virtual Status ReadFileBytes(const std::string& path, std::string* bytes);
-  // Creates or overwrites path with bytes. Fails when the folder is missing,
-  // the file is read-only or held open by another process.
-  virtual Status WriteFileBytes(const std::string& path, std::string_view bytes) = 0;
+  // Creates or empties path and opens it for writing. Fails as
+  // WriteFileBytes does; while the returned file lives, every other open of
+  // it fails with SharingViolation.
+  virtual Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) = 0;
+  // Creates or overwrites path with bytes, through OpenForWrite. Fails when
+  // the folder is missing, the file is read-only or held open by another
+  // process.
+  virtual Status WriteFileBytes(const std::string& path, std::string_view bytes);
   // Creates or overwrites path with bytes so that only the current user can
   // read or write it (mode 0600; on Windows a protected DACL granting the
   // owner alone), for keys and other secrets. An existing file loses any

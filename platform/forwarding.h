@@ -56,6 +56,9 @@ class FilesWrapper : public Files {
   Status ReadFileBytes(const std::string& path, std::string* bytes) override {
     return target_.ReadFileBytes(path, bytes);
   }
+  Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override {
+    return target_.OpenForWrite(path, file);
+  }
   Status WriteFileBytes(const std::string& path, std::string_view bytes) override {
     return target_.WriteFileBytes(path, bytes);
   }

@@ -2,7 +2,7 @@
 
 namespace kv::win {
 
-std::vector<WORD> DialogFrame(const std::wstring& caption, int width, int height) {
+std::vector<WORD> DialogFrame(const std::wstring& caption, int width, int height, DWORD style) {
   std::vector<WORD> t;
   auto dword = [&](DWORD v) {
     t.push_back(LOWORD(v));
@@ -17,7 +17,7 @@ std::vector<WORD> DialogFrame(const std::wstring& caption, int width, int height
   t.push_back(0xFFFF);  // signature
   dword(0);             // helpID
   dword(0);             // exStyle
-  dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_SHELLFONT);
+  dword(style);
   t.push_back(0);  // no controls in the template
   t.push_back(0);  // x
   t.push_back(0);  // y

@@ -13,8 +13,13 @@
 
 namespace kv::win {
 
+// The style of a modal dialog's frame.
+inline constexpr DWORD kModalDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_SHELLFONT;
+
 // A dialog frame: caption and client size in dialog units.
-std::vector<WORD> DialogFrame(const std::wstring& caption, int width, int height);
+std::vector<WORD> DialogFrame(const std::wstring& caption, int width, int height,
+                              DWORD style = kModalDialogStyle);
 
 // Adds a child control to dialog at a rectangle in dialog units.
 HWND AddControl(HWND dialog, const wchar_t* cls, const std::wstring& text, DWORD style, int id,

@@ -15,6 +15,8 @@
 #include "platform/win32/win32_common.h"
 #include "platform/win32/win32_system.h"
 #include "resultfile/result_file.h"
+#include "window/redaction_preview_dialog.h"
+#include "window/save_result_dialog.h"
 #include "window/screen_capture.h"
 #include "window/settings_dialog.h"
 #include "window/text.h"
@@ -708,20 +710,14 @@ void MainWindow::OnCommand(int id) {
 }
 
 std::string MainWindow::AskSavePath(const std::string& default_name) {
-  wchar_t path[MAX_PATH] = {};
-  const std::wstring name = W(default_name);
-  wcsncpy(path, name.c_str(), MAX_PATH - 1);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = L"Kvinta!\0*.kv\0Rich Text Files (*.RTF)\0*.rtf\0";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = path;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrDefExt = L"kv";
-  ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-  if (!GetSaveFileNameW(&ofn)) return "";
-  return U8(path);
+  bool hide = settings_.Get(Option::kRedact);
+  std::string path = AskResultPath(hwnd_, default_name, &hide);
+  if (!path.empty()) settings_.Set(Option::kRedact, hide);
+  return path;
+}
+
+void MainWindow::ShowRedactionPreview(RedactionPreview& preview) {
+  ShowRedactionPreviewDialog(hwnd_, preview);
 }
 
 std::string MainWindow::AskOpenPath(OpenKind kind) {

@@ -89,6 +89,7 @@ class MainWindow : private MainWindowHost {
   void Changed() override;
   void Post(std::function<void()> task) override;
   std::string AskSavePath(const std::string& default_name) override;
+  void ShowRedactionPreview(RedactionPreview& preview) override;
   std::string AskOpenPath(OpenKind kind) override;
   bool EditSettings() override;
   bool RunWizard() override;

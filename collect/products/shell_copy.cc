@@ -23,17 +23,12 @@ void CopyThroughShellCopy(CollectContext& ctx, const std::string& folder, const 
   if (!ShellCopy(ctx.platform, source, current)) {
     log.LogLine("Копирование файла \"" + file_name + "\" не удалось");
   }
-  std::string content;
-  if (!ReadWholeFile(ctx, current + file_name, &content)) return;
-
-  ctx.copy_buffer.Clear();
-  ctx.copy_buffer.Add(file_name + ": [" + folder + "]");
-  ctx.copy_buffer.Add(kCopyHeaderRule);
-  ctx.copy_buffer.Add(" ");
-  ctx.copy_buffer.AddText(
-      ctx.platform.codepages.ToUtf8(content, ctx.platform.codepages.AnsiCodePage()));
-  const Status saved =
-      ctx.copy_buffer.SaveToFile(files, ctx.platform.codepages, ctx.WorkspaceFile(tag + file_name));
+  Status saved;
+  if (!CopyTextFile(ctx, current + file_name,
+                    {file_name + ": [" + folder + "]", kCopyHeaderRule, " "},
+                    ctx.WorkspaceFile(tag + file_name), &saved)) {
+    return;
+  }
   if (!saved.ok()) throw Error(error_kind::kFileCreate, saved);
   log.LogLine("[" + source + "] ---> " + tag + file_name);
 

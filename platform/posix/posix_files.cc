@@ -171,6 +171,29 @@ class PosixReadableFile : public ReadableFile {
   uint64_t position_ = 0;
 };
 
+class PosixWritableFile : public WritableFile {
+ public:
+  PosixWritableFile(int fd, FileLocks::Lease lease) : fd_(fd), lease_(std::move(lease)) {}
+  ~PosixWritableFile() override { (void)Close(); }
+
+  Status Append(std::string_view bytes) override {
+    if (fd_ < 0) return StatusFromSystemError(win_error::kInvalidHandle);
+    return WriteAll(fd_, bytes);
+  }
+  Status Close() override {
+    if (fd_ < 0) return Status::OK();
+    const int fd = fd_;
+    fd_ = -1;
+    Status closed = ::close(fd) == 0 ? Status::OK() : StatusFromErrno(errno);
+    lease_.Release();
+    return closed;
+  }
+
+ private:
+  int fd_;
+  FileLocks::Lease lease_;
+};
+
 class FdByteSource : public ByteSource {
  public:
   FdByteSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -537,7 +560,7 @@ Status PosixFiles::OpenForRead(const std::string& path, ShareMode share,
   return Status::OK();
 }
 
-Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view bytes) {
+Status PosixFiles::OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) {
   MappedPath m;
   if (Status s = Map(path, &m); !s.ok()) return s;
   struct stat st;
@@ -551,9 +574,8 @@ Status PosixFiles::WriteFileBytes(const std::string& path, std::string_view byte
   if (Status s = locks_.Open(m.host, ShareMode::kExclusive, &lease); !s.ok()) return s;
   const int fd = ::open(m.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return StatusFromErrno(errno);
-  Status result = WriteAll(fd, bytes);
-  if (::close(fd) != 0 && result.ok()) result = StatusFromErrno(errno);
-  return result;
+  *file = std::make_unique<PosixWritableFile>(fd, std::move(lease));
+  return Status::OK();
 }
 
 Status PosixFiles::WritePrivateFileBytes(const std::string& path, std::string_view bytes) {

@@ -249,11 +249,36 @@ static Status WriteAll(HANDLE file, std::string_view bytes) {
   return Status::OK();
 }
 
-Status Win32Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
-  Handle h(CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) return LastError();
-  return WriteAll(h.get(), bytes);
+namespace {
+
+class Win32WritableFile : public WritableFile {
+ public:
+  explicit Win32WritableFile(HANDLE h) : h_(h) {}
+  ~Win32WritableFile() override { (void)Close(); }
+
+  Status Append(std::string_view bytes) override {
+    if (h_ == INVALID_HANDLE_VALUE) return win32::StatusFromError(ERROR_INVALID_HANDLE);
+    return WriteAll(h_, bytes);
+  }
+  Status Close() override {
+    if (h_ == INVALID_HANDLE_VALUE) return Status::OK();
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(h) ? Status::OK() : LastError();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+Status Win32Files::OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) {
+  HANDLE h = CreateFileW(FilePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  *file = std::make_unique<Win32WritableFile>(h);
+  return Status::OK();
 }
 
 Status Win32Files::WritePrivateFileBytes(const std::string& path, std::string_view bytes) {

@@ -25,7 +25,7 @@ class Win32Files : public Files {
   Status FindFile(const std::string& path, DirEntry* entry) override;
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override;
-  Status WriteFileBytes(const std::string& path, std::string_view bytes) override;
+  Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override;
   Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;
   Status LongPathName(const std::string& path, std::string* long_path) override;

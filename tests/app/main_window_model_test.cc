@@ -41,7 +41,15 @@ class FakeHost : public MainWindowHost {
   }
   std::string AskSavePath(const std::string& default_name) override {
     save_names.push_back(default_name);
-    return "";
+    return save_answer;
+  }
+  void ShowRedactionPreview(RedactionPreview& preview) override {
+    previews.push_back(preview.Lines());
+    if (preview_go_on) {
+      preview.GoOn();
+    } else {
+      preview.Cancel();
+    }
   }
   std::string AskOpenPath(OpenKind kind) override {
     open_kinds.push_back(kind);
@@ -77,6 +85,9 @@ class FakeHost : public MainWindowHost {
 
   std::atomic<int> changes{0};
   std::vector<std::string> save_names;
+  std::string save_answer;
+  std::vector<std::vector<std::string>> previews;
+  bool preview_go_on = false;
   std::vector<OpenKind> open_kinds;
   std::string open_answer;
   int settings_dialogs = 0;
@@ -122,6 +133,10 @@ class Gate {
 class MainWindowModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The user's data folder, where a redaction keeps its key, in the
+    // writable temporary folder.
+    builder_.Set("Folders", "LocalAppData", "C:\\Users\\user\\AppData\\Local\\Temp\\Local");
+    builder_.Folder("C:\\Users\\user\\AppData\\Local\\Temp\\Local");
     machine_ = builder_.Open();
     ASSERT_NE(machine_, nullptr);
     tc_ = std::make_unique<kvtest::TestContext>(machine_->platform());
@@ -238,6 +253,42 @@ TEST_F(MainWindowModelTest, RunFromTheWizardChangesTheLayoutAndBack) {
   EXPECT_TRUE(model_->Enabled(Command::kSettings));
   EXPECT_TRUE(host_.save_names.empty());  // autosave is off
   EXPECT_TRUE(files().FileExists(tc_->ctx().WorkspaceFile("Kvinta.ini")));
+}
+
+// "Скрыть личные данные" ticked in the save dialog: the preview comes
+// before packing; a cancel writes nothing, going on writes a result that
+// holds no personal value, and the workspace keeps its own.
+TEST_F(MainWindowModelTest, SavingWithPersonalDataHiddenShowsThePreviewFirst) {
+  Create();
+  HoldTheRunAtSystemInformation();
+  model_->Execute(Command::kStart);
+  ASSERT_TRUE(gate_.WaitReached());
+  FinishRun();
+  const std::string member = tc_->ctx().WorkspaceFile("notes.txt");
+  ASSERT_TRUE(files().WriteFileBytes(member, "USERNAME=kanareikin\r\nIP 10.77.66.55\r\n").ok());
+  tc_->settings.Set(Option::kRedact, true);
+  host_.save_answer = TempPath(files()) + "hidden.kv";
+
+  model_->Execute(Command::kSaveResult);
+  ASSERT_EQ(host_.previews.size(), 1u);
+  EXPECT_THAT(host_.previews[0], ::testing::Contains(StartsWith("Адреса IPv4: 1")));
+  EXPECT_FALSE(files().FileExists(host_.save_answer));
+
+  host_.preview_go_on = true;
+  model_->Execute(Command::kSaveResult);
+  ASSERT_EQ(host_.previews.size(), 2u);
+  EXPECT_EQ(host_.previews[1], host_.previews[0]);
+  ASSERT_TRUE(files().FileExists(host_.save_answer));
+  // The written result, opened for comparison, holds the token.
+  host_.open_answer = host_.save_answer;
+  model_->Execute(Command::kOpenComparison);
+  std::string packed;
+  ASSERT_TRUE(files().ReadFileBytes(TempPath(files()) + "KV_Temp2\\notes.txt", &packed).ok());
+  EXPECT_EQ(packed.find("10.77.66.55"), std::string::npos) << packed;
+  EXPECT_NE(packed.find("IP "), std::string::npos) << packed;
+  std::string kept;
+  ASSERT_TRUE(files().ReadFileBytes(member, &kept).ok());
+  EXPECT_NE(kept.find("10.77.66.55"), std::string::npos);
 }
 
 TEST_F(MainWindowModelTest, StopEndsTheRunAsStoppedWithoutAutosave) {

@@ -122,6 +122,27 @@ TEST_F(FilesConformance, ListsDotEntriesFirstThenEveryEntryWithItsFacts) {
   EXPECT_TRUE(entries.empty());
 }
 
+// A file opened for writing is emptied, takes its bytes piece by piece and
+// keeps every other open out until it is closed.
+TEST_F(FilesConformance, AFileOpenedForWritingTakesPiecesAndIsHeldUntilClosed) {
+  const std::string path = dir_ + "\\pieces.log";
+  Write(path, "old contents that are longer");
+  std::unique_ptr<kv::WritableFile> out;
+  ASSERT_TRUE(files().OpenForWrite(path, &out).ok());
+  ASSERT_TRUE(out->Append("one\r\n").ok());
+  ASSERT_TRUE(out->Append("").ok());
+  ASSERT_TRUE(out->Append("two").ok());
+  std::unique_ptr<kv::ReadableFile> in;
+  EXPECT_TRUE(files().OpenForRead(path, kv::ShareMode::kExclusive, &in).IsSharingViolation());
+  EXPECT_TRUE(files().WriteFileBytes(path, "x").IsSharingViolation());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_TRUE(out->Close().ok());
+  EXPECT_EQ(Read(path), "one\r\ntwo");
+  std::unique_ptr<kv::WritableFile> missing;
+  EXPECT_EQ(files().OpenForWrite(dir_ + "\\no such folder\\a.log", &missing).system_error(),
+            kv::win_error::kPathNotFound);
+}
+
 TEST_F(FilesConformance, ShareModeZeroFailsWhileAnotherHandleIsOpen) {
   const std::string path = dir_ + "\\held.log";
   Write(path, "log");

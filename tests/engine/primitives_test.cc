@@ -474,17 +474,17 @@ namespace {
 
 // A runaway log of several gigabytes (sparse, so it costs no disk): the copy
 // holds its last part up to the limit under the program's line, and the
-// event log says it was cut and how big it was. A file at the limit is
-// copied whole.
+// event log says it was cut and how big it was. A part of a few MiB goes
+// through the copy buffer; a bigger one from file to file in pieces, with
+// the same bytes. A small file is copied whole.
 TEST_F(PrimitivesTest, AFileOverTheCopyLimitIsCopiedAsItsLastPart) {
   builder_.File("C:\\Prog\\Logs\\small.log", "first\r\nsecond\r\n");
   Open();
-  settings_.copy_limit_mib = 1;
   const std::string huge = builder_.HostPath("C:\\Prog\\Logs\\huge.log");
   constexpr uint64_t kSize = 5ull << 30;
-  // The last 1.5 MiB are lines of text; before them, a hole of zeros.
+  // The last 6.5 MiB are lines of text; before them, a hole of zeros.
   std::string tail;
-  for (int i = 0; tail.size() < (3u << 19); ++i) tail += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; tail.size() < (13u << 19); ++i) tail += "line " + std::to_string(i) + "\r\n";
   tail += "the last line\r\n";
   kvtest::WriteHostFile(huge, "head\r\n");
   std::filesystem::resize_file(huge, kSize - tail.size());
@@ -494,22 +494,29 @@ TEST_F(PrimitivesTest, AFileOverTheCopyLimitIsCopiedAsItsLastPart) {
   }
   ASSERT_EQ(std::filesystem::file_size(huge), kSize);
 
-  CopyIntoWorkspace(*ctx_, "C:\\Prog\\Logs", "Журналы", "(Velmar)", "huge.log", "");
-  const std::string copy = WorkspaceText("(Velmar)huge.log");
-  const std::string cut = "[Kvinta!] Файл обрезан: его размер " + std::to_string(kSize) + " байт";
-  EXPECT_NE(
-      copy.find("huge.log Журналы: [C:\\Prog\\Logs\\huge.log]\r\n" + kRule + "\r\n  \r\n" + cut),
-      std::string::npos)
-      << copy.substr(0, 300);
-  EXPECT_TRUE(copy.ends_with("\r\nthe last line\r\n"));
-  // The copy starts at a whole line.
-  const size_t first = copy.find("\r\n", copy.find(cut)) + 2;
-  EXPECT_TRUE(copy.substr(first).starts_with("line ")) << copy.substr(first, 20);
-  EXPECT_LT(copy.size(), (1u << 20) + 1000);
-  EXPECT_GT(copy.size(), (1u << 20) - 1000);
-  bool logged = false;
-  for (const std::string& line : LogTexts()) logged = logged || line.starts_with(cut);
-  EXPECT_TRUE(logged);
+  for (const int limit_mib : {1, 6}) {
+    settings_.copy_limit_mib = limit_mib;
+    CopyIntoWorkspace(*ctx_, "C:\\Prog\\Logs", "Журналы", "(Velmar)", "huge.log", "");
+    const std::string copy = WorkspaceText("(Velmar)huge.log");
+    // The part from the first line that starts in the last limit bytes.
+    const size_t from = tail.find('\n', tail.size() - (size_t{1} << 20) * limit_mib) + 1;
+    const std::string part = tail.substr(from);
+    const std::string cut = "[Kvinta!] Файл обрезан: его размер " + std::to_string(kSize) +
+                            " байт, скопированы последние " + std::to_string(part.size()) +
+                            " байт.";
+    const std::string head =
+        "huge.log Журналы: [C:\\Prog\\Logs\\huge.log]\r\n" + kRule + "\r\n  \r\n";
+    EXPECT_EQ(copy.size(), head.size() + cut.size() + 2 + part.size()) << limit_mib;
+    EXPECT_TRUE(copy == head + cut + "\r\n" + part) << limit_mib << ": " << copy.substr(0, 300);
+    bool logged = false;
+    for (const std::string& line : LogTexts()) {
+      logged = logged || line == cut + " [C:\\Prog\\Logs\\huge.log]";
+    }
+    EXPECT_TRUE(logged) << limit_mib;
+    // The copy buffer, which debug mode shows, holds the text only when it
+    // is small.
+    EXPECT_EQ(copy_buffer_.size() > 10, limit_mib == 1) << copy_buffer_.size();
+  }
 
   CopyIntoWorkspace(*ctx_, "C:\\Prog\\Logs", "Журналы", "(Velmar)", "small.log", "");
   EXPECT_TRUE(WorkspaceText("(Velmar)small.log").ends_with("  \r\nfirst\r\nsecond\r\n"));

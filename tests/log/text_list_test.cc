@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/run_summary.h"
+#include "log/text_copy.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -127,6 +128,74 @@ TEST_F(TextListFileTest, RunSummaryNotifiesAndSavesAsAnsi) {
   EXPECT_EQ(changes, 2);
   ASSERT_TRUE(summary.Save(files(), platform().codepages, path_).ok());
   EXPECT_EQ(ReadFile(path_), "\xD1\xD2\xCE\xCF - [12:00:00]\r\n \r\n");
+}
+
+// A copy written in pieces is byte for byte what a text list that loaded
+// the file and saved it writes, whatever the piece size: breaks that fall
+// between pieces (CR | LF), lone CRs, a last line without a break,
+// characters the code page cannot hold, NULs.
+TEST_F(TextListFileTest, PieceByPieceCopyIsWhatLoadingAndSavingWrites) {
+  const std::string texts[] = {
+      "",
+      "one",
+      "one\r\n",
+      "a\r\nb\nc\rd",
+      "a\r\n\r\nb\r",
+      "\n\n\r\r\n",
+      "\xCF\xF0\xE8\x98 \xFF\r\n\xE0",
+      std::string("x\0y\r\n\0", 7),
+      std::string(300, 'z') + "\r\n" + std::string(50, 'w'),
+  };
+  const std::string source = files().TempPath() + "source.txt";
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(files().WriteFileBytes(source, text).ok());
+    TextList list;
+    ASSERT_TRUE(list.LoadFromFile(files(), platform().codepages, source).ok());
+    ASSERT_TRUE(list.SaveToFile(files(), platform().codepages, path_).ok());
+    const std::string expected = ReadFile(path_);
+    for (size_t piece : {1, 2, 3, 7, 64, 4096}) {
+      std::unique_ptr<ReadableFile> in;
+      std::unique_ptr<WritableFile> out;
+      ASSERT_TRUE(files().OpenForRead(source, ShareMode::kRead, &in).ok());
+      ASSERT_TRUE(files().OpenForWrite(path_, &out).ok());
+      ASSERT_TRUE(out->Append("head\r\n").ok());
+      const TextCopyOutcome copied = AppendTextCopy(platform().codepages, *in, *out, piece);
+      EXPECT_TRUE(copied.ok());
+      ASSERT_TRUE(out->Close().ok());
+      EXPECT_EQ(ReadFile(path_), "head\r\n" + expected) << "piece " << piece << ": " << text;
+    }
+  }
+}
+
+// A source that fails to read is reported as a read failure; a closed
+// target as a write failure.
+TEST_F(TextListFileTest, PieceByPieceCopyReportsWhichSideFailed) {
+  class FailingRead : public ReadableFile {
+   public:
+    Status Read(size_t, char*, size_t* got) override {
+      *got = 0;
+      return Status::IOError("read failed");
+    }
+    Status Seek(uint64_t) override { return Status::OK(); }
+    uint64_t Position() const override { return 0; }
+    Status Size(uint64_t* size) override {
+      *size = 1;
+      return Status::OK();
+    }
+  } failing;
+  std::unique_ptr<WritableFile> out;
+  ASSERT_TRUE(files().OpenForWrite(path_, &out).ok());
+  TextCopyOutcome copied = AppendTextCopy(platform().codepages, failing, *out, 4);
+  EXPECT_FALSE(copied.read.ok());
+  EXPECT_TRUE(copied.write.ok());
+
+  ASSERT_TRUE(files().WriteFileBytes(files().TempPath() + "source.txt", "text\r\n").ok());
+  std::unique_ptr<ReadableFile> in;
+  ASSERT_TRUE(files().OpenForRead(files().TempPath() + "source.txt", ShareMode::kRead, &in).ok());
+  ASSERT_TRUE(out->Close().ok());
+  copied = AppendTextCopy(platform().codepages, *in, *out, 4);
+  EXPECT_TRUE(copied.read.ok());
+  EXPECT_FALSE(copied.write.ok());
 }
 
 }  // namespace

@@ -28,12 +28,15 @@
 #include "log/event_log.h"
 #include "log/rtf_writer.h"
 #include "platform/platform.h"
+#include "platform/win32/fdi_expand.h"
 #include "tests/support/cabinet_bytes.h"
 #include "viewer/catalogue.h"
 #include "viewer/comparison.h"
 #include "viewer/viewer_model.h"
 #include "window/input_box.h"
 #include "window/main_window.h"
+#include "window/redaction_preview_dialog.h"
+#include "window/save_result_dialog.h"
 #include "window/settings_dialog.h"
 #include "window/table_view.h"
 #include "window/text.h"
@@ -1532,6 +1535,180 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());
 }
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+// EnumChildWindows' callback (a named stdcall function, as above).
+BOOL CALLBACK FindControlStep(HWND hwnd, LPARAM lparam) {
+  auto* s = reinterpret_cast<ControlSearch*>(lparam);
+  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+// A child window of root (at any depth) with the control id.
+HWND FindControl(HWND root, int id) {
+  ControlSearch search{id, nullptr};
+  EnumChildWindows(root, FindControlStep, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
+    fclose(f);
+  }
+  return bytes;
+}
+
+std::string InCodePage(const std::wstring& text, UINT code_page) {
+  std::string bytes(text.size() * 4 + 1, '\0');
+  bytes.resize(static_cast<size_t>(
+      WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, nullptr)));
+  return bytes;
+}
+
+// "Сохранить информацию..." with "Скрыть личные данные": the box, off by
+// default, is ticked in the save dialog; the preview lists each kind with
+// its count and examples; a cancel writes nothing; going on writes a result
+// whose Kvinta_redacted.txt counts as the preview did and in which no
+// planted value is left in ANSI, OEM or UTF-16.
+void RedactedSaveSession(Platform& platform, Screenshots& shots, const std::wstring& kv_file) {
+  const std::wstring redacted = TempPath() + L"wiring-redacted.kv";
+  DeleteFileW(redacted.c_str());
+  MainWindowOptions options;
+  options.files.push_back(U8(kv_file));
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created for the redacted save");
+  wchar_t user[256] = {};
+  DWORD user_size = 256;
+  GetUserNameW(user, &user_size);
+  const std::vector<std::wstring> canaries = {user, L"Канарейкин", L"10.77.66.55",
+                                              L"kanareikin@canary-mail.ru", L"Zz9SecretCanary"};
+  std::vector<std::pair<std::wstring, std::wstring>> rows;
+  RunWindow(window, [&](HWND main) {
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
+          "the result to save with personal data hidden is opened");
+    // Planted values: a settings file in ANSI and a registry export in UTF-16.
+    const std::wstring workspace = TempPath() + L"KV_Temp\\";
+    if (FILE* f = _wfopen((workspace + L"canary.ini").c_str(), L"wb")) {
+      const std::string text = InCodePage(
+          L"[Main]\r\nUser=Канарейкин\r\nLast=10.77.66.55\r\nMail=kanareikin@canary-mail.ru\r\n"
+          L"DbPassword=Zz9SecretCanary\r\n",
+          1251);
+      fwrite(text.data(), 1, text.size(), f);
+      fclose(f);
+    }
+    if (FILE* f = _wfopen((workspace + L"(REG)Canary.txt").c_str(), L"wb")) {
+      const std::wstring text =
+          L"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n"
+          L"[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
+          L"\"Docs\"=\"C:\\\\Users\\\\Канарейкин\\\\Documents\"\r\n";
+      fwrite(text.data(), sizeof(wchar_t), text.size(), f);
+      fclose(f);
+    }
+    for (const bool go_on : {false, true}) {
+      PostMessageW(main, WM_COMMAND, CommandId(Command::kSaveResult), 0);
+      HWND save = WaitForDialog(L"", 60);
+      HWND box = save != nullptr ? FindControl(save, kHidePersonalDataBox) : nullptr;
+      Check(box != nullptr, "the save dialog has the box \"Скрыть личные данные\"");
+      if (box == nullptr) break;
+      // Off by default (Kvinta.ini has no Redact); kept once ticked.
+      const bool ticked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      Check(ticked == go_on,
+            go_on ? "the box stays ticked for the next save" : "the box is off by default");
+      if (!ticked) SendMessageW(box, BM_CLICK, 0, 0);
+      HWND name = GetDlgItem(save, 0x480);
+      if (name == nullptr) name = GetDlgItem(save, 0x47C);
+      SetWindowTextW(name, redacted.c_str());
+      PostMessageW(save, WM_COMMAND, IDOK, 0);
+      HWND preview = WaitForDialog(W(kRedactionPreviewTitle), 120);
+      Check(preview != nullptr, "the preview comes before packing");
+      if (preview == nullptr) break;
+      HWND list = GetDlgItem(preview, kPreviewList);
+      const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      rows.clear();
+      for (int i = 0; i < count; ++i) rows.emplace_back(ItemText(list, i, 0), ItemText(list, i, 1));
+      bool examples = false;
+      for (int i = 0; i < count; ++i) {
+        examples = examples || ItemText(list, i, 2).find(L" → ") != std::wstring::npos;
+      }
+      Check(count >= 4 && examples,
+            "the preview lists the kinds found with examples (" + std::to_string(count) + ")");
+      if (go_on) shots.Take("redaction-preview", main, preview);
+      Click(preview, go_on ? IDOK : IDCANCEL);
+      Check(WaitFor([&] { return FindDialog(W(kRedactionPreviewTitle)) == nullptr; }, 10),
+            "the preview closes");
+      if (!go_on) {
+        Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60) &&
+                  !FileExists(redacted),
+              "a cancel in the preview writes nothing");
+      }
+    }
+    Check(WaitFor([&] { return FileExists(redacted); }, 120), "going on writes the redacted .kv");
+    WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+  if (!FileExists(redacted)) return;
+
+  // The written result, unpacked: its list of what was hidden and its members.
+  const std::wstring folder = TempPath() + L"wiring-redacted";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  Check(RunFdiExpand({U8(redacted), "-F:*", U8(folder)}, "") == 0, "the redacted .kv unpacks");
+  const std::string list_bytes = ReadBytes(folder + L"\\Kvinta_redacted.txt");
+  std::wstring list(list_bytes.size(), L'\0');
+  list.resize(static_cast<size_t>(MultiByteToWideChar(1251, 0, list_bytes.data(),
+                                                      static_cast<int>(list_bytes.size()),
+                                                      list.data(), static_cast<int>(list.size()))));
+  bool counts = !rows.empty();
+  for (const auto& [caption, count] : rows) {
+    counts = counts && list.find(L"  " + caption + L": " + count + L"\r\n") != std::wstring::npos;
+  }
+  Check(counts, "Kvinta_redacted.txt counts each kind as the preview did");
+  bool clean = true;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  int members = 0;
+  while (search != INVALID_HANDLE_VALUE) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ++members;
+      const std::string bytes = ReadBytes(folder + L"\\" + found.cFileName);
+      for (const std::wstring& canary : canaries) {
+        const std::wstring upper = [&] {
+          std::wstring u = canary;
+          CharUpperW(u.data());
+          return u;
+        }();
+        for (const std::wstring& form : {canary, upper}) {
+          const std::string utf16(reinterpret_cast<const char*>(form.data()),
+                                  form.size() * sizeof(wchar_t));
+          for (const std::string& encoded :
+               {InCodePage(form, 1251), InCodePage(form, 866), utf16}) {
+            if (bytes.find(encoded) == std::string::npos) continue;
+            clean = false;
+            std::printf("     %s holds %s\n", U8(found.cFileName).c_str(), U8(form).c_str());
+          }
+        }
+      }
+      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    }
+    if (!FindNextFileW(search, &found)) {
+      FindClose(search);
+      break;
+    }
+  }
+  RemoveDirectoryW(folder.c_str());
+  Check(members > 3 && clean, "no planted value is left in any member of the redacted .kv (" +
+                                  std::to_string(members) + " members)");
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1573,6 +1750,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (win::FileExists(kv_file)) win::SizeSession(machine->platform(), kv_file);
   if (win::FileExists(kv_file)) win::BombSession(machine->platform(), shots, kv_file);
+  if (win::FileExists(kv_file)) win::RedactedSaveSession(machine->platform(), shots, kv_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;

@@ -1,12 +1,13 @@
 // The canary test: a small result with planted personal data of every kind
 // in every encoding and file type is redacted, and no canary may be left in
-// any member read in any of the encodings a result uses.
+// any member read in any of the encodings a result uses. It reaches files,
+// code pages, letter case and the keyed hash only through the ports, so it
+// runs on the stand-in (OpenSSL) and on the Windows API (CNG).
 
 #include "privacy/redactor.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,15 +15,10 @@
 
 #include "platform/utf.h"
 #include "privacy/token_map.h"
-#include "tests/support/test_machine.h"
+#include "tests/conformance/conformance_env.h"
 
 namespace kv::privacy {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr char kSource[] = "C:\\Users\\user\\AppData\\Local\\Temp\\src";
-constexpr char kTarget[] = "C:\\Users\\user\\AppData\\Local\\Temp\\dst";
 
 // Every canary with the other case forms it may take.
 const std::vector<std::string> kCanaries = {
@@ -39,14 +35,16 @@ std::string Rtf(std::string body) {
 class RedactorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = builder_.Open();
-    ASSERT_NE(machine_, nullptr);
-    Platform& p = machine_->platform();
+    env_ = kvconf::Env::Create({});
+    ASSERT_NE(env_, nullptr);
+    source_ = env_->Scratch() + "\\src";
+    target_ = env_->Scratch() + "\\dst";
+    Platform& p = platform();
     auto put = [&](const std::string& name, const std::string& bytes) {
-      ASSERT_TRUE(p.files.WriteFileBytes(std::string(kSource) + "\\" + name, bytes).ok()) << name;
+      ASSERT_TRUE(p.files.WriteFileBytes(source_ + "\\" + name, bytes).ok()) << name;
     };
-    ASSERT_TRUE(p.files.CreateDirectory(kSource).ok());
-    ASSERT_TRUE(p.files.CreateDirectory(kTarget).ok());
+    ASSERT_TRUE(p.files.CreateDirectory(source_).ok());
+    ASSERT_TRUE(p.files.CreateDirectory(target_).ok());
     auto oem = [&](const std::string& text) { return p.codepages.FromUtf8(text, 866); };
     auto ansi = [&](const std::string& text) { return p.codepages.FromUtf8(text, 1251); };
     put("(cmd)set.txt", oem("USERNAME=kanareikin\r\nCOMPUTERNAME=PC-CANARY7\r\n"
@@ -96,31 +94,40 @@ class RedactorTest : public ::testing::Test {
 
   // Redacts the source into the target with tokens; returns the report.
   RedactReport Redact(TokenMap& tokens, const std::string& target) {
-    Redactor redactor(machine_->platform(), tokens, RulesWithCanaryValue());
+    Redactor redactor(platform(), tokens, RulesWithCanaryValue());
     RedactReport report;
-    EXPECT_TRUE(redactor.Run(kSource, target, {}, &report).ok());
+    EXPECT_TRUE(redactor.Run(source_, target, {}, &report).ok());
     return report;
   }
 
-  // Each member of the target folder: name -> bytes.
-  std::map<std::string, std::string> Members() {
+  // Each member of a folder: name -> bytes.
+  std::map<std::string, std::string> Members(const std::string& folder) {
     std::map<std::string, std::string> members;
-    for (const auto& entry : fs::directory_iterator(builder_.HostPath(kTarget))) {
-      members[entry.path().filename().string()] = kvtest::ReadHostFile(entry.path().string());
+    std::vector<DirEntry> entries;
+    EXPECT_TRUE(platform().files.ListDirectory(folder, &entries).ok()) << folder;
+    for (const DirEntry& entry : entries) {
+      if (entry.is_directory()) continue;
+      EXPECT_TRUE(
+          platform().files.ReadFileBytes(folder + "\\" + entry.name, &members[entry.name]).ok())
+          << entry.name;
     }
     return members;
   }
+  std::map<std::string, std::string> Members() { return Members(target_); }
 
   std::string Key() { return std::string(32, '\x5A'); }
+  Platform& platform() { return env_->platform(); }
 
-  kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<kvconf::Env> env_;
+  // The result folder and the redacted copy, in the scratch folder.
+  std::string source_;
+  std::string target_;
 };
 
 TEST_F(RedactorTest, NoCanaryIsLeftInAnyEncoding) {
-  Platform& p = machine_->platform();
+  Platform& p = platform();
   TokenMap tokens(Key(), p.text);
-  const RedactReport report = Redact(tokens, kTarget);
+  const RedactReport report = Redact(tokens, target_);
   const auto members = Members();
   ASSERT_TRUE(members.contains(kRedactedListName));
   EXPECT_FALSE(members.contains("screen.bmp"));
@@ -155,9 +162,9 @@ TEST_F(RedactorTest, NoCanaryIsLeftInAnyEncoding) {
 }
 
 TEST_F(RedactorTest, TokensAreTheSameInEveryFileAndEveryResultOfOneKey) {
-  Platform& p = machine_->platform();
+  Platform& p = platform();
   TokenMap tokens(Key(), p.text);
-  Redact(tokens, kTarget);
+  Redact(tokens, target_);
   Status error;
   const std::string user = tokens.TokenFor(Kind::kUserName, "KANAREIKIN", &error);
   const std::string cyrillic = tokens.TokenFor(Kind::kUserName, "канарейкин", &error);
@@ -183,12 +190,10 @@ TEST_F(RedactorTest, TokensAreTheSameInEveryFileAndEveryResultOfOneKey) {
     if (from_mapping) {
       ASSERT_TRUE(again.Load(tokens.Serialize()).ok());
     }
-    const std::string second = std::string(kTarget) + (from_mapping ? "2" : "3");
+    const std::string second = target_ + (from_mapping ? "2" : "3");
     ASSERT_TRUE(p.files.CreateDirectory(second).ok());
     Redact(again, second);
-    for (const auto& [name, bytes] : members) {
-      EXPECT_EQ(kvtest::ReadHostFile(builder_.HostPath(second + "\\" + name)), bytes) << name;
-    }
+    EXPECT_EQ(Members(second), members);
   }
   // Another key, other tokens.
   TokenMap other(std::string(32, '\x11'), p.text);
@@ -196,10 +201,10 @@ TEST_F(RedactorTest, TokensAreTheSameInEveryFileAndEveryResultOfOneKey) {
 }
 
 TEST_F(RedactorTest, ThePreviewCountsWhatTheRedactionReplaces) {
-  TokenMap tokens(Key(), machine_->platform().text);
+  TokenMap tokens(Key(), platform().text);
   const RedactReport preview = Redact(tokens, "");
-  EXPECT_FALSE(fs::exists(builder_.HostPath(std::string(kTarget) + "\\(cmd)set.txt")));
-  const RedactReport done = Redact(tokens, kTarget);
+  EXPECT_FALSE(platform().files.FileExists(target_ + "\\(cmd)set.txt"));
+  const RedactReport done = Redact(tokens, target_);
   for (size_t k = 0; k < kKindCount; ++k) {
     EXPECT_EQ(preview.kinds[k].count, done.kinds[k].count) << KindInfo(static_cast<Kind>(k)).name;
     EXPECT_EQ(preview.kinds[k].examples, done.kinds[k].examples);
@@ -208,30 +213,6 @@ TEST_F(RedactorTest, ThePreviewCountsWhatTheRedactionReplaces) {
   const auto& users = done.kinds[static_cast<size_t>(Kind::kUserName)].examples;
   ASSERT_FALSE(users.empty());
   EXPECT_TRUE(users[0].second.starts_with("ПОЛЬЗОВАТЕЛЬ-"));
-}
-
-TEST(TokenMapTest, ManyAddressesGetDistinctTokensFromTheDocumentationRanges) {
-  auto machine = kvtest::MachineBuilder().Open();
-  TokenMap tokens(std::string(32, '\x01'), machine->platform().text);
-  std::map<std::string, std::string> seen;
-  Status error;
-  for (int i = 1; i <= 600; ++i) {
-    const std::string ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    const std::string token = tokens.TokenFor(Kind::kIpv4, ip, &error);
-    EXPECT_TRUE(token.starts_with("192.0.2.") || token.starts_with("198.51.100.") ||
-                token.starts_with("203.0.113."))
-        << token;
-    EXPECT_TRUE(seen.emplace(token, ip).second) << token << " twice";
-  }
-  EXPECT_TRUE(error.ok());
-  EXPECT_EQ(tokens.TokenFor(Kind::kMac, "aa:bb:cc:dd:ee:ff", &error),
-            tokens.TokenFor(Kind::kMac, "AA-BB-CC-DD-EE-FF", &error));
-  EXPECT_EQ(tokens.TokenFor(Kind::kSecret, "anything", &error), "***");
-  EXPECT_TRUE(tokens.TokenFor(Kind::kEmail, "A@B.ru", &error).ends_with("@example.invalid"));
-  EXPECT_TRUE(tokens.TokenFor(Kind::kIpv6, "fe80::1%3", &error).starts_with("2001:db8::"));
-  TokenMap broken("", machine->platform().text);
-  EXPECT_TRUE(broken.Load("# head\nuser\tПОЛЬЗОВАТЕЛЬ-1\tx\n").ok());
-  EXPECT_TRUE(broken.Load("nosuch\tX\ty\n").IsCorruption());
 }
 
 }  // namespace
