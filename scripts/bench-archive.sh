@@ -29,8 +29,18 @@ for tool in cabextract gcab python3; do
   command -v $tool >/dev/null || { echo "bench-archive: $tool not found" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/kv-archive-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# KEEP=DIR keeps the generated results in DIR and uses them again in the
+# next run with the same KEEP (the archive itself is made anew each run).
+if [[ -n ${KEEP:-} ]]; then
+  work=$KEEP
+  mkdir -p "$work"
+  rm -rf "$work/archive.sqlite"* "$work/unpacked" "$work/t"
+else
+  work=$(mktemp -d /tmp/kv-archive-bench.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+if [[ ! -f $work/generated-$n-$seed-$history ]]; then
+rm -rf "$work/demo" "$work/base" "$work/kv" "$work"/generated-*
 "$cli" collect --machine examples/machines/demo-workstation --temp "$work/demo" --variant main \
   --out "$work/demo.kv" >/dev/null 2>&1
 mkdir -p "$work/base" "$work/kv" "$work/unpacked"
@@ -77,6 +87,9 @@ for i in range(n):
                    cwd=work, check=True, stdout=subprocess.DEVNULL)
 shutil.rmtree(work)
 PY
+touch "$work/generated-$n-$seed-$history"
+fi
+mkdir -p "$work/unpacked"
 
 measure() {  # wall seconds of one run of the command
   local TIMEFORMAT='%R' t
