@@ -6,6 +6,7 @@
 #define KVINTA_ARCHIVE_ARCHIVE_STORE_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,18 @@ class ArchiveStore {
   // ignored) or whose MD5 does.
   [[nodiscard]] virtual Status FindFile(const std::string& name_or_md5,
                                         std::vector<FileHolding>* out) = 0;
+
+  // Each catalogue node of result id with the number of the text it shows:
+  // two results whose node shows the same number show the same text.
+  [[nodiscard]] virtual Status NodeTexts(int64_t result_id,
+                                         std::map<std::string, int64_t>* texts) = 0;
+
+  // The nodes the comparison found changed from previous_id to result_id,
+  // when kept (*found); PutChanges keeps them.
+  [[nodiscard]] virtual Status GetChanges(int64_t result_id, int64_t previous_id, bool* found,
+                                          std::vector<std::string>* changed) = 0;
+  [[nodiscard]] virtual Status PutChanges(int64_t result_id, int64_t previous_id,
+                                          const std::vector<std::string>& changed) = 0;
 };
 
 // Opens the archive at location: a "postgresql://" (or "postgres://") URL

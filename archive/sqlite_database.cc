@@ -8,6 +8,7 @@
 #include <map>
 
 #include "archive/sql_database.h"
+#include "archive/text_packing.h"
 #include "results/host_path.h"
 
 namespace kv {
@@ -41,6 +42,30 @@ Status ToStatus(sqlite3* db, int code, const std::string& what) {
     default:
       return Status::IOError(message);
   }
+}
+
+// kv_text_digest(TEXT): the digest a node text is stored under.
+void TextDigestFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* data = static_cast<const char*>(sqlite3_value_blob(args[0]));
+  const std::string digest = TextDigest(std::string_view(
+      data == nullptr ? "" : data, static_cast<size_t>(sqlite3_value_bytes(args[0]))));
+  sqlite3_result_text(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
+// kv_unpack_text(BLOB): a packed node text as text, so that SQL over the
+// archive (the nodes view) reads texts as they were.
+void UnpackTextFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* data = static_cast<const char*>(sqlite3_value_blob(args[0]));
+  std::string text;
+  if (Status unpacked =
+          UnpackText(std::string_view(data == nullptr ? "" : data,
+                                      static_cast<size_t>(sqlite3_value_bytes(args[0]))),
+                     &text);
+      !unpacked.ok()) {
+    sqlite3_result_error(context, unpacked.message().c_str(), -1);
+    return;
+  }
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 class SqliteDatabase : public SqlDatabase {
@@ -156,6 +181,11 @@ Status OpenSqliteDatabase(const std::string& host_path, std::unique_ptr<SqlDatab
   }
   auto opened = std::make_unique<SqliteDatabase>(handle);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  sqlite3_create_function(handle, "kv_text_digest", 1, kPure, nullptr, TextDigestFunction, nullptr,
+                          nullptr);
+  sqlite3_create_function(handle, "kv_unpack_text", 1, kPure, nullptr, UnpackTextFunction, nullptr,
+                          nullptr);
   // WAL: readers see the last committed state while a writer works; a
   // killed writer's transaction is rolled back when the file is next opened.
   if (Status set = opened->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
