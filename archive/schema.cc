@@ -47,20 +47,25 @@ constexpr SchemaTable kTables[] = {
     // Each distinct node text once, under its digest (TextDigest): most
     // nodes of a computer's next result, and many of other computers', say
     // what they said before. SQLite keeps a text deflated (packed = 1) when
-    // that makes it shorter; PostgreSQL keeps it as it is (its storage
+    // that makes it shorter (packed = 2: on its node's first text, base_id),
+    // PostgreSQL keeps it as it is (its storage
     // compresses long values itself). The full-text index covers texts:
     // FTS5 without a copy of the text on SQLite (the text is given with
     // each insert); a word index and a trigram index on PostgreSQL.
     {"texts",
      "CREATE TABLE texts (id @id@, digest TEXT NOT NULL UNIQUE,"
-     " packed @int@ NOT NULL DEFAULT 0, body TEXT NOT NULL);",
+     " packed @int@ NOT NULL DEFAULT 0, body TEXT NOT NULL, base_id @int@ REFERENCES texts (id));",
      "CREATE VIRTUAL TABLE texts_fts USING fts5 (body, content='',"
      " tokenize='unicode61 remove_diacritics 0');",
      "CREATE EXTENSION IF NOT EXISTS pg_trgm;"
      "CREATE INDEX texts_words ON texts USING gin (to_tsvector('simple', body));"
      "CREATE INDEX texts_trigrams ON texts USING gin (body gin_trgm_ops);"},
-    // A node's path ("Параметры программного обеспечения | ...") once.
-    {"node_names", "CREATE TABLE node_names (id @id@, path TEXT NOT NULL UNIQUE);", "", ""},
+    // A node's path ("Параметры программного обеспечения | ...") once,
+    // with the text its later texts are packed on (SQLite).
+    {"node_names",
+     "CREATE TABLE node_names (id @id@, path TEXT NOT NULL UNIQUE,"
+     " base_text_id @int@ REFERENCES texts (id));",
+     "", ""},
     // Which text each catalogue node of a result shows.
     {"result_nodes",
      "CREATE TABLE result_nodes ("
@@ -74,7 +79,7 @@ constexpr SchemaTable kTables[] = {
     {"nodes",
      "CREATE VIEW nodes AS SELECT rn.id AS id, rn.result_id AS result_id, nn.path AS node,"
      " @unpacked@ AS body FROM result_nodes rn JOIN node_names nn ON nn.id = rn.node_id"
-     " JOIN texts t ON t.id = rn.text_id;",
+     " JOIN texts t ON t.id = rn.text_id LEFT JOIN texts b ON b.id = t.base_id;",
      "", ""},
     // Inventory rows name their folder by number: a folder's path is kept
     // once, however many files and results list it.
@@ -268,7 +273,7 @@ std::string EngineSql(Engine engine, const std::string& portable) {
   // SQLite's connection has kv_unpack_text (sqlite_database.cc);
   // PostgreSQL keeps texts unpacked.
   Replace(text, "@unpacked@",
-          sqlite ? "CASE WHEN t.packed = 1 THEN kv_unpack_text(t.body) ELSE t.body END" : "t.body");
+          sqlite ? "kv_unpack_text(t.packed, t.body, b.packed, b.body)" : "t.body");
   return text;
 }
 

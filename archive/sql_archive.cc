@@ -113,7 +113,11 @@ Status SqlArchive::Add(const ArchivedResult& result, AddOutcome* outcome, int64_
   if (Status begun = db_->Begin(); !begun.ok()) return begun;
   Status added = AddLocked(result, outcome, id);
   if (added.ok()) added = db_->Commit();
-  if (!added.ok()) db_->Rollback();
+  if (!added.ok()) {
+    db_->Rollback();
+    // Texts of the undone transaction may have been taken as bases.
+    bases_.clear();
+  }
   return added;
 }
 
@@ -140,44 +144,89 @@ Status SqlArchive::InternId(const std::string& table, const std::string& column,
   return Status::OK();
 }
 
-Status SqlArchive::TextId(const std::string& body, std::map<std::string, int64_t>* known,
-                          int64_t* id) {
+Status SqlArchive::BaseText(int64_t base_id, std::string* body) {
+  if (auto found = bases_.find(base_id); found != bases_.end()) {
+    *body = found->second;
+    return Status::OK();
+  }
+  if (Status read = ReadText(base_id, body); !read.ok()) return read;
+  bases_.emplace(base_id, *body);
+  return Status::OK();
+}
+
+Status SqlArchive::TextId(int64_t node_id, const std::string& body,
+                          std::map<std::string, int64_t>* known, int64_t* id) {
   const std::string digest = TextDigest(body);
   if (auto found = known->find(digest); found != known->end()) {
     *id = found->second;
     return Status::OK();
   }
   const bool sqlite = db_->engine() == SqlDatabase::Engine::kSqlite;
-  std::string packed;
-  const bool is_packed = sqlite && PackText(body, &packed);
-  std::vector<SqlRow> rows;
-  if (Status put =
-          Run("INSERT INTO texts (digest, packed, body) VALUES (?, ?, ?) ON CONFLICT (digest) "
-              "DO NOTHING RETURNING id",
-              {SqlValue::Text(digest), SqlValue::Integer(is_packed ? 1 : 0),
-               is_packed ? SqlValue::Blob(std::move(packed)) : SqlValue::Text(body)},
-              &rows);
-      !put.ok())
-    return put;
-  if (!rows.empty()) {
-    *id = ToInt(rows[0][0]);
-    // A new text enters the full-text index (PostgreSQL's indexes keep
-    // themselves).
-    if (sqlite) {
-      if (Status indexed = Run("INSERT INTO texts_fts (rowid, body) VALUES (?, ?)",
-                               {SqlValue::Integer(*id), SqlValue::Text(body)});
-          !indexed.ok())
-        return indexed;
-    }
-  } else {
-    if (Status read = Run("SELECT id FROM texts WHERE digest = ?", {SqlValue::Text(digest)}, &rows);
+  // Texts with equal digests are compared: two different texts that share
+  // an MD5 (which can be made on purpose) are both kept, the second under
+  // the digest with ":1" (":2"...) after it.
+  for (int other = 0;;) {
+    const std::string key = other == 0 ? digest : digest + ":" + std::to_string(other);
+    std::vector<SqlRow> rows;
+    if (Status read = Run("SELECT id FROM texts WHERE digest = ?", {SqlValue::Text(key)}, &rows);
         !read.ok())
       return read;
-    if (rows.empty()) return Status::IOError("the text " + digest + " was not stored");
+    if (!rows.empty()) {
+      std::string stored;
+      if (Status read = ReadText(ToInt(rows[0][0]), &stored); !read.ok()) return read;
+      if (stored == body) {
+        *id = ToInt(rows[0][0]);
+        known->emplace(digest, *id);
+        return Status::OK();
+      }
+      ++other;
+      continue;
+    }
+    // A new text: on SQLite deflated, on its node's first text when the node
+    // has one.
+    TextPacking packing = TextPacking::kPlain;
+    std::string packed;
+    std::optional<int64_t> base_id;
+    if (sqlite) {
+      if (Status read = Run("SELECT base_text_id FROM node_names WHERE id = ?",
+                            {SqlValue::Integer(node_id)}, &rows);
+          !read.ok())
+        return read;
+      std::string base;
+      if (!rows.empty() && rows[0][0]) {
+        base_id = ToInt(rows[0][0]);
+        if (Status read = BaseText(*base_id, &base); !read.ok()) return read;
+      }
+      if (PackText(body, &packed, base)) {
+        packing = base_id ? TextPacking::kDeflatedOnBase : TextPacking::kDeflated;
+      }
+      if (packing != TextPacking::kDeflatedOnBase) base_id.reset();
+    }
+    rows.clear();
+    if (Status put = Run("INSERT INTO texts (digest, packed, body, base_id) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT (digest) DO NOTHING RETURNING id",
+                         {SqlValue::Text(key), SqlValue::Integer(static_cast<int>(packing)),
+                          packing == TextPacking::kPlain ? SqlValue::Text(body)
+                                                         : SqlValue::Blob(std::move(packed)),
+                          base_id ? SqlValue::Integer(*base_id) : SqlValue::Null()},
+                         &rows);
+        !put.ok())
+      return put;
+    // Another writer stored the same digest first: look again.
+    if (rows.empty()) continue;
     *id = ToInt(rows[0][0]);
+    known->emplace(digest, *id);
+    if (!sqlite) return Status::OK();
+    // A new text enters the full-text index (PostgreSQL's indexes keep
+    // themselves); the node's first text becomes the base of its later ones.
+    if (Status indexed = Run("INSERT INTO texts_fts (rowid, body) VALUES (?, ?)",
+                             {SqlValue::Integer(*id), SqlValue::Text(body)});
+        !indexed.ok())
+      return indexed;
+    if (packing == TextPacking::kDeflatedOnBase) return Status::OK();
+    return Run("UPDATE node_names SET base_text_id = ? WHERE id = ? AND base_text_id IS NULL",
+               {SqlValue::Integer(*id), SqlValue::Integer(node_id)});
   }
-  known->emplace(digest, *id);
-  return Status::OK();
 }
 
 Status SqlArchive::FileId(const InventoryEntry& row, int64_t folder_id,
@@ -272,7 +321,7 @@ Status SqlArchive::AddLocked(const ArchivedResult& result, AddOutcome* outcome, 
     int64_t node_id = 0, text_id = 0;
     if (Status got = InternId("node_names", "path", n.node, &node_ids, &node_id); !got.ok())
       return got;
-    if (Status got = TextId(n.body, &text_ids, &text_id); !got.ok()) return got;
+    if (Status got = TextId(node_id, n.body, &text_ids, &text_id); !got.ok()) return got;
     if (Status done = Run("INSERT INTO result_nodes (result_id, node_id, text_id) VALUES (?, ?, ?)",
                           {result_id, SqlValue::Integer(node_id), SqlValue::Integer(text_id)});
         !done.ok())
@@ -400,14 +449,15 @@ Status SqlArchive::Find(const std::string& text, const std::string& node,
 
 Status SqlArchive::ReadText(int64_t text_id, std::string* body) {
   std::vector<SqlRow> rows;
-  if (Status read =
-          Run("SELECT packed, body FROM texts WHERE id = ?", {SqlValue::Integer(text_id)}, &rows);
+  if (Status read = Run("SELECT t.packed, t.body, b.packed, b.body FROM texts t "
+                        "LEFT JOIN texts b ON b.id = t.base_id WHERE t.id = ?",
+                        {SqlValue::Integer(text_id)}, &rows);
       !read.ok())
     return read;
   if (rows.empty()) return Status::Corruption("the archive lost text " + std::to_string(text_id));
-  if (ToInt(rows[0][0]) == 1) return UnpackText(ToText(rows[0][1]), body);
-  *body = ToText(rows[0][1]);
-  return Status::OK();
+  const SqlRow& row = rows[0];
+  return StoredText(static_cast<int>(ToInt(row[0])), ToText(row[1]),
+                    static_cast<int>(ToInt(row[2])), ToText(row[3]), body);
 }
 
 Status SqlArchive::NodeTexts(int64_t result_id, std::map<std::string, int64_t>* texts) {

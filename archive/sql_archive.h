@@ -42,8 +42,12 @@ class SqlArchive : public ArchiveStore {
   // when missing; known remembers ids found in this transaction.
   Status InternId(const std::string& table, const std::string& column, const std::string& value,
                   std::map<std::string, int64_t>* known, int64_t* id);
-  // The id the text body is stored under, stored (and indexed) when new.
-  Status TextId(const std::string& body, std::map<std::string, int64_t>* known, int64_t* id);
+  // The id the text body of node node_id is stored under, stored (and
+  // indexed) when new.
+  Status TextId(int64_t node_id, const std::string& body, std::map<std::string, int64_t>* known,
+                int64_t* id);
+  // A base text as it was given, read once.
+  Status BaseText(int64_t base_id, std::string* body);
   // The id of an inventory's file, stored when new.
   Status FileId(const InventoryEntry& row, int64_t folder_id, std::map<std::string, int64_t>* known,
                 int64_t* id);
@@ -52,6 +56,8 @@ class SqlArchive : public ArchiveStore {
 
   std::unique_ptr<SqlDatabase> db_;
   Text& text_;
+  // Base texts read so far (they never change once committed).
+  std::map<int64_t, std::string> bases_;
 };
 
 }  // namespace kv

@@ -52,15 +52,18 @@ void TextDigestFunction(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_text(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
 }
 
-// kv_unpack_text(BLOB): a packed node text as text, so that SQL over the
-// archive (the nodes view) reads texts as they were.
+std::string_view ValueBytes(sqlite3_value* value) {
+  const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+  return {data == nullptr ? "" : data, static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+// kv_unpack_text(packed, body, base_packed, base_body): a stored node text
+// as text, so that SQL over the archive (the nodes view) reads texts as
+// they were given.
 void UnpackTextFunction(sqlite3_context* context, int, sqlite3_value** args) {
-  const auto* data = static_cast<const char*>(sqlite3_value_blob(args[0]));
   std::string text;
-  if (Status unpacked =
-          UnpackText(std::string_view(data == nullptr ? "" : data,
-                                      static_cast<size_t>(sqlite3_value_bytes(args[0]))),
-                     &text);
+  if (Status unpacked = StoredText(sqlite3_value_int(args[0]), ValueBytes(args[1]),
+                                   sqlite3_value_int(args[2]), ValueBytes(args[3]), &text);
       !unpacked.ok()) {
     sqlite3_result_error(context, unpacked.message().c_str(), -1);
     return;
@@ -184,7 +187,7 @@ Status OpenSqliteDatabase(const std::string& host_path, std::unique_ptr<SqlDatab
   constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   sqlite3_create_function(handle, "kv_text_digest", 1, kPure, nullptr, TextDigestFunction, nullptr,
                           nullptr);
-  sqlite3_create_function(handle, "kv_unpack_text", 1, kPure, nullptr, UnpackTextFunction, nullptr,
+  sqlite3_create_function(handle, "kv_unpack_text", 4, kPure, nullptr, UnpackTextFunction, nullptr,
                           nullptr);
   // WAL: readers see the last committed state while a writer works; a
   // killed writer's transaction is rolled back when the file is next opened.
