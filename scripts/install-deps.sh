@@ -30,6 +30,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm's client fetches the Windows build's SQLite (cmake/sqlite-amalgamation.cmake);
+# a Node.js the machine has already may bring it.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ] && [ $added_arch -eq 0 ]; then
   echo "install-deps: all packages present"
 else
