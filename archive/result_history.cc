@@ -119,6 +119,9 @@ Status ChangesSince(Platform& platform, ArchiveStore& store, int64_t previous, i
 Status KeepNeighbourChanges(Platform& platform, ArchiveStore& store, int64_t id,
                             const std::string& computer, const std::string& host_file) {
   const KnownFile known{id, host_file};
+  // A result that names no computer has no history (an empty filter would
+  // list every result).
+  if (computer.empty()) return Status::OK();
   ListFilter filter;
   filter.computer = computer;
   std::vector<ResultSummary> results;
