@@ -6,6 +6,7 @@
 #define KVINTA_ARCHIVE_ARCHIVE_STORE_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,18 @@ class ArchiveStore {
   // version, md5, folder). strpos(text, part) gives part's place in text
   // (from 1; 0 when absent) on both engines.
   [[nodiscard]] virtual Status Select(const std::string& sql, std::vector<SqlRow>* rows) = 0;
+
+  // Each catalogue node of result id with the number of the text it shows:
+  // two results whose node shows the same number show the same text.
+  [[nodiscard]] virtual Status NodeTexts(int64_t result_id,
+                                         std::map<std::string, int64_t>* texts) = 0;
+
+  // The nodes the comparison found changed from previous_id to result_id,
+  // when kept (*found); PutChanges keeps them.
+  [[nodiscard]] virtual Status GetChanges(int64_t result_id, int64_t previous_id, bool* found,
+                                          std::vector<std::string>* changed) = 0;
+  [[nodiscard]] virtual Status PutChanges(int64_t result_id, int64_t previous_id,
+                                          const std::vector<std::string>& changed) = 0;
 };
 
 // Opens the archive at location: a "postgresql://" (or "postgres://") URL

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/result_history.h"
 #include "archive/result_reader.h"
 #include "formats/md5.h"
 #include "results/host_path.h"
@@ -68,6 +69,11 @@ Status AddResultFile(Platform& platform, ArchiveStore& store, const std::string&
     return Status::Corruption(host_file + ": no catalogue node has content; not a result");
   Status stored = store.Add(result, &added->outcome, &added->id);
   if (!stored.ok()) return Status::IOError(host_file + ": " + stored.message());
+  // The result is stored; what changed since the computer's previous result
+  // is found now, while both are at hand. Should that fail, a history
+  // compares them when it is read.
+  if (added->outcome == AddOutcome::kStored)
+    (void)KeepNeighbourChanges(platform, store, added->id, result.facts.computer, host_file);
   return Status::OK();
 }
 

@@ -253,8 +253,10 @@ void ReadArchivedResult(Platform& platform, const std::string& folder, ArchivedR
   CharacterMeasure measure;
   ViewerModel model(platform, prompts, measure);
   model.slot(1).SetFolder(folder);
-  // The other slot reads no files: a folder no extraction creates.
-  model.slot(2).SetFolder(folder + "\\no-slot\\");
+  // The other slot finds no catalogue file: it looks in the folder above,
+  // which holds only other folders (a missing folder there would have its
+  // parent, the result, listed for every node).
+  model.slot(2).SetFolder(folder.substr(0, folder.find_last_of('\\')));
   model.SetOemToAnsi(true);
 
   const auto nodes = CatalogueNodes();

@@ -44,31 +44,66 @@ constexpr SchemaTable kTables[] = {
      " registry_key_key TEXT NOT NULL DEFAULT '');"
      "CREATE INDEX products_result ON products (result_id);",
      "", ""},
-    {"nodes",
-     "CREATE TABLE nodes ("
-     " id @id@, result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
-     " node TEXT NOT NULL, body TEXT NOT NULL);"
-     "CREATE INDEX nodes_result ON nodes (result_id);",
-     "CREATE VIRTUAL TABLE nodes_fts USING fts5 (body, content='nodes', content_rowid='id',"
-     " tokenize='unicode61 remove_diacritics 0');"
-     "CREATE TRIGGER nodes_fts_add AFTER INSERT ON nodes BEGIN"
-     " INSERT INTO nodes_fts (rowid, body) VALUES (new.id, new.body); END;"
-     "CREATE TRIGGER nodes_fts_remove AFTER DELETE ON nodes BEGIN"
-     " INSERT INTO nodes_fts (nodes_fts, rowid, body) VALUES ('delete', old.id, old.body); END;",
+    // Each distinct node text once, under its digest (TextDigest): most
+    // nodes of a computer's next result, and many of other computers', say
+    // what they said before. SQLite keeps a text deflated (packed = 1) when
+    // that makes it shorter (packed = 2: on its node's first text, base_id),
+    // PostgreSQL keeps it as it is (its storage
+    // compresses long values itself). The full-text index covers texts:
+    // FTS5 without a copy of the text on SQLite (the text is given with
+    // each insert); a word index and a trigram index on PostgreSQL.
+    {"texts",
+     "CREATE TABLE texts (id @id@, digest TEXT NOT NULL UNIQUE,"
+     " packed @int@ NOT NULL DEFAULT 0, body TEXT NOT NULL, base_id @int@ REFERENCES texts (id));",
+     "CREATE VIRTUAL TABLE texts_fts USING fts5 (body, content='',"
+     " tokenize='unicode61 remove_diacritics 0');",
      "CREATE EXTENSION IF NOT EXISTS pg_trgm;"
-     "CREATE INDEX nodes_words ON nodes USING gin (to_tsvector('simple', body));"
-     "CREATE INDEX nodes_trigrams ON nodes USING gin (body gin_trgm_ops);"},
+     "CREATE INDEX texts_words ON texts USING gin (to_tsvector('simple', body));"
+     "CREATE INDEX texts_trigrams ON texts USING gin (body gin_trgm_ops);"},
+    // A node's path ("Параметры программного обеспечения | ...") once,
+    // with the text its later texts are packed on (SQLite).
+    {"node_names",
+     "CREATE TABLE node_names (id @id@, path TEXT NOT NULL UNIQUE,"
+     " base_text_id @int@ REFERENCES texts (id));",
+     "", ""},
+    // Which text each catalogue node of a result shows.
+    {"result_nodes",
+     "CREATE TABLE result_nodes ("
+     " id @id@, result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " node_id @int@ NOT NULL REFERENCES node_names (id),"
+     " text_id @int@ NOT NULL REFERENCES texts (id));"
+     "CREATE INDEX result_nodes_result ON result_nodes (result_id);"
+     "CREATE INDEX result_nodes_text ON result_nodes (text_id);",
+     "", ""},
+    // Every node of every result with its text, as one row each.
+    {"nodes",
+     "CREATE VIEW nodes AS SELECT rn.id AS id, rn.result_id AS result_id, nn.path AS node,"
+     " @unpacked@ AS body FROM result_nodes rn JOIN node_names nn ON nn.id = rn.node_id"
+     " JOIN texts t ON t.id = rn.text_id LEFT JOIN texts b ON b.id = t.base_id;",
+     "", ""},
     // Inventory rows name their folder by number: a folder's path is kept
     // once, however many files and results list it.
     {"folders", "CREATE TABLE folders (id @id@, path TEXT NOT NULL UNIQUE);", "", ""},
-    {"inventory",
-     "CREATE TABLE inventory ("
+    // A file as an inventory lists it (name, size, date, version, MD5,
+    // folder), once however many results list it.
+    {"files",
+     "CREATE TABLE files (id @id@, name TEXT NOT NULL, size @int@ NOT NULL, date TEXT NOT NULL,"
+     " version TEXT NOT NULL, md5 TEXT NOT NULL, folder_id @int@ NOT NULL REFERENCES folders (id),"
+     " UNIQUE (md5, name, folder_id, size, date, version));"
+     "CREATE INDEX files_name ON files (lower(name));",
+     "", ""},
+    {"inventory_rows",
+     "CREATE TABLE inventory_rows ("
      " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
-     " node_index @int@ NOT NULL, name TEXT NOT NULL, size @int@ NOT NULL, date TEXT NOT NULL,"
-     " version TEXT NOT NULL, md5 TEXT NOT NULL, folder_id @int@ NOT NULL REFERENCES folders (id));"
-     "CREATE INDEX inventory_result ON inventory (result_id);"
-     "CREATE INDEX inventory_name ON inventory (lower(name));"
-     "CREATE INDEX inventory_md5 ON inventory (md5);",
+     " node_index @int@ NOT NULL, file_id @int@ NOT NULL REFERENCES files (id));"
+     "CREATE INDEX inventory_rows_result ON inventory_rows (result_id);"
+     "CREATE INDEX inventory_rows_file ON inventory_rows (file_id);",
+     "", ""},
+    // Every inventory row of every result, as one row each.
+    {"inventory",
+     "CREATE VIEW inventory AS SELECT ir.result_id AS result_id, ir.node_index AS node_index,"
+     " f.name AS name, f.size AS size, f.date AS date, f.version AS version, f.md5 AS md5,"
+     " f.folder_id AS folder_id FROM inventory_rows ir JOIN files f ON f.id = ir.file_id;",
      "", ""},
     {"hotfixes",
      "CREATE TABLE hotfixes ("
@@ -76,21 +111,36 @@ constexpr SchemaTable kTables[] = {
      " folder TEXT NOT NULL, label TEXT NOT NULL);"
      "CREATE INDEX hotfixes_result ON hotfixes (result_id);",
      "", ""},
+    // The catalogue nodes that changed between a computer's result and the
+    // one before it, as the comparison found them (names joined by a line
+    // feed), kept so that a history is read rather than compared again.
+    {"result_changes",
+     "CREATE TABLE result_changes ("
+     " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " previous_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " changed TEXT NOT NULL, PRIMARY KEY (result_id, previous_id));",
+     "", ""},
 };
 
 // One step from an older version: statements before the new tables are
-// created, the tables it adds (names of kTables, blank-separated), and
-// statements after.
+// created (portable, then the engine's own), the tables it adds (names of
+// kTables, blank-separated), and statements after (likewise).
 struct Migration {
   int from;
   const char* before;
+  const char* before_sqlite;
+  const char* before_postgres;
   const char* new_tables;
   const char* after;
+  const char* after_sqlite;
+  const char* after_postgres;
 };
 
 constexpr Migration kMigrations[] = {
     // Version 1 kept the .kv in results, node texts without a full-text
     // index, and neither inventories nor HotFix lists nor Windows facts.
+    // Its node texts and inventory rows take version 2's shape here, which
+    // the next step turns into the current one.
     {1,
      "ALTER TABLE results ADD COLUMN domain TEXT NOT NULL DEFAULT '';"
      "ALTER TABLE results ADD COLUMN ended TEXT NOT NULL DEFAULT '';"
@@ -107,11 +157,42 @@ constexpr Migration kMigrations[] = {
      "ALTER TABLE products ADD COLUMN registry_key_key TEXT NOT NULL DEFAULT '';"
      "UPDATE products SET name_key = lower(name);"
      "CREATE INDEX products_result ON products (result_id);",
-     "result_files nodes folders inventory hotfixes",
+     "", "", "result_files folders hotfixes",
      "INSERT INTO result_files (result_id, kv) SELECT id, kv FROM results;"
      "ALTER TABLE results DROP COLUMN kv;"
+     "CREATE TABLE nodes (id @id@, result_id @int@ NOT NULL, node TEXT NOT NULL,"
+     " body TEXT NOT NULL);"
      "INSERT INTO nodes (result_id, node, body) SELECT result_id, node, body FROM node_texts;"
-     "DROP TABLE node_texts;"},
+     "DROP TABLE node_texts;"
+     "CREATE TABLE inventory (result_id @int@ NOT NULL, node_index @int@ NOT NULL,"
+     " name TEXT NOT NULL, size @int@ NOT NULL, date TEXT NOT NULL, version TEXT NOT NULL,"
+     " md5 TEXT NOT NULL, folder_id @int@ NOT NULL);",
+     "", ""},
+    // Version 2 kept a copy of each node's text per result, and each
+    // inventory row whole per result.
+    {2, "ALTER TABLE nodes RENAME TO nodes_v2; ALTER TABLE inventory RENAME TO inventory_v2;",
+     "DROP TRIGGER IF EXISTS nodes_fts_add; DROP TRIGGER IF EXISTS nodes_fts_remove;"
+     "DROP TABLE IF EXISTS nodes_fts;",
+     "DROP INDEX IF EXISTS nodes_words; DROP INDEX IF EXISTS nodes_trigrams;"
+     "CREATE FUNCTION kv_text_digest (body TEXT) RETURNS TEXT"
+     " AS 'SELECT upper(md5(body))' LANGUAGE SQL IMMUTABLE;",
+     "texts node_names result_nodes nodes files inventory_rows inventory result_changes",
+     "INSERT INTO node_names (path) SELECT DISTINCT node FROM nodes_v2;"
+     "INSERT INTO texts (digest, packed, body)"
+     " SELECT DISTINCT kv_text_digest(body), 0, body FROM nodes_v2;"
+     "INSERT INTO result_nodes (result_id, node_id, text_id)"
+     " SELECT n.result_id, nn.id, t.id FROM nodes_v2 n JOIN node_names nn ON nn.path = n.node"
+     " JOIN texts t ON t.digest = kv_text_digest(n.body) ORDER BY n.id;"
+     "DROP TABLE nodes_v2;"
+     "INSERT INTO files (name, size, date, version, md5, folder_id)"
+     " SELECT DISTINCT name, size, date, version, md5, folder_id FROM inventory_v2;"
+     "INSERT INTO inventory_rows (result_id, node_index, file_id)"
+     " SELECT i.result_id, i.node_index, f.id FROM inventory_v2 i JOIN files f"
+     " ON f.md5 = i.md5 AND f.name = i.name AND f.folder_id = i.folder_id AND f.size = i.size"
+     " AND f.date = i.date AND f.version = i.version;"
+     "DROP TABLE inventory_v2;",
+     "INSERT INTO texts_fts (rowid, body) SELECT id, body FROM texts;",
+     "DROP FUNCTION kv_text_digest (TEXT);"},
 };
 
 void Replace(std::string& text, std::string_view from, std::string_view to) {
@@ -131,13 +212,18 @@ Status CreateAll(SqlDatabase& db) {
 }
 
 Status Migrate(SqlDatabase& db, const Migration& step) {
-  if (Status done = db.Execute(EngineSql(db.engine(), step.before)); !done.ok()) return done;
+  const bool sqlite = db.engine() == Engine::kSqlite;
+  const std::string before =
+      std::string(step.before) + (sqlite ? step.before_sqlite : step.before_postgres);
+  if (Status done = db.Execute(EngineSql(db.engine(), before)); !done.ok()) return done;
   const std::string added = std::string(" ") + step.new_tables + " ";
   for (const SchemaTable& table : kTables) {
     if (added.find(std::string(" ") + table.name + " ") == std::string::npos) continue;
     if (Status done = db.Execute(TableSql(db.engine(), table)); !done.ok()) return done;
   }
-  return db.Execute(EngineSql(db.engine(), step.after));
+  const std::string after =
+      std::string(step.after) + (sqlite ? step.after_sqlite : step.after_postgres);
+  return db.Execute(EngineSql(db.engine(), after));
 }
 
 Status WriteVersion(SqlDatabase& db, bool first) {
@@ -184,6 +270,10 @@ std::string EngineSql(Engine engine, const std::string& portable) {
   Replace(text, "@id@", sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY");
   Replace(text, "@int@", sqlite ? "INTEGER" : "BIGINT");
   Replace(text, "@blob@", sqlite ? "BLOB" : "BYTEA");
+  // SQLite's connection has kv_unpack_text (sqlite_database.cc);
+  // PostgreSQL keeps texts unpacked.
+  Replace(text, "@unpacked@",
+          sqlite ? "kv_unpack_text(t.packed, t.body, b.packed, b.body)" : "t.body");
   return text;
 }
 

@@ -11,11 +11,12 @@
 namespace kv {
 
 // The version this build writes.
-inline constexpr int kArchiveSchemaVersion = 2;
+inline constexpr int kArchiveSchemaVersion = 3;
 
 // SQL written once for both engines, with the few words they spell apart
 // as placeholders: @id@ (an integer key the database assigns), @int@ (a
-// 64-bit integer), @blob@ (bytes). Returns text for db's engine.
+// 64-bit integer), @blob@ (bytes), @unpacked@ (a stored text t's body as
+// text). Returns text for db's engine.
 std::string EngineSql(SqlDatabase::Engine engine, const std::string& portable);
 
 // The schema version db holds: 0 for an empty database.

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "archive/schema.h"
+#include "archive/text_packing.h"
 
 namespace kv {
 namespace {
@@ -112,21 +113,151 @@ Status SqlArchive::Add(const ArchivedResult& result, AddOutcome* outcome, int64_
   if (Status begun = db_->Begin(); !begun.ok()) return begun;
   Status added = AddLocked(result, outcome, id);
   if (added.ok()) added = db_->Commit();
-  if (!added.ok()) db_->Rollback();
+  if (!added.ok()) {
+    db_->Rollback();
+    // Texts of the undone transaction may have been taken as bases.
+    bases_.clear();
+  }
   return added;
 }
 
-Status SqlArchive::FolderId(const std::string& path, int64_t* id) {
-  if (Status put = Run("INSERT INTO folders (path) VALUES (?) ON CONFLICT (path) DO NOTHING",
-                       {SqlValue::Text(path)});
+Status SqlArchive::InternId(const std::string& table, const std::string& column,
+                            const std::string& value, std::map<std::string, int64_t>* known,
+                            int64_t* id) {
+  if (auto found = known->find(value); found != known->end()) {
+    *id = found->second;
+    return Status::OK();
+  }
+  if (Status put = Run("INSERT INTO " + table + " (" + column + ") VALUES (?) ON CONFLICT (" +
+                           column + ") DO NOTHING",
+                       {SqlValue::Text(value)});
       !put.ok())
     return put;
   std::vector<SqlRow> rows;
-  if (Status read = Run("SELECT id FROM folders WHERE path = ?", {SqlValue::Text(path)}, &rows);
+  if (Status read = Run("SELECT id FROM " + table + " WHERE " + column + " = ?",
+                        {SqlValue::Text(value)}, &rows);
       !read.ok())
     return read;
-  if (rows.empty()) return Status::IOError("the folder " + path + " was not stored");
+  if (rows.empty()) return Status::IOError("\"" + value + "\" was not stored in " + table);
   *id = ToInt(rows[0][0]);
+  known->emplace(value, *id);
+  return Status::OK();
+}
+
+Status SqlArchive::BaseText(int64_t base_id, std::string* body) {
+  if (auto found = bases_.find(base_id); found != bases_.end()) {
+    *body = found->second;
+    return Status::OK();
+  }
+  if (Status read = ReadText(base_id, body); !read.ok()) return read;
+  bases_.emplace(base_id, *body);
+  return Status::OK();
+}
+
+Status SqlArchive::TextId(int64_t node_id, const std::string& body,
+                          std::map<std::string, int64_t>* known, int64_t* id) {
+  const std::string digest = TextDigest(body);
+  if (auto found = known->find(digest); found != known->end()) {
+    *id = found->second;
+    return Status::OK();
+  }
+  const bool sqlite = db_->engine() == SqlDatabase::Engine::kSqlite;
+  // Texts with equal digests are compared: two different texts that share
+  // an MD5 (which can be made on purpose) are both kept, the second under
+  // the digest with ":1" (":2"...) after it.
+  for (int other = 0;;) {
+    const std::string key = other == 0 ? digest : digest + ":" + std::to_string(other);
+    std::vector<SqlRow> rows;
+    if (Status read = Run("SELECT id FROM texts WHERE digest = ?", {SqlValue::Text(key)}, &rows);
+        !read.ok())
+      return read;
+    if (!rows.empty()) {
+      std::string stored;
+      if (Status read = ReadText(ToInt(rows[0][0]), &stored); !read.ok()) return read;
+      if (stored == body) {
+        *id = ToInt(rows[0][0]);
+        known->emplace(digest, *id);
+        return Status::OK();
+      }
+      ++other;
+      continue;
+    }
+    // A new text: on SQLite deflated, on its node's first text when the node
+    // has one.
+    TextPacking packing = TextPacking::kPlain;
+    std::string packed;
+    std::optional<int64_t> base_id;
+    if (sqlite) {
+      if (Status read = Run("SELECT base_text_id FROM node_names WHERE id = ?",
+                            {SqlValue::Integer(node_id)}, &rows);
+          !read.ok())
+        return read;
+      std::string base;
+      if (!rows.empty() && rows[0][0]) {
+        base_id = ToInt(rows[0][0]);
+        if (Status read = BaseText(*base_id, &base); !read.ok()) return read;
+      }
+      if (PackText(body, &packed, base)) {
+        packing = base_id ? TextPacking::kDeflatedOnBase : TextPacking::kDeflated;
+      }
+      if (packing != TextPacking::kDeflatedOnBase) base_id.reset();
+    }
+    rows.clear();
+    if (Status put = Run("INSERT INTO texts (digest, packed, body, base_id) VALUES (?, ?, ?, ?) "
+                         "ON CONFLICT (digest) DO NOTHING RETURNING id",
+                         {SqlValue::Text(key), SqlValue::Integer(static_cast<int>(packing)),
+                          packing == TextPacking::kPlain ? SqlValue::Text(body)
+                                                         : SqlValue::Blob(std::move(packed)),
+                          base_id ? SqlValue::Integer(*base_id) : SqlValue::Null()},
+                         &rows);
+        !put.ok())
+      return put;
+    // Another writer stored the same digest first: look again.
+    if (rows.empty()) continue;
+    *id = ToInt(rows[0][0]);
+    known->emplace(digest, *id);
+    if (!sqlite) return Status::OK();
+    // A new text enters the full-text index (PostgreSQL's indexes keep
+    // themselves); the node's first text becomes the base of its later ones.
+    if (Status indexed = Run("INSERT INTO texts_fts (rowid, body) VALUES (?, ?)",
+                             {SqlValue::Integer(*id), SqlValue::Text(body)});
+        !indexed.ok())
+      return indexed;
+    if (packing == TextPacking::kDeflatedOnBase) return Status::OK();
+    return Run("UPDATE node_names SET base_text_id = ? WHERE id = ? AND base_text_id IS NULL",
+               {SqlValue::Integer(*id), SqlValue::Integer(node_id)});
+  }
+}
+
+Status SqlArchive::FileId(const InventoryEntry& row, int64_t folder_id,
+                          std::map<std::string, int64_t>* known, int64_t* id) {
+  std::string key;
+  for (const std::string* part : {&row.md5, &row.name, &row.date, &row.version})
+    key += *part + '\0';
+  key += std::to_string(row.size) + '\0' + std::to_string(folder_id);
+  if (auto found = known->find(key); found != known->end()) {
+    *id = found->second;
+    return Status::OK();
+  }
+  const std::vector<SqlValue> values = {SqlValue::Text(row.md5),      SqlValue::Text(row.name),
+                                        SqlValue::Integer(folder_id), SqlValue::Integer(row.size),
+                                        SqlValue::Text(row.date),     SqlValue::Text(row.version)};
+  if (Status put = Run(
+          "INSERT INTO files (md5, name, folder_id, size, date, version) VALUES (?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT (md5, name, folder_id, size, date, version) DO NOTHING",
+          values);
+      !put.ok())
+    return put;
+  std::vector<SqlRow> rows;
+  if (Status read =
+          Run("SELECT id FROM files WHERE md5 = ? AND name = ? AND folder_id = ? AND size = ? AND "
+              "date = ? AND version = ?",
+              values, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty()) return Status::IOError("the file " + row.name + " was not stored");
+  *id = ToInt(rows[0][0]);
+  known->emplace(key, *id);
   return Status::OK();
 }
 
@@ -183,24 +314,27 @@ Status SqlArchive::AddLocked(const ArchivedResult& result, AddOutcome* outcome, 
         !done.ok())
       return done;
   }
+  // Ids found in this transaction: a path, text or file met twice is
+  // looked up once.
+  std::map<std::string, int64_t> node_ids, text_ids, folders, file_ids;
   for (const NodeText& n : result.nodes) {
-    if (Status done = Run("INSERT INTO nodes (result_id, node, body) VALUES (?, ?, ?)",
-                          {result_id, SqlValue::Text(n.node), SqlValue::Text(n.body)});
+    int64_t node_id = 0, text_id = 0;
+    if (Status got = InternId("node_names", "path", n.node, &node_ids, &node_id); !got.ok())
+      return got;
+    if (Status got = TextId(node_id, n.body, &text_ids, &text_id); !got.ok()) return got;
+    if (Status done = Run("INSERT INTO result_nodes (result_id, node_id, text_id) VALUES (?, ?, ?)",
+                          {result_id, SqlValue::Integer(node_id), SqlValue::Integer(text_id)});
         !done.ok())
       return done;
   }
-  std::map<std::string, int64_t> folders;
   for (const InventoryEntry& row : result.inventory) {
-    auto [at, added] = folders.try_emplace(row.folder, 0);
-    if (added) {
-      if (Status got = FolderId(row.folder, &at->second); !got.ok()) return got;
-    }
+    int64_t folder_id = 0, file_id = 0;
+    if (Status got = InternId("folders", "path", row.folder, &folders, &folder_id); !got.ok())
+      return got;
+    if (Status got = FileId(row, folder_id, &file_ids, &file_id); !got.ok()) return got;
     if (Status done =
-            Run("INSERT INTO inventory (result_id, node_index, name, size, date, "
-                "version, md5, folder_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {result_id, SqlValue::Integer(row.node_index), SqlValue::Text(row.name),
-                 SqlValue::Integer(row.size), SqlValue::Text(row.date), SqlValue::Text(row.version),
-                 SqlValue::Text(row.md5), SqlValue::Integer(at->second)});
+            Run("INSERT INTO inventory_rows (result_id, node_index, file_id) VALUES (?, ?, ?)",
+                {result_id, SqlValue::Integer(row.node_index), SqlValue::Integer(file_id)});
         !done.ok())
       return done;
   }
@@ -263,38 +397,110 @@ Status SqlArchive::ReadKv(int64_t id, std::string* bytes) {
 Status SqlArchive::Find(const std::string& text, const std::string& node,
                         std::vector<FoundLine>* out) {
   if (text.empty()) return Status::InvalidArgument("the text to find is empty");
+  const bool sqlite = db_->engine() == SqlDatabase::Engine::kSqlite;
+  // The texts that may hold text, by the full-text index; each result's
+  // node that shows one of them.
   std::string sql =
-      "SELECT n.result_id, r.computer, r.run_time, n.node, n.body FROM nodes n "
-      "JOIN results r ON r.id = n.result_id WHERE ";
+      "SELECT rn.result_id, r.computer, r.run_time, nn.path, rn.text_id FROM result_nodes rn "
+      "JOIN results r ON r.id = rn.result_id JOIN node_names nn ON nn.id = rn.node_id "
+      "WHERE rn.text_id IN (";
   std::vector<SqlValue> params;
-  if (db_->engine() == SqlDatabase::Engine::kSqlite && HasWordCharacter(text)) {
-    sql += "n.id IN (SELECT rowid FROM nodes_fts WHERE nodes_fts MATCH ?)";
+  if (sqlite && HasWordCharacter(text)) {
+    sql += "SELECT rowid FROM texts_fts WHERE texts_fts MATCH ?";
     params.push_back(SqlValue::Text(PhraseQuery(text)));
+  } else if (sqlite) {
+    // Without a word the index cannot help: every text is read.
+    sql += "SELECT id FROM texts";
   } else {
     // The trigram index serves this on PostgreSQL.
-    sql += db_->engine() == SqlDatabase::Engine::kSqlite ? "n.body LIKE ? ESCAPE '!'"
-                                                         : "n.body ILIKE ? ESCAPE '!'";
+    sql += "SELECT id FROM texts WHERE body ILIKE ? ESCAPE '!'";
     params.push_back(SqlValue::Text(LikePattern(text)));
   }
-  sql += " ORDER BY r.run_time, r.id, n.id";
+  sql += ") ORDER BY r.run_time, r.id, rn.id";
   std::vector<SqlRow> rows;
   if (Status read = Run(sql, params, &rows); !read.ok()) return read;
   const std::string wanted = text_.ToLower(text);
   const std::string wanted_node = text_.ToLower(node);
+  // The lines of each text holding text, found once however many results
+  // show it.
+  std::map<int64_t, std::vector<std::string>> lines_of;
   for (const SqlRow& row : rows) {
     const std::string path = ToText(row[3]);
     if (!node.empty() && text_.ToLower(path).find(wanted_node) == std::string::npos) continue;
-    const std::string body = ToText(row[4]);
-    for (size_t start = 0; start <= body.size();) {
-      size_t end = body.find('\n', start);
-      if (end == std::string::npos) end = body.size();
-      const std::string line = body.substr(start, end - start);
-      if (text_.ToLower(line).find(wanted) != std::string::npos)
-        out->push_back({ToInt(row[0]), ToText(row[1]), ToText(row[2]), path, line});
-      start = end + 1;
+    const int64_t text_id = ToInt(row[4]);
+    auto [lines, added] = lines_of.try_emplace(text_id);
+    if (added) {
+      std::string body;
+      if (Status read = ReadText(text_id, &body); !read.ok()) return read;
+      for (size_t start = 0; start <= body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(start, end - start);
+        if (text_.ToLower(line).find(wanted) != std::string::npos)
+          lines->second.push_back(std::move(line));
+        start = end + 1;
+      }
     }
+    for (const std::string& line : lines->second)
+      out->push_back({ToInt(row[0]), ToText(row[1]), ToText(row[2]), path, line});
   }
   return Status::OK();
+}
+
+Status SqlArchive::ReadText(int64_t text_id, std::string* body) {
+  std::vector<SqlRow> rows;
+  if (Status read = Run("SELECT t.packed, t.body, b.packed, b.body FROM texts t "
+                        "LEFT JOIN texts b ON b.id = t.base_id WHERE t.id = ?",
+                        {SqlValue::Integer(text_id)}, &rows);
+      !read.ok())
+    return read;
+  if (rows.empty()) return Status::Corruption("the archive lost text " + std::to_string(text_id));
+  const SqlRow& row = rows[0];
+  return StoredText(static_cast<int>(ToInt(row[0])), ToText(row[1]),
+                    static_cast<int>(ToInt(row[2])), ToText(row[3]), body);
+}
+
+Status SqlArchive::NodeTexts(int64_t result_id, std::map<std::string, int64_t>* texts) {
+  std::vector<SqlRow> rows;
+  if (Status read = Run("SELECT nn.path, rn.text_id FROM result_nodes rn JOIN node_names nn ON "
+                        "nn.id = rn.node_id WHERE rn.result_id = ?",
+                        {SqlValue::Integer(result_id)}, &rows);
+      !read.ok())
+    return read;
+  for (const SqlRow& row : rows) (*texts)[ToText(row[0])] = ToInt(row[1]);
+  return Status::OK();
+}
+
+Status SqlArchive::GetChanges(int64_t result_id, int64_t previous_id, bool* found,
+                              std::vector<std::string>* changed) {
+  std::vector<SqlRow> rows;
+  if (Status read =
+          Run("SELECT changed FROM result_changes WHERE result_id = ? AND previous_id = ?",
+              {SqlValue::Integer(result_id), SqlValue::Integer(previous_id)}, &rows);
+      !read.ok())
+    return read;
+  *found = !rows.empty();
+  changed->clear();
+  if (!*found) return Status::OK();
+  const std::string names = ToText(rows[0][0]);
+  for (size_t start = 0; start < names.size();) {
+    size_t end = names.find('\n', start);
+    if (end == std::string::npos) end = names.size();
+    changed->push_back(names.substr(start, end - start));
+    start = end + 1;
+  }
+  return Status::OK();
+}
+
+Status SqlArchive::PutChanges(int64_t result_id, int64_t previous_id,
+                              const std::vector<std::string>& changed) {
+  std::string names;
+  for (const std::string& name : changed) names += (names.empty() ? "" : "\n") + name;
+  // Two processes may find the same changes at once: the first one stays.
+  return Run(
+      "INSERT INTO result_changes (result_id, previous_id, changed) VALUES (?, ?, ?) "
+      "ON CONFLICT (result_id, previous_id) DO NOTHING",
+      {SqlValue::Integer(result_id), SqlValue::Integer(previous_id), SqlValue::Text(names)});
 }
 
 Status SqlArchive::Versions(const std::string& product, std::vector<VersionUse>* out) {
@@ -332,10 +538,10 @@ Status SqlArchive::Versions(const std::string& product, std::vector<VersionUse>*
 Status SqlArchive::FindFile(const std::string& name_or_md5, std::vector<FileHolding>* out) {
   std::vector<SqlRow> rows;
   if (Status read = Run(
-          "SELECT i.result_id, r.computer, r.run_time, i.name, i.size, i.version, i.md5, f.path "
-          "FROM inventory i JOIN results r ON r.id = i.result_id "
-          "JOIN folders f ON f.id = i.folder_id WHERE lower(i.name) = lower(?) OR i.md5 = upper(?) "
-          "ORDER BY r.run_time, r.id, f.path",
+          "SELECT i.result_id, r.computer, r.run_time, f.name, f.size, f.version, f.md5, d.path "
+          "FROM files f JOIN inventory_rows i ON i.file_id = f.id "
+          "JOIN results r ON r.id = i.result_id JOIN folders d ON d.id = f.folder_id "
+          "WHERE lower(f.name) = lower(?) OR f.md5 = upper(?) ORDER BY r.run_time, r.id, d.path",
           {SqlValue::Text(name_or_md5), SqlValue::Text(name_or_md5)}, &rows);
       !read.ok())
     return read;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "archive/sql_database.h"
+#include "archive/text_packing.h"
 #include "results/host_path.h"
 
 namespace kv {
@@ -69,6 +70,33 @@ void StrPos(sqlite3_context* context, int, sqlite3_value** args) {
     if ((static_cast<unsigned char>(haystack[i]) & 0xC0) != 0x80) ++characters;
   }
   sqlite3_result_int64(context, characters);
+}
+
+// kv_text_digest(TEXT): the digest a node text is stored under.
+void TextDigestFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto* data = static_cast<const char*>(sqlite3_value_blob(args[0]));
+  const std::string digest = TextDigest(std::string_view(
+      data == nullptr ? "" : data, static_cast<size_t>(sqlite3_value_bytes(args[0]))));
+  sqlite3_result_text(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
+std::string_view ValueBytes(sqlite3_value* value) {
+  const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+  return {data == nullptr ? "" : data, static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+// kv_unpack_text(packed, body, base_packed, base_body): a stored node text
+// as text, so that SQL over the archive (the nodes view) reads texts as
+// they were given.
+void UnpackTextFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  std::string text;
+  if (Status unpacked = StoredText(sqlite3_value_int(args[0]), ValueBytes(args[1]),
+                                   sqlite3_value_int(args[2]), ValueBytes(args[3]), &text);
+      !unpacked.ok()) {
+    sqlite3_result_error(context, unpacked.message().c_str(), -1);
+    return;
+  }
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 class SqliteDatabase : public SqlDatabase {
@@ -184,8 +212,12 @@ Status OpenSqliteDatabase(const std::string& host_path, std::unique_ptr<SqlDatab
   }
   auto opened = std::make_unique<SqliteDatabase>(handle);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-  sqlite3_create_function_v2(handle, "strpos", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                             StrPos, nullptr, nullptr, nullptr);
+  constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  sqlite3_create_function(handle, "kv_text_digest", 1, kPure, nullptr, TextDigestFunction, nullptr,
+                          nullptr);
+  sqlite3_create_function(handle, "kv_unpack_text", 4, kPure, nullptr, UnpackTextFunction, nullptr,
+                          nullptr);
+  sqlite3_create_function(handle, "strpos", 2, kPure, nullptr, StrPos, nullptr, nullptr);
   // WAL: readers see the last committed state while a writer works; a
   // killed writer's transaction is rolled back when the file is next opened.
   if (Status set = opened->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "

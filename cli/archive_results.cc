@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/result_adder.h"
+#include "archive/result_history.h"
 #include "cli/archive_commands.h"
 #include "cli/archive_location.h"
 #include "cli/console_ui.h"
@@ -43,53 +44,11 @@ bool OpenBoth(const ArchiveArgs& args, OpenedArchive* opened) {
          OpenArchiveOrReport(args.db, opened->machine->platform().text, std::cerr, &opened->store);
 }
 
-// A host .kv file holding archived result id: the archived bytes written
-// once into the cache folder (named by their digest), or the kept path.
+// A host .kv file holding archived result id, or false after saying why.
 bool ArchivedFile(OpenedArchive& opened, int64_t id, std::string* host_file) {
-  ResultSummary summary;
-  if (Status got = opened.store->Get(id, &summary); !got.ok()) {
-    std::cerr << "kvinta-cli: " << got.message() << '\n';
-    return false;
-  }
-  if (!summary.kv_kept) {
-    *host_file = summary.source_path;
-    return true;
-  }
-  // The digest names a file: from a shared server it is outside input, so
-  // only the 32 hex digits an MD5 is written as may name one.
-  const bool hex = summary.digest.size() == 32 &&
-                   std::all_of(summary.digest.begin(), summary.digest.end(),
-                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-  if (!hex) {
-    std::cerr << "kvinta-cli: result " << id << " has no valid digest in the archive\n";
-    return false;
-  }
-  ResultCache cache(opened.machine->platform());
-  const fs::path folder = HostPath(cache.root()) / "archive";
-  const fs::path file = folder / (summary.digest + ".kv");
-  std::error_code ec;
-  if (!fs::exists(file, ec)) {
-    std::string bytes;
-    if (Status read = opened.store->ReadKv(id, &bytes); !read.ok()) {
-      std::cerr << "kvinta-cli: " << read.message() << '\n';
-      return false;
-    }
-    fs::create_directories(folder, ec);
-    // Written aside and renamed, so a reader never sees half a file.
-    const fs::path part = folder / (summary.digest + ".part" + std::to_string(id));
-    {
-      std::ofstream out(part, std::ios::binary);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out) {
-        std::cerr << "kvinta-cli: cannot write " << HostPathText(part) << '\n';
-        fs::remove(part, ec);
-        return false;
-      }
-    }
-    fs::rename(part, file, ec);
-  }
-  *host_file = HostPathText(file);
-  return true;
+  const Status found = ArchivedResultFile(opened.machine->platform(), *opened.store, id, host_file);
+  if (!found.ok()) std::cerr << "kvinta-cli: " << found.message() << '\n';
+  return found.ok();
 }
 
 // ---- add ----------------------------------------------------------------------
@@ -208,36 +167,6 @@ struct HistoryArgs {
   bool json = false;
 };
 
-// The nodes and files that differ between two archived results, as diff
-// reports them.
-bool ChangedBetween(OpenedArchive& opened, int64_t before, int64_t after,
-                    std::vector<std::string>* changed) {
-  std::string file1, file2, folder1, folder2, why;
-  if (!ArchivedFile(opened, before, &file1) || !ArchivedFile(opened, after, &file2)) return false;
-  Platform& platform = opened.machine->platform();
-  ResultCache cache(platform);
-  if (!cache.Open(file1, &folder1, &why) || !cache.Open(file2, &folder2, &why)) {
-    std::cerr << "kvinta-cli: " << why << '\n';
-    return false;
-  }
-  ConsolePrompts prompts;
-  CharacterMeasure measure;
-  ViewerModel model(platform, prompts, measure);
-  model.SetSlot2Visible(true);
-  model.slot(1).SetFolder(folder1);
-  model.slot(2).SetFolder(folder2);
-  const ResultContents one(platform, folder1);
-  const ResultContents two(platform, folder2);
-  // diff's defaults: digests only, dates ignored.
-  ComparisonOptions options;
-  options.ignore_date = true;
-  options.mode = DigestMode::kDigestOnly;
-  ResultComparer comparer(model, platform, options, one, two);
-  for (const ComparedItem& item : comparer.CompareAll(std::nullopt).differing)
-    changed->push_back(item.name);
-  return true;
-}
-
 int RunHistory(const ArchiveArgs& common, const HistoryArgs& args) {
   OpenedArchive opened;
   if (!OpenBoth(common, &opened)) return kExitFailure;
@@ -257,7 +186,14 @@ int RunHistory(const ArchiveArgs& common, const HistoryArgs& args) {
   for (size_t i = 0; i < results.size(); ++i) {
     const ResultSummary& r = results[i];
     std::vector<std::string> changed;
-    if (i > 0 && !ChangedBetween(opened, results[i - 1].id, r.id, &changed)) return kExitFailure;
+    if (i > 0) {
+      if (Status kept = ChangesSince(opened.machine->platform(), *opened.store, results[i - 1].id,
+                                     r.id, &changed);
+          !kept.ok()) {
+        std::cerr << "kvinta-cli: " << kept.message() << '\n';
+        return kExitFailure;
+      }
+    }
     if (args.json) {
       json.push_back({{"id", r.id},
                       {"run_time", r.facts.run_time},

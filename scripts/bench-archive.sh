@@ -29,8 +29,18 @@ for tool in cabextract gcab python3; do
   command -v $tool >/dev/null || { echo "bench-archive: $tool not found" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/kv-archive-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# KEEP=DIR keeps the generated results in DIR and uses them again in the
+# next run with the same KEEP (the archive itself is made anew each run).
+if [[ -n ${KEEP:-} ]]; then
+  work=$KEEP
+  mkdir -p "$work"
+  rm -rf "$work/archive.sqlite"* "$work/unpacked" "$work/t"
+else
+  work=$(mktemp -d /tmp/kv-archive-bench.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+if [[ ! -f $work/generated-2-$n-$seed-$history ]]; then
+rm -rf "$work/demo" "$work/demo.kv" "$work/base" "$work/kv" "$work"/generated-*
 "$cli" collect --machine examples/machines/demo-workstation --temp "$work/demo" --variant main \
   --out "$work/demo.kv" >/dev/null 2>&1
 mkdir -p "$work/base" "$work/kv" "$work/unpacked"
@@ -60,7 +70,10 @@ for i in range(n):
     for name in names:
         data = originals[name].replace(b"WS-KOLESOV", computer).replace(b"kolesov", user)
         data = data.replace(b"21.0.3.1187", b"21.0.3." + build)
-        data = date.sub(day, data)
+        # The run's date changes everywhere but in the inventories, whose
+        # dates are the files' own.
+        if not name.endswith("Files.csv"):
+            data = date.sub(day, data)
         if name.endswith(".ini") and rnd.random() < 0.3:
             data += b"\r\n[Bench]\r\nSetting=%d\r\n" % rnd.randrange(100)
         if name.endswith("Files.csv"):
@@ -77,6 +90,9 @@ for i in range(n):
                    cwd=work, check=True, stdout=subprocess.DEVNULL)
 shutil.rmtree(work)
 PY
+touch "$work/generated-2-$n-$seed-$history"
+fi
+mkdir -p "$work/unpacked"
 
 measure() {  # wall seconds of one run of the command
   local TIMEFORMAT='%R' t

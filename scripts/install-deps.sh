@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cabextract gcab openssl time
   chromium
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 wine32:i386 xvfb
 )
 SUDO=""
@@ -30,6 +30,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm's client fetches the Windows build's SQLite (cmake/sqlite-amalgamation.cmake);
+# a Node.js the machine has already may bring it.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ] && [ $added_arch -eq 0 ]; then
   echo "install-deps: all packages present"
 else

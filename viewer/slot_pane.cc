@@ -49,7 +49,12 @@ size_t WholeCharacters(std::string_view text, unsigned code_page) {
 }
 
 // Reads up to n more bytes of file onto the end of *bytes.
+// The buffer grows by what the file has left (at least a little, for a
+// file still growing), not by a whole piece for every small file.
 bool ReadMore(ReadableFile& file, size_t n, std::string* bytes) {
+  constexpr uint64_t kLeastRoom = 4096;
+  if (uint64_t size = 0; file.Size(&size).ok() && size >= file.Position())
+    n = static_cast<size_t>(std::min<uint64_t>(n, std::max(size - file.Position(), kLeastRoom)));
   const size_t had = bytes->size();
   bytes->resize(had + n);
   size_t done = 0;
@@ -137,20 +142,14 @@ void SlotPane::WriteShownLines(std::ostream& out) const {
 }
 
 std::optional<SlotFile> SlotPane::FindFile(const std::string& file) const {
-  std::vector<DirEntry> entries;
-  std::string folder = Folder();
-  if (file.empty() || !platform_.files.ListDirectory(folder, &entries).ok()) return std::nullopt;
-  const DirEntry* match = nullptr;
-  for (const DirEntry& entry : entries) {
-    if (entry.is_directory()) continue;
-    if (entry.name == file) {
-      match = &entry;
-      break;
-    }
-    if (match == nullptr && platform_.text.EqualNoCase(entry.name, file)) match = &entry;
-  }
-  if (match == nullptr) return std::nullopt;
-  return SlotFile{folder + "\\" + match->name, match->size};
+  // One look-up of the name (letter case ignored, as the file system
+  // compares names) rather than a listing of the whole folder per node.
+  const std::string folder = Folder();
+  DirEntry entry;
+  if (file.empty() || file.find_first_of("*?") != std::string::npos ||
+      !platform_.files.FindFile(folder + "\\" + file, &entry).ok() || entry.is_directory())
+    return std::nullopt;
+  return SlotFile{folder + "\\" + entry.name, entry.size};
 }
 
 void SlotPane::ShowDocument(const std::string& file) {

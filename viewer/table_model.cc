@@ -264,10 +264,16 @@ Status TableModel::LoadTable(Files& files, CodePages& codepages, const std::stri
   size_t row = 0;
   bool at_end = false;
   auto read_more = [&] {
+    // Room for what the file has left (a little at least, for a file still
+    // growing), not a whole piece for every small table.
+    size_t piece = kPiece;
+    if (uint64_t size = 0; file->Size(&size).ok() && size >= file->Position())
+      piece = static_cast<size_t>(
+          std::min<uint64_t>(piece, std::max<uint64_t>(size - file->Position(), 4096)));
     const size_t had = bytes.size();
-    bytes.resize(had + kPiece);
+    bytes.resize(had + piece);
     size_t got = 0;
-    status = file->Read(kPiece, bytes.data() + had, &got);
+    status = file->Read(piece, bytes.data() + had, &got);
     bytes.resize(had + got);
     at_end = got == 0;
     return status.ok();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "archive/archive_store.h"
@@ -229,33 +230,41 @@ TEST_P(ArchiveStoreTest, FindsFilesByNameOrDigest) {
 }
 
 // A database that fails the statement after a given number of them.
+// Fails the fail_at-th statement as a full disk would; with fail_at 0 it
+// fails the commit instead and counts the statements before it.
 class FailingDatabase : public kv::SqlDatabase {
  public:
-  FailingDatabase(std::unique_ptr<kv::SqlDatabase> inner, int fail_at)
-      : inner_(std::move(inner)), left_(fail_at) {}
+  FailingDatabase(std::unique_ptr<kv::SqlDatabase> inner, int fail_at, int* statements)
+      : inner_(std::move(inner)), left_(fail_at), statements_(statements) {}
   Engine engine() const override { return inner_->engine(); }
   kv::Status Execute(const std::string& script) override { return inner_->Execute(script); }
   kv::Status Query(const std::string& sql, const std::vector<kv::SqlValue>& params,
                    std::vector<kv::SqlRow>* rows) override {
+    ++*statements_;
     if (--left_ == 0) return kv::Status::IOError("disk full");
     return inner_->Query(sql, params, rows);
   }
   kv::Status Begin() override { return inner_->Begin(); }
-  kv::Status Commit() override { return inner_->Commit(); }
+  kv::Status Commit() override {
+    if (left_ < 0) return kv::Status::IOError("disk full");
+    return inner_->Commit();
+  }
   void Rollback() override { inner_->Rollback(); }
 
  private:
   std::unique_ptr<kv::SqlDatabase> inner_;
   int left_;
+  int* statements_;
 };
 
 TEST_P(ArchiveStoreTest, AFailureInTheMiddleOfAnAddLeavesNothing) {
   store_.reset();
   const ArchivedResult result =
       MakeResult("E1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0");
-  // Fail each statement of the add in turn: the first results insert up to
-  // the last inventory row.
-  for (int fail_at = 1; fail_at <= 9; ++fail_at) {
+  // Fail the commit, then each statement of the add in turn: the first
+  // results insert up to the last inventory row.
+  int statements = 0;
+  for (int fail_at = 0; fail_at == 0 || fail_at <= statements; ++fail_at) {
     std::unique_ptr<kv::SqlDatabase> db;
     const std::string& location = place_->location();
     const kv::Status opened = location.starts_with("postgresql://")
@@ -264,11 +273,15 @@ TEST_P(ArchiveStoreTest, AFailureInTheMiddleOfAnAddLeavesNothing) {
     ASSERT_TRUE(opened.ok()) << opened.ToString();
     int found = 0;
     ASSERT_TRUE(kv::PrepareSchema(*db, &found).ok());
-    kv::SqlArchive archive(std::make_unique<FailingDatabase>(std::move(db), fail_at), text());
+    int counted = 0;
+    kv::SqlArchive archive(std::make_unique<FailingDatabase>(std::move(db), fail_at, &counted),
+                           text());
     AddOutcome outcome{};
     int64_t id = 0;
     EXPECT_FALSE(archive.Add(result, &outcome, &id).ok()) << fail_at;
+    if (fail_at == 0) statements = counted;
   }
+  EXPECT_GE(statements, 10);
   Reopen();
   std::vector<kv::ResultSummary> all;
   ASSERT_TRUE(store_->List({}, &all).ok());
@@ -290,47 +303,71 @@ std::string ReadFixture(const std::string& name) {
   return text.str();
 }
 
-TEST_P(ArchiveStoreTest, MigratesAnArchiveOfTheFirstSchema) {
-  store_.reset();
-  {
-    std::unique_ptr<kv::SqlDatabase> db;
-    const std::string& location = place_->location();
-    if (GetParam() == ArchiveEngine::kSqlite) {
-      std::remove(location.c_str());
-      ASSERT_TRUE(kv::OpenSqliteDatabase(location, &db).ok());
-    } else {
-      ASSERT_TRUE(kv::OpenPostgresDatabase(location, &db).ok());
-      // The schema this test's place holds, made when the test set up.
-      ASSERT_TRUE(db->Execute("DROP TABLE hotfixes, inventory, folders, nodes, products, "
-                              "result_files, results, archive_meta CASCADE")
-                      .ok());
+// Each older schema, with the same two results in it, is brought to the
+// current one when the archive is opened; the second also lists a file in
+// both results and a text both show.
+TEST_P(ArchiveStoreTest, MigratesArchivesOfEveryOlderSchema) {
+  for (const auto& [fixture, version] :
+       std::vector<std::pair<std::string, int>>{{"schema_v1.sql", 1}, {"schema_v2.sql", 2}}) {
+    SCOPED_TRACE(fixture);
+    store_.reset();
+    {
+      std::unique_ptr<kv::SqlDatabase> db;
+      const std::string& location = place_->location();
+      if (GetParam() == ArchiveEngine::kSqlite) {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((location + suffix).c_str());
+        ASSERT_TRUE(kv::OpenSqliteDatabase(location, &db).ok());
+      } else {
+        ASSERT_TRUE(kv::OpenPostgresDatabase(location, &db).ok());
+        // The schema this test's place holds, emptied.
+        std::vector<kv::SqlRow> rows;
+        ASSERT_TRUE(db->Query("SELECT current_schema()", {}, &rows).ok());
+        const std::string schema = rows.at(0).at(0).value_or("");
+        ASSERT_TRUE(
+            db->Execute("DROP SCHEMA " + schema + " CASCADE; CREATE SCHEMA " + schema).ok());
+      }
+      const kv::Status made = db->Execute(kv::EngineSql(db->engine(), ReadFixture(fixture)));
+      ASSERT_TRUE(made.ok()) << made.ToString();
+      int found = 0;
+      ASSERT_TRUE(kv::ReadSchemaVersion(*db, &found).ok());
+      ASSERT_EQ(found, version);
     }
-    const kv::Status made = db->Execute(kv::EngineSql(db->engine(), ReadFixture("schema_v1.sql")));
-    ASSERT_TRUE(made.ok()) << made.ToString();
-    int version = 0;
-    ASSERT_TRUE(kv::ReadSchemaVersion(*db, &version).ok());
-    ASSERT_EQ(version, 1);
+    Reopen();
+    EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
+    std::vector<kv::ResultSummary> all;
+    ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].facts.user, "ivanov");
+    EXPECT_EQ(all[1].facts.variant, "Полный");
+    std::vector<kv::FoundLine> found;
+    ASSERT_TRUE(store_->Find("ошибка доступа", "", &found).ok());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, "Ошибка доступа к каталогу Temp");
+    EXPECT_EQ(found[0].result_id, all[0].id);
+    std::vector<kv::VersionUse> uses;
+    ASSERT_TRUE(store_->Versions("velmar", &uses).ok());
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].version, "20.1");
+    if (version == 2) {
+      found.clear();
+      ASSERT_TRUE(store_->Find("одинаковый", "", &found).ok());
+      EXPECT_EQ(found.size(), 2u);
+      std::map<std::string, int64_t> texts1, texts2;
+      ASSERT_TRUE(store_->NodeTexts(all[0].id, &texts1).ok());
+      ASSERT_TRUE(store_->NodeTexts(all[1].id, &texts2).ok());
+      EXPECT_EQ(texts1.at("Kvinta! | Сводка"), texts2.at("Kvinta! | Сводка"));
+      EXPECT_NE(texts1.at("Kvinta! | События"), texts2.at("Kvinta! | События"));
+      std::vector<kv::FileHolding> held;
+      ASSERT_TRUE(store_->FindFile("velmar.exe", &held).ok());
+      ASSERT_EQ(held.size(), 2u);
+      EXPECT_EQ(held[1].folder, "C:\\Zelvant\\VELMAR\\");
+    }
+    // New results go in beside the migrated ones.
+    Add(MakeResult("F1000000000000000000000000000000", "WS-OLD", "2024-01-10 09:00:00", "21.0"));
+    all.clear();
+    ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
+    EXPECT_EQ(all.size(), 3u);
   }
-  Reopen();
-  EXPECT_EQ(store_->SchemaVersion(), kv::kArchiveSchemaVersion);
-  std::vector<kv::ResultSummary> all;
-  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].facts.user, "ivanov");
-  EXPECT_EQ(all[1].facts.variant, "Полный");
-  std::vector<kv::FoundLine> found;
-  ASSERT_TRUE(store_->Find("ошибка доступа", "", &found).ok());
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].line, "Ошибка доступа к каталогу Temp");
-  std::vector<kv::VersionUse> uses;
-  ASSERT_TRUE(store_->Versions("velmar", &uses).ok());
-  ASSERT_EQ(uses.size(), 1u);
-  EXPECT_EQ(uses[0].version, "20.1");
-  // New results go in beside the migrated ones.
-  Add(MakeResult("F1000000000000000000000000000000", "WS-OLD", "2024-01-10 09:00:00", "21.0"));
-  all.clear();
-  ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
-  EXPECT_EQ(all.size(), 3u);
 }
 
 TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerSchema) {
