@@ -1555,17 +1555,6 @@ HWND FindControl(HWND root, int id) {
   return search.found;
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
-    fclose(f);
-  }
-  return bytes;
-}
-
 std::string InCodePage(const std::wstring& text, UINT code_page) {
   std::string bytes(text.size() * 4 + 1, '\0');
   bytes.resize(static_cast<size_t>(
