@@ -49,7 +49,7 @@ words = ["Zelvant", "VELMAR", "dll", "Модуль", "component", "readme", "set
 users = ["kolesov", "ivanova", "petrov"]
 for i in range(23):
     with open(os.path.join(sys.argv[1], f"(N{i})Files.csv"), "w", encoding="cp1251") as f:
-        for _ in range(30000):
+        for _ in range(10000):
             f.write("%s%d.dll\t%d\t%02d.05.2021 10:%02d:00\t7.1.%d.0\t%032X\tC:\\Users\\%s\\%s\\\n" % (
                 rnd.choice(words), rnd.randrange(1000), rnd.randrange(10**6), rnd.randrange(1, 29),
                 rnd.randrange(60), rnd.randrange(9), rnd.getrandbits(128), rnd.choice(users),
