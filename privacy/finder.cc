@@ -15,10 +15,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHex(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 bool IsAsciiLetter(char c) { return Lower(c) >= 'a' && Lower(c) <= 'z'; }
 // A character of a word: Latin letters, digits, '_' and every byte of a
-// non-ASCII UTF-8 character (Cyrillic letters).
-bool IsWordByte(char c) {
-  return IsAsciiLetter(c) || IsDigit(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
+// non-ASCII UTF-8 character (Cyrillic letters). A table, as every byte of
+// every text is asked.
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> word{};
+  for (int b = 0; b < 256; ++b) {
+    word[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+              b == '_' || b >= 0x80;
+  }
+  return word;
+}();
+bool IsWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 
 bool WordBefore(std::string_view text, size_t i) { return i > 0 && IsWordByte(text[i - 1]); }
 bool WordAt(std::string_view text, size_t i) { return i < text.size() && IsWordByte(text[i]); }
@@ -412,16 +419,26 @@ void Finder::Find(std::string_view text, std::vector<Match>* matches) const {
       if (ParseEmail(text, i, &begin, &end)) found.push_back({begin, end, Kind::kEmail});
       continue;
     }
-    if (!IsHex(c) && c != ':') continue;
-    if (IsDigit(c) && ParseIpv4(text, i, &end)) {
-      found.push_back({i, end, Kind::kIpv4});
-      i = end - 1;
-    } else if (IsHex(c) && ParseMac(text, i, &end)) {
-      found.push_back({i, end, Kind::kMac});
-      i = end - 1;
-    } else if (ParseIpv6(text, i, &end)) {
-      found.push_back({i, end, Kind::kIpv6});
-      i = end - 1;
+    if ((IsHex(c) || c == ':') && !WordBefore(text, i)) {
+      if (IsDigit(c) && ParseIpv4(text, i, &end)) {
+        found.push_back({i, end, Kind::kIpv4});
+        i = end - 1;
+        continue;
+      }
+      if (IsHex(c) && ParseMac(text, i, &end)) {
+        found.push_back({i, end, Kind::kMac});
+        i = end - 1;
+        continue;
+      }
+      if (ParseIpv6(text, i, &end)) {
+        found.push_back({i, end, Kind::kIpv6});
+        i = end - 1;
+        continue;
+      }
+    }
+    // No address starts inside a word (a digest, a name): go to its end.
+    if (IsWordByte(c)) {
+      while (i + 1 < text.size() && IsWordByte(text[i + 1])) ++i;
     }
   }
   std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
@@ -497,8 +514,8 @@ void Finder::Discover(std::string_view text,
   // backslashes); NAME.DOMAIN names both.
   const std::string_view kProfileRoots[] = {"\\users\\", "\\documents and settings\\"};
   for (std::string_view root : kProfileRoots) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\\' || !StartsWithNoCase(text, i, root)) continue;
+    for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+      if (!StartsWithNoCase(text, i, root)) continue;
       size_t k = i + root.size();
       while (k < text.size() && text[k] == '\\') ++k;
       size_t e = k;
@@ -518,10 +535,10 @@ void Finder::Discover(std::string_view text,
     }
   }
   // UNC paths: \\NAME\ (\\\\NAME\\ in a registry export), not \\?\ or \\.\.
-  for (size_t i = 0; i + 2 < text.size(); ++i) {
+  for (size_t i = text.find('\\'); i != std::string_view::npos && i + 2 < text.size();
+       i = text.find('\\', i + 1)) {
     // A UNC path starts a line, a word or a quoted value.
-    if (text[i] != '\\' || (i > 0 && std::string_view(" \t\"'=(,;>[\r\n").find(text[i - 1]) ==
-                                         std::string_view::npos)) {
+    if (i > 0 && std::string_view(" \t\"'=(,;>[\r\n").find(text[i - 1]) == std::string_view::npos) {
       continue;
     }
     size_t k = i;

@@ -1,6 +1,7 @@
 #include "privacy/redactor.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 namespace kv::privacy {
@@ -95,6 +96,9 @@ Status Redactor::Run(const std::string& source, const std::string& target,
   // First the names the result gives, so each is found in every file,
   // those read before it included.
   std::vector<std::pair<Kind, std::string>> found;
+  // A name given on every line (a profile folder in an inventory) is added
+  // once.
+  std::set<std::pair<Kind, std::string>> added;
   for (const std::string& name : names) {
     std::string bytes;
     if (Status s = files.ReadFileBytes(source + "\\" + name, &bytes); !s.ok()) return s;
@@ -102,7 +106,9 @@ Status Redactor::Run(const std::string& source, const std::string& target,
     if (encoding == Encoding::kBinary) continue;
     found.clear();
     finder_.Discover(TextView(bytes, encoding, tables_, /*with_source=*/false).text(), &found);
-    for (const auto& [kind, value] : found) AddValueForms(kind, value);
+    for (auto& entry : found) {
+      if (added.insert(entry).second) AddValueForms(entry.first, entry.second);
+    }
   }
   for (const std::string& name : names) {
     std::string bytes, cleaned;

@@ -1,5 +1,7 @@
 #include "privacy/text_view.h"
 
+#include <numeric>
+
 #include "platform/utf.h"
 
 namespace kv::privacy {
@@ -81,25 +83,24 @@ TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTa
       break;
     case Encoding::kUtf16Le: {
       size_t i = bytes.starts_with("\xFF\xFE") ? 2 : 0;
-      std::string utf8;
       while (i + 1 < bytes.size()) {
         const size_t at = i;
-        char16_t units[2] = {static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                   (static_cast<unsigned char>(bytes[i + 1]) << 8)),
-                             0};
-        size_t count = 1;
+        char32_t cp =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         i += 2;
-        if (units[0] >= 0xD800 && units[0] < 0xDC00 && i + 1 < bytes.size()) {
-          const char16_t low =
-              static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < bytes.size()) {
+          const char32_t low = static_cast<unsigned char>(bytes[i]) |
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8);
           if (low >= 0xDC00 && low < 0xE000) {
-            units[1] = low;
-            count = 2;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
           }
         }
-        Push(Utf16ToUtf8(std::u16string_view(units, count)), at);
+        // Straight into the view (a lone surrogate becomes U+FFFD).
+        const size_t from = text_.size();
+        AppendUtf8(cp, &text_);
+        if (with_source_)
+          source_.insert(source_.end(), text_.size() - from, static_cast<uint32_t>(at));
       }
       break;
     }
@@ -116,14 +117,24 @@ void TextView::Push(std::string_view utf8, size_t source) {
 }
 
 void TextView::DecodeSingleByte(std::string_view bytes, const std::array<std::string, 256>& table) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      text_.push_back(static_cast<char>(b));
-      if (with_source_) source_.push_back(static_cast<uint32_t>(i));
-    } else {
-      Push(table[b], i);
+  // Runs of ASCII, most of a result's text, are copied whole; each byte
+  // above 0x7F becomes its UTF-8 form from the table.
+  for (size_t i = 0; i < bytes.size();) {
+    size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    if (run > i) {
+      text_.append(bytes.data() + i, run - i);
+      if (with_source_) {
+        const size_t at = source_.size();
+        source_.resize(at + (run - i));
+        std::iota(source_.begin() + static_cast<std::ptrdiff_t>(at), source_.end(),
+                  static_cast<uint32_t>(i));
+      }
+      i = run;
+      continue;
     }
+    Push(table[static_cast<unsigned char>(bytes[i])], i);
+    ++i;
   }
 }
 
