@@ -17,7 +17,9 @@ Redactor::Redactor(Platform& platform, TokenMap& tokens, Rules rules)
       tokens_(tokens),
       finder_(std::move(rules)),
       tables_(platform.codepages, platform.codepages.AnsiCodePage(),
-              platform.codepages.OemCodePage()) {
+              platform.codepages.OemCodePage()),
+      view_(tables_),
+      reading_view_(tables_, /*with_source=*/false) {
   for (const auto& [kind, value] : finder_.rules().values) AddValueForms(kind, value);
 }
 
@@ -34,7 +36,8 @@ bool Redactor::RedactBytes(const std::string& name, const std::string& bytes, st
                            RedactReport* report, Status* error) {
   const Encoding encoding = DetectEncoding(name, bytes);
   if (encoding == Encoding::kBinary) return false;
-  const TextView view(bytes, encoding, tables_);
+  view_.Decode(bytes, encoding);
+  const TextView& view = view_;
   std::vector<Match> matches;
   finder_.Find(view.text(), &matches);
   out->clear();
@@ -99,19 +102,19 @@ Status Redactor::Run(const std::string& source, const std::string& target,
   // A name given on every line (a profile folder in an inventory) is added
   // once.
   std::set<std::pair<Kind, std::string>> added;
+  std::string bytes, cleaned;
   for (const std::string& name : names) {
-    std::string bytes;
     if (Status s = files.ReadFileBytes(source + "\\" + name, &bytes); !s.ok()) return s;
     const Encoding encoding = DetectEncoding(name, bytes);
     if (encoding == Encoding::kBinary) continue;
     found.clear();
-    finder_.Discover(TextView(bytes, encoding, tables_, /*with_source=*/false).text(), &found);
+    reading_view_.Decode(bytes, encoding);
+    finder_.Discover(reading_view_.text(), &found);
     for (auto& entry : found) {
       if (added.insert(entry).second) AddValueForms(entry.first, entry.second);
     }
   }
   for (const std::string& name : names) {
-    std::string bytes, cleaned;
     if (Status s = files.ReadFileBytes(source + "\\" + name, &bytes); !s.ok()) return s;
     Status error;
     const bool text = RedactBytes(name, bytes, &cleaned, report, &error);

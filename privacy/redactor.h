@@ -45,6 +45,8 @@ class Redactor {
  public:
   // platform, tokens must outlive the redactor.
   Redactor(Platform& platform, TokenMap& tokens, Rules rules);
+  Redactor(const Redactor&) = delete;
+  Redactor& operator=(const Redactor&) = delete;
 
   // Adds a value to hide beyond what the files name (the current user, the
   // computer name of the machine).
@@ -68,6 +70,10 @@ class Redactor {
   TokenMap& tokens_;
   Finder finder_;
   SingleByteTables tables_;
+  // Views kept from file to file, with and without the way back to the
+  // stored bytes.
+  TextView view_;
+  TextView reading_view_;
 };
 
 // The contents of Kvinta_redacted.txt (UTF-8; written in the ANSI page).

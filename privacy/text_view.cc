@@ -60,18 +60,28 @@ SingleByteTables::SingleByteTables(CodePages& codepages, unsigned ansi, unsigned
   }
 }
 
+TextView::TextView(const SingleByteTables& tables, bool with_source)
+    : tables_(tables), with_source_(with_source) {}
+
 TextView::TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables,
                    bool with_source)
-    : encoding_(encoding), tables_(tables), with_source_(with_source) {
+    : TextView(tables, with_source) {
+  Decode(bytes, encoding);
+}
+
+void TextView::Decode(std::string_view bytes, Encoding encoding) {
+  encoding_ = encoding;
+  text_.clear();
+  source_.clear();
   text_.reserve(bytes.size());
   if (with_source_) source_.reserve(bytes.size() + 1);
   switch (encoding) {
     case Encoding::kAnsi:
     case Encoding::kBinary:
-      DecodeSingleByte(bytes, tables.decode(false));
+      DecodeSingleByte(bytes, tables_.decode(false));
       break;
     case Encoding::kOem:
-      DecodeSingleByte(bytes, tables.decode(true));
+      DecodeSingleByte(bytes, tables_.decode(true));
       break;
     case Encoding::kUtf8:
       text_.assign(bytes);

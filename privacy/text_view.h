@@ -47,6 +47,12 @@ class TextView {
   // only text() is kept (for reading, not replacing).
   TextView(std::string_view bytes, Encoding encoding, const SingleByteTables& tables,
            bool with_source = true);
+  // An empty view, to Decode into again and again: its buffers stay, so a
+  // run over many files does not allocate them anew for each.
+  explicit TextView(const SingleByteTables& tables, bool with_source = true);
+
+  // Replaces the view with the one of bytes stored as encoding.
+  void Decode(std::string_view bytes, Encoding encoding);
 
   const std::string& text() const { return text_; }
 
@@ -63,7 +69,7 @@ class TextView {
   void DecodeRtf(std::string_view bytes);
   void Push(std::string_view utf8, size_t source);
 
-  Encoding encoding_;
+  Encoding encoding_ = Encoding::kAnsi;
   const SingleByteTables& tables_;
   bool with_source_;
   std::string text_;
