@@ -9,7 +9,11 @@
 #     sparse file of 5 GiB: peak memory (/usr/bin/time -v) and the size of
 #     the log's copy, which holds its last 64 MiB.
 #
-#   scripts/bench-redact.sh [BUILD_DIR]     (default build/release)
+#  4. With the Windows build's folder as WIN_BUILD: the 32-bit conformance
+#     case that copies the last part of a 5 GiB sparse file, under Wine in
+#     a fresh 32-bit prefix: its peak memory.
+#
+#   [WIN_BUILD=build/mingw32] scripts/bench-redact.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -84,3 +88,16 @@ awk -v d="$best_demo" -v p="$best_plain" -v r="$best_redacted" -v s="$size" \
   printf "collection with a 5 GiB log: peak memory %.1f MiB, the log copied as %.1f MiB\n",
          peak / 1024, copy / 1048576
 }'
+
+if [[ -n ${WIN_BUILD:-} ]]; then
+  prefix=$(mktemp -d /tmp/kv-redact-wine.XXXXXX)
+  wine_peak=$(WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    /usr/bin/time -v wine "$WIN_BUILD/tests/conformance_tests.exe" \
+    --gtest_filter='*SeveralGigabytes*' 2>&1 >/dev/null |
+    awk -F': ' '/Maximum resident set size/ {print $2}')
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+  awk -v peak="$wine_peak" 'BEGIN {
+    printf "32-bit build under Wine, copy of a 5 GiB sparse log: peak memory %.1f MiB\n", peak / 1024
+  }'
+fi

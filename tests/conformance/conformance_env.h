@@ -56,6 +56,11 @@ class Env {
   // Creates a hidden file in folder (on Windows hidden and system, on the
   // stand-in a dot-name) and returns its name.
   virtual std::string CreateHiddenFile(const std::string& folder) = 0;
+  // Makes a file of size bytes that ends in tail, the bytes before it a
+  // hole of zeros that takes no disk (a sparse file). False where the file
+  // system cannot hold one.
+  virtual bool MakeSparseFile(const std::string& windows_path, uint64_t size,
+                              const std::string& tail) = 0;
   // True on a 64-bit machine (registry views differ there).
   virtual bool Is64Bit() = 0;
 };

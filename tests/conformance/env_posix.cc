@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/posix/posix_machine.h"
 #include "platform/utf.h"
@@ -87,6 +89,20 @@ class PosixEnv : public Env {
     // The stand-in gives host dot-names the hidden attribute.
     const std::string name = ".hidden.dat";
     return machine_->files().WriteFileBytes(folder + "\\" + name, "h").ok() ? name : "";
+  }
+  bool MakeSparseFile(const std::string& windows_path, uint64_t size,
+                      const std::string& tail) override {
+    const std::string host = machine_->files().WindowsToHost(windows_path);
+    std::error_code error;
+    {
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      if (!out) return false;
+    }
+    std::filesystem::resize_file(host, size - tail.size(), error);
+    if (error) return false;
+    std::ofstream out(host, std::ios::binary | std::ios::app);
+    out << tail;
+    return static_cast<bool>(out.flush());
   }
   bool Is64Bit() override { return true; }
 

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
 #include <string>
 
@@ -118,6 +119,24 @@ class Win32Env : public Env {
     const bool ok = WriteFile(h, "h", 1, &written, nullptr) && written == 1;
     CloseHandle(h);
     return ok ? name : "";
+  }
+  bool MakeSparseFile(const std::string& windows_path, uint64_t size,
+                      const std::string& tail) override {
+    HANDLE h = CreateFileW(W(windows_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // On NTFS the hole takes no disk only when the file is marked sparse;
+    // where the call is not known (Wine) the file system makes holes anyway.
+    DWORD returned = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size - tail.size());
+    DWORD written = 0;
+    const bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+                    WriteFile(h, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr) &&
+                    written == tail.size();
+    CloseHandle(h);
+    return ok;
   }
   // A 32-bit test program on 64-bit Windows runs under WoW64; in a 32-bit
   // Windows (a WINEARCH=win32 prefix) there is one registry view.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log/text_copy.h"
 #include "tests/conformance/conformance_env.h"
 #include "tests/support/pe_image.h"
 
@@ -320,6 +321,43 @@ TEST_F(FilesConformance, DrivesReportDriveC) {
   ASSERT_TRUE(files().DiskFreeSpace("C:\\", &space).ok());
   EXPECT_GT(space.total, 0u);
   EXPECT_LE(space.total_free, space.total);
+}
+
+// A runaway log of several gigabytes (sparse, so it costs no disk): its
+// size, reading from a position past 4 GiB, and a copy of its last part
+// made in pieces, as the collection copies such a log, in the 32-bit
+// Windows build too.
+TEST_F(FilesConformance, AFileOfSeveralGigabytesIsReadPastFourGigabytesAndCopiedInPieces) {
+  constexpr uint64_t kSize = (5ull << 30) + 7;
+  // Lines in the machine's ANSI code page, as a product writes its log:
+  // the Cyrillic goes through the copy's conversion unchanged.
+  std::string text;
+  for (int i = 0; text.size() < (5u << 19); ++i) text += "строка " + std::to_string(i) + "\r\n";
+  text += "the last line\r\n";
+  kv::CodePages& codepages = env_->platform().codepages;
+  const std::string tail = codepages.FromUtf8(text, codepages.AnsiCodePage());
+  const std::string path = dir_ + "\\runaway.log";
+  if (!env_->MakeSparseFile(path, kSize, tail)) GTEST_SKIP() << "no sparse files here";
+
+  std::unique_ptr<kv::ReadableFile> file;
+  ASSERT_TRUE(files().OpenForRead(path, kv::ShareMode::kRead, &file).ok());
+  uint64_t size = 0;
+  ASSERT_TRUE(file->Size(&size).ok());
+  EXPECT_EQ(size, kSize);
+  const uint64_t tail_at = kSize - tail.size();
+  ASSERT_TRUE(file->Seek(tail_at).ok());
+  EXPECT_EQ(file->Position(), tail_at);
+
+  std::unique_ptr<kv::WritableFile> copy;
+  const std::string copy_path = dir_ + "\\runaway-copy.log";
+  ASSERT_TRUE(files().OpenForWrite(copy_path, &copy).ok());
+  const kv::TextCopyOutcome outcome = kv::AppendTextCopy(codepages, *file, *copy, size_t{1} << 18);
+  EXPECT_TRUE(outcome.ok()) << outcome.read.ToString() << " " << outcome.write.ToString();
+  ASSERT_TRUE(copy->Close().ok());
+  EXPECT_EQ(file->Position(), kSize);
+  const std::string copied = Read(copy_path);
+  EXPECT_EQ(copied.size(), tail.size());
+  EXPECT_TRUE(copied == tail) << copied.substr(0, 200);
 }
 
 }  // namespace
