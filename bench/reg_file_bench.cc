@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console_tools/reg_export_text.h"
-#include "platform/posix/memory_registry.h"
+#include "platform/simulated/memory_registry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/ini_document.h"
+#include "platform/simulated/ini_document.h"
 
 namespace kv {
 

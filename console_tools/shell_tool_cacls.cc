@@ -13,8 +13,8 @@
 #include "console_tools/shell_command_line.h"
 #include "console_tools/shell_tool.h"
 #include "platform/ascii.h"
-#include "platform/posix/ini_document.h"
 #include "platform/posix/system_messages.h"
+#include "platform/simulated/ini_document.h"
 
 namespace kv {
 namespace {

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "console_tools/shell_tool.h"
-#include "platform/posix/machine_ini.h"
+#include "platform/simulated/machine_ini.h"
 
 extern char** environ;
 

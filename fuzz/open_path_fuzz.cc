@@ -18,7 +18,7 @@
 
 #include "console_tools/cabinet_reader.h"
 #include "platform/cabinet_names.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "resultfile/cabinet_directory.h"
 #include "viewer/catalogue.h"
 #include "viewer/slot_pane.h"
@@ -73,10 +73,10 @@ struct Host {
     mkdir((root + "/temp").c_str(), 0755);
     kv::MachineOptions options;
     options.temp_dir = root + "/temp";
-    if (!kv::PosixMachine::Open(options, &machine).ok()) __builtin_trap();
+    if (!kv::SimulatedMachine::Open(options, &machine).ok()) __builtin_trap();
   }
   std::string root;
-  std::unique_ptr<kv::PosixMachine> machine;
+  std::unique_ptr<kv::SimulatedMachine> machine;
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console_tools/reg_export_text.h"
-#include "platform/posix/memory_registry.h"
-#include "platform/posix/reg_file.h"
+#include "platform/simulated/memory_registry.h"
+#include "platform/simulated/reg_file.h"
 
 namespace {
 

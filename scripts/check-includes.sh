@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the layering of the source tree by its #include lines:
-#  - POSIX, ICU, libgcab and libmspack headers only under platform/posix/
-#    and console_tools/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
+#  - POSIX, ICU, libgcab and libmspack headers only under platform/posix/,
+#    platform/simulated/ and console_tools/ (and platform/win32/, where <fcntl.h> and <sys/stat.h> are
 #    the C runtime's own);
 #  - Win32 headers only under platform/win32/ and window/;
 #  - the database engines' headers (SQLite, libpq) only in the archive's
@@ -23,6 +23,7 @@ cd "$root"
 declare -A allowed=(
   [platform]=""
   [platform/posix]="platform"
+  [platform/simulated]="platform/posix platform"
   [platform/win32]="platform"
   [log]="platform"
   [settings]="log platform"
@@ -38,7 +39,7 @@ declare -A allowed=(
   [archive]="results collect collect/system collect/products resultfile viewer engine formats settings log platform"
   [known_problems]="archive results resultfile viewer engine formats settings log platform"
   [app]="known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
-  [console_tools]="platform/posix platform"
+  [console_tools]="platform/simulated platform/posix platform"
   [cli]="app known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform"
   [window]="app known_problems archive results collect collect/system collect/products resultfile privacy viewer engine formats settings log platform platform/win32"
 )
@@ -79,9 +80,10 @@ while IFS= read -r file; do
     if [[ "$text" =~ \#[[:space:]]*include[[:space:]]*\<([^>]+)\> ]]; then
       header="${BASH_REMATCH[1]}"
       lower="${header,,}"
-      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" && "$folder" != "console_tools" &&
+      if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" &&
+            "$folder" != "platform/simulated" && "$folder" != "console_tools" &&
             "$folder" != "platform/win32" ]]; then
-        report "$file:$line: <$header> belongs under platform/posix/ or console_tools/"
+        report "$file:$line: <$header> belongs under platform/posix/, platform/simulated/ or console_tools/"
       fi
       if [[ "$lower" =~ ^($win32_headers)$ && "$folder" != "platform/win32" && "$folder" != "window" ]]; then
         report "$file:$line: <$header> belongs under platform/win32/ or window/"

@@ -64,7 +64,7 @@ class ArchiveBrowserTest : public ::testing::Test {
 
   kvtest::TempDir dir_;
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<ArchiveStore> store_;
   std::unique_ptr<ArchiveBrowser> browser_;
 };

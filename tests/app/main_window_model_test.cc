@@ -183,7 +183,7 @@ class MainWindowModelTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<kvtest::TestContext> tc_;
   CollectorSet collectors_;
   FakeHost host_;

@@ -37,7 +37,7 @@ class StartUpTest : public ::testing::Test {
   Files& files() { return machine_->platform().files; }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<kvtest::TestContext> tc_;
 };
 

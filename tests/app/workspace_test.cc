@@ -65,7 +65,7 @@ class WorkspaceTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<EventLog> log_;
 };
 

@@ -15,7 +15,7 @@
 #include "collect/products/brakwell.h"
 #include "collect/products/brakwell_modules.h"
 #include "collect/products/shared_folders.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "settings/settings.h"
 #include "tests/support/product_machine.h"
 #include "tests/support/recording_processes.h"
@@ -409,8 +409,8 @@ TEST(BrakwellCollectorTest, StepsRunInTheirOrderOnTheDemoWorkstation) {
   options.profile_dir = std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation";
   options.temp_dir = temp.path();
   options.shell_path = kvtest::ShellPath();
-  std::unique_ptr<PosixMachine> machine;
-  ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
+  std::unique_ptr<SimulatedMachine> machine;
+  ASSERT_TRUE(SimulatedMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();
   kvtest::RecordingProcesses processes(p.processes);
   Platform platform{p.files, p.registry, processes, p.system,  p.codepages,

@@ -137,7 +137,7 @@ class ComPlusTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<CountingComPlus> complus_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> tc_;

@@ -53,7 +53,7 @@ class ConsoleCommandSetTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> context_;

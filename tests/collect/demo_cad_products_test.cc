@@ -12,7 +12,7 @@
 
 #include "collect/products/pelgrin.h"
 #include "collect/products/velmar.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "settings/settings.h"
 #include "tests/support/recording_processes.h"
 #include "tests/support/test_context.h"
@@ -32,8 +32,8 @@ TEST(DemoCadProductsTest, EveryResultOfTheFamilyAndPelgrinIsWritten) {
   options.profile_dir = kProfile;
   options.temp_dir = temp.path();
   options.shell_path = kvtest::ShellPath();
-  std::unique_ptr<PosixMachine> machine;
-  ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
+  std::unique_ptr<SimulatedMachine> machine;
+  ASSERT_TRUE(SimulatedMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();
   kvtest::RecordingProcesses processes(p.processes, true);
   Platform platform{p.files, p.registry, processes, p.system,  p.codepages,

@@ -15,7 +15,7 @@
 #include "console_tools/shell_command_line.h"
 #include "console_tools/shell_tool.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -29,8 +29,8 @@ class DemoProfileTest : public ::testing::Test {
     options.profile_dir = kProfile;
     options.temp_dir = temp_.path();
     options.shell_path = kvtest::ShellPath();
-    std::unique_ptr<kv::PosixMachine> machine;
-    kv::Status s = kv::PosixMachine::Open(options, &machine);
+    std::unique_ptr<kv::SimulatedMachine> machine;
+    kv::Status s = kv::SimulatedMachine::Open(options, &machine);
     ASSERT_TRUE(s.ok()) << s.ToString();
     machine_ = std::move(machine);
   }
@@ -53,7 +53,7 @@ class DemoProfileTest : public ::testing::Test {
   }
 
   kvtest::TempDir temp_;
-  std::unique_ptr<kv::PosixMachine> machine_;
+  std::unique_ptr<kv::SimulatedMachine> machine_;
 };
 
 TEST_F(DemoProfileTest, OpensAsRussian64BitWorkstationWithAdministratorRights) {

@@ -82,7 +82,7 @@ class HardwareReportTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> tc_;

@@ -61,7 +61,7 @@ class PathsReportTest : public ::testing::Test {
   }
 
   std::unique_ptr<kvtest::MachineBuilder> builder_ = std::make_unique<kvtest::MachineBuilder>();
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<kvtest::TestContext> context_;
 };
 

@@ -116,7 +116,7 @@ class RegistryExportSetTest : public ::testing::Test {
   }
 
   std::unique_ptr<kvtest::MachineBuilder> builder_ = std::make_unique<kvtest::MachineBuilder>();
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> context_;

@@ -139,7 +139,7 @@ class RecogniseReleaseTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<kvtest::TestContext> tc_;
   std::string pe_;
 };
@@ -197,8 +197,8 @@ TEST(DemoReleaseTest, TheDemoLibraryFilesGetTheirLabels) {
   options.profile_dir = std::string(KV_SOURCE_DIR) + "/examples/machines/demo-workstation";
   options.temp_dir = temp.path();
   options.shell_path = kvtest::ShellPath();
-  std::unique_ptr<PosixMachine> machine;
-  ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
+  std::unique_ptr<SimulatedMachine> machine;
+  ASSERT_TRUE(SimulatedMachine::Open(options, &machine).ok());
   kvtest::TestContext tc(machine->platform());
   tc.run.SetRunning(true);
   tc.settings.Set(Option::kMr, true);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "platform/utf.h"
 #include "tests/conformance/conformance_env.h"
 #include "tests/support/test_machine.h"
@@ -108,7 +108,7 @@ class PosixEnv : public Env {
 
  private:
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<kv::PosixMachine> machine_;
+  std::unique_ptr<kv::SimulatedMachine> machine_;
   int count_ = 0;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/memory_registry.h"
+#include "platform/simulated/memory_registry.h"
 
 namespace kv {
 namespace {

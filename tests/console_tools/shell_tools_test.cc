@@ -22,7 +22,7 @@ struct RunResult {
   std::string raw_out;
 };
 
-RunResult RunLine(PosixMachine& machine, const std::string& line,
+RunResult RunLine(SimulatedMachine& machine, const std::string& line,
                   const std::string& cwd = kWorkspace) {
   ShellEnvironment env{machine.platform(), machine.profile_dir(), cwd};
   StringSink out, err;
@@ -35,7 +35,7 @@ RunResult RunLine(PosixMachine& machine, const std::string& line,
   return result;
 }
 
-std::string Oem(PosixMachine& machine, const std::string& utf8) {
+std::string Oem(SimulatedMachine& machine, const std::string& utf8) {
   return machine.platform().codepages.FromUtf8(utf8, 866);
 }
 
@@ -43,7 +43,7 @@ class ShellTest : public testing::Test {
  protected:
   void SetUp() override { builder_.Folder(kWorkspace); }
 
-  PosixMachine& Open() {
+  SimulatedMachine& Open() {
     machine_ = builder_.Open();
     EXPECT_NE(machine_, nullptr);
     return *machine_;
@@ -60,13 +60,13 @@ class ShellTest : public testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
 };
 
 TEST_F(ShellTest, RedirectsCannedOutputIntoTheTargetUnchanged) {
   const std::string oem = "\x8f\xe0\xae\xe6\xa5\xe1\xe1\xae\xe0\r\n";  // "Процессор" in 866
   Tool("systeminfo.out", oem);
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r =
       RunLine(m, "cmd /c systeminfo > " + std::string(kWorkspace) + "\\(cmd)systeminfo.txt", kTemp);
   EXPECT_EQ(r.exit_code, 0);
@@ -75,7 +75,7 @@ TEST_F(ShellTest, RedirectsCannedOutputIntoTheTargetUnchanged) {
 }
 
 TEST_F(ShellTest, UnknownToolLeavesEmptyFileAndMessage) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, "cmd /c sqlcmd /L > " + std::string(kWorkspace) + "\\(cmd)sqlcmd.txt");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(WorkspaceHas("(cmd)sqlcmd.txt"));
@@ -87,7 +87,7 @@ TEST_F(ShellTest, UnknownToolLeavesEmptyFileAndMessage) {
 
 TEST_F(ShellTest, RedirectionIntoMissingFolderDoesNotRunTheTool) {
   Tool("ipconfig.out", "x");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, R"(cmd /c ipconfig > C:\NoSuchFolder\out.txt)");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(r.err.empty());
@@ -96,7 +96,7 @@ TEST_F(ShellTest, RedirectionIntoMissingFolderDoesNotRunTheTool) {
 
 TEST_F(ShellTest, RelativeTargetAppendErrorStreamAndEnvironment) {
   Tool("ipconfig.out", "A\r\n");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   EXPECT_EQ(RunLine(m, "cmd /c ipconfig >Kvinta_CAB.txt").exit_code, 0);
   EXPECT_EQ(RunLine(m, "cmd /c ipconfig >> Kvinta_CAB.txt").exit_code, 0);
   EXPECT_EQ(Workspace("Kvinta_CAB.txt"), "A\r\nA\r\n");
@@ -112,7 +112,7 @@ TEST_F(ShellTest, ChoosesTheMostSpecificCannedOutput) {
   Tool("net_localgroup_администраторы.out", "admins\r\n");
   Tool("ipconfig_all.out", "all\r\n");
   Tool("secret.out", "secret\r\n");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   struct Case {
     const char* line;
     const char* out;
@@ -139,7 +139,7 @@ TEST_F(ShellTest, PipeIntoFindstrKeepsLinesWithAnyWord) {
   Tool("sc_query_state_all.out",
        "SERVICE_NAME: a\r\nDISPLAY_NAME: Alpha\r\n        STATE              : 4  RUNNING\r\n"
        "        TYPE               : 20\r\ndisplay_name: lower\r\nlast STATE");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r =
       RunLine(m, std::string("cmd /c SC QUERY state= all |findstr \"DISPLAY_NAME STATE\" > ") +
                      kWorkspace + "\\(cmd)sc_query_all.txt");
@@ -155,7 +155,7 @@ TEST_F(ShellTest, PipeIntoFindstrKeepsLinesWithAnyWord) {
 }
 
 TEST_F(ShellTest, FindstrMatchesCyrillicIgnoringCaseAndRejectsBadSwitches) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   Tool("net_localgroup.out", Oem(m, "*Администраторы\r\n*Пользователи\r\n"));
   RunResult r = RunLine(m, "cmd /c net localgroup | findstr /I АДМИН");
   EXPECT_EQ(r.out, "*Администраторы\r\n");
@@ -167,7 +167,7 @@ TEST_F(ShellTest, FindstrMatchesCyrillicIgnoringCaseAndRejectsBadSwitches) {
 TEST_F(ShellTest, SetPrintsTheMachineEnvironmentSorted) {
   builder_.Set("Environment", "ZELVANT_HOME", R"(C:\Zelvant)");
   builder_.Set("Environment", "aaa_first", "1");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, "cmd /c set");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("aaa_first=1\r\n", 0), 0u) << r.out;
@@ -187,7 +187,7 @@ TEST_F(ShellTest, CaclsPrintsAlignedEntries) {
   builder_.Folder(R"(C:\Program Files\Zelvant\Velmar)");
   builder_.Folder(R"(C:\Data)");
   builder_.Set("Acl", R"(c:\data)", R"(BUILTIN\Администраторы:F | Все:R)");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   // cacls reads its arguments by the C runtime's rules: the folder's final
   // backslash reaches it only doubled before the closing quote...
   RunResult r = RunLine(m, R"(cmd /c cacls "C:\Program Files\Zelvant\\Velmar\\")");
@@ -207,7 +207,7 @@ TEST_F(ShellTest, CaclsPrintsAlignedEntries) {
 }
 
 TEST_F(ShellTest, CaclsReportsMissingPathsAndBadUse) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, R"(cmd /c cacls "C:\Users\Nothing")");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "Не удается найти указанный файл.\r\n");
@@ -227,14 +227,14 @@ class RegExportTest : public ShellTest {
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE]\r\n\"Home\"=\"C:\\\\ora64\"\r\n\r\n"
         "[HKEY_CURRENT_USER\\Control Panel\\International]\r\n\"sLanguage\"=\"RUS\"\r\n");
   }
-  std::string Decode(PosixMachine& m, const std::string& utf16) {
+  std::string Decode(SimulatedMachine& m, const std::string& utf16) {
     if (utf16.substr(0, 2) != "\xFF\xFE") return "(no byte-order mark)";
     return m.platform().codepages.ToUtf8(utf16.substr(2), code_page::kUtf16Le);
   }
 };
 
 TEST_F(RegExportTest, ExportsThe32BitViewUnlessAsked) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, std::string(R"(reg export "HKEY_LOCAL_MACHINE\SOFTWARE\ORACLE" ")") +
                                kWorkspace + R"(\ORACLE.txt")");
   EXPECT_EQ(r.exit_code, 0);
@@ -249,7 +249,7 @@ TEST_F(RegExportTest, ExportsThe32BitViewUnlessAsked) {
 }
 
 TEST_F(RegExportTest, MissingKeyWritesNoFile) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(
       m, std::string(R"(reg export "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\MSSQLServer" ")") +
              kWorkspace + R"(\MSSQLServer.txt")");
@@ -259,7 +259,7 @@ TEST_F(RegExportTest, MissingKeyWritesNoFile) {
 }
 
 TEST_F(RegExportTest, RejectsBadUse) {
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   for (const char* line : {"reg export HKLM\\SOFTWARE\\ORACLE", "reg export HKXX\\A a.reg",
                            "reg export HKLM\\SOFTWARE\\ORACLE a.reg /z", "reg query HKLM", "reg"}) {
     RunResult r = RunLine(m, line);
@@ -271,7 +271,7 @@ TEST_F(RegExportTest, RejectsBadUse) {
 
 TEST_F(RegExportTest, AsksBeforeOverwriting) {
   builder_.File(std::string(kWorkspace) + "\\intl.reg", "old");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   const std::string line = R"(reg export "HKCU\Control Panel\International" intl.reg)";
   RunResult r = RunLine(m, line);  // no answer on standard input: no
   EXPECT_EQ(r.exit_code, 1);
@@ -287,7 +287,7 @@ TEST_F(ShellTest, RunsTheProfilesExecutableWithArgumentsAndInput) {
        "3\n");
   ::chmod((builder_.profile_dir() + "/tools/echoargs").c_str(), 0755);
   Tool("lines.out", "piped\r\n");
-  PosixMachine& m = Open();
+  SimulatedMachine& m = Open();
   RunResult r = RunLine(m, R"(cmd /c lines | echoargs "a b" c;d > out.txt)");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(Workspace("out.txt"), "[a b][c;d]\npiped\r\n");

@@ -152,7 +152,7 @@ class CollectionRunTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<ManualClock> clock_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<kvtest::TestContext> tc_;

@@ -90,7 +90,7 @@ class PrimitivesTest : public ::testing::Test {
 
   IcuCodePages cp1251_{1251, 866};
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<Platform> platform_;
   Settings settings_;
   std::unique_ptr<EventLog> log_;

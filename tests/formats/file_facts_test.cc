@@ -31,7 +31,7 @@ class FileFactsTest : public ::testing::Test {
   Platform& platform() { return machine_->platform(); }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
 };
 
 TEST_F(FileFactsTest, SizeThroughExclusiveOpenOrMinusOne) {

@@ -160,7 +160,7 @@ class FileInventoryTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<FlakyFiles> files_;
   std::unique_ptr<kvtest::RecordingProcesses> processes_;
   std::unique_ptr<Platform> platform_;

@@ -219,7 +219,7 @@ class RegistryExportTest : public ::testing::Test {
     return platform().codepages.ToUtf8(bytes, 1251);
   }
 
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
 };
 
 TEST_F(RegistryExportTest, FileModeWritesTheBranchDepthFirstInAnsi) {

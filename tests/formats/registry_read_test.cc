@@ -32,7 +32,7 @@ class RegistryReadTest : public ::testing::Test {
     return texts;
   }
 
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<EventLog> log_;
 };
 

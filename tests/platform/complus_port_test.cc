@@ -2,7 +2,7 @@
 // catalogue's collections, property types, rights and availability, and the
 // profile errors that stop the machine from opening.
 
-#include "platform/posix/posix_complus.h"
+#include "platform/simulated/simulated_complus.h"
 
 #include <gtest/gtest.h>
 

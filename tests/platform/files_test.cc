@@ -18,8 +18,8 @@
 #include "platform/files.h"
 #include "platform/forwarding.h"
 #include "platform/posix/folder_handles.h"
-#include "platform/posix/posix_machine.h"
 #include "platform/posix/system_messages.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_machine.h"
 
@@ -46,7 +46,7 @@ struct FilesFactory {
 FilesUnderTest MakePosixFiles() {
   struct Owner {
     MachineBuilder builder;
-    std::unique_ptr<PosixMachine> machine;
+    std::unique_ptr<SimulatedMachine> machine;
   };
   auto owner = std::make_shared<Owner>();
   owner->machine = owner->builder.Open();
@@ -54,7 +54,7 @@ FilesUnderTest MakePosixFiles() {
   t.owner = owner;
   if (owner->machine == nullptr) return t;
   t.files = &owner->machine->files();
-  PosixMachine* machine = owner->machine.get();
+  SimulatedMachine* machine = owner->machine.get();
   t.hold_open = [machine](const std::string& path) {
     return std::make_shared<FileLocks::Lease>(machine->HoldOpen(path));
   };
@@ -296,7 +296,7 @@ TEST_P(FilesConformanceTest, ExpandsEnvironmentStringsWithoutRegardToCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, FilesConformanceTest,
-                         testing::Values(FilesFactory{"PosixFiles", MakePosixFiles}),
+                         testing::Values(FilesFactory{"SimulatedFiles", MakePosixFiles}),
                          [](const testing::TestParamInfo<FilesFactory>& info) {
                            return std::string(info.param.name);
                          });
@@ -314,7 +314,7 @@ class MachineFilesTest : public testing::Test {
   std::string Drive(const std::string& rest) { return builder_.profile_dir() + "/drives/C" + rest; }
 
   MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
 };
 
 TEST_F(MachineFilesTest, WindowsPathsMapOntoTheProfile) {

@@ -1,4 +1,4 @@
-#include "platform/posix/ini_document.h"
+#include "platform/simulated/ini_document.h"
 
 #include <fstream>
 #include <sstream>

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/posix/machine_ini.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/machine_ini.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {

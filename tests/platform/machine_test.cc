@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -23,7 +23,7 @@ using kvtest::TempDir;
 TEST(MachineTest, BuiltMachineHasTheDefaultFacts) {
   MachineBuilder builder;
   builder.File("C:\\Data\\a.txt", "abc");
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   Platform& p = machine->platform();
   EXPECT_EQ(p.system.ComputerName(), "WS-TEST");
@@ -97,7 +97,7 @@ TEST(MachineTest, ProfileTempFolderSeedsTheTemporaryFolder) {
   EXPECT_EQ(kvtest::ReadHostFile(builder.temp_dir() + "/App/svc.log"), "service");
 }
 
-std::string RegValueOf(PosixMachine& machine, const std::string& key, const std::string& name) {
+std::string RegValueOf(SimulatedMachine& machine, const std::string& key, const std::string& name) {
   std::unique_ptr<RegistryKey> k;
   if (!machine.platform()
            .registry.OpenKey(RegRoot::kCurrentUser, key, RegView::kDefault, RegAccess::kRead, &k)
@@ -119,7 +119,7 @@ TEST(MachineTest, RegistryFilesLoadInNameOrder) {
       .Registry(
           "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zelvant]\r\n"
           "\"A\"=\"second\"\r\n");
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   EXPECT_EQ(RegValueOf(*machine, "Software\\Zelvant", "A"), std::string("second\0", 7));
   EXPECT_EQ(RegValueOf(*machine, "software\\ZELVANT", "B"), std::string("kept\0", 5));
@@ -134,7 +134,7 @@ TEST(MachineTest, RegistryAccessNeedsAdministratorWhereTheProfileSaysSo) {
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CURRENT_USER\\Software\\Secret\\Inner]\r\n\"X\"=\"1\"\r\n"
             "[HKEY_CURRENT_USER\\Software\\Open]\r\n\"X\"=\"1\"\r\n");
-    std::unique_ptr<PosixMachine> machine = builder.Open();
+    std::unique_ptr<SimulatedMachine> machine = builder.Open();
     ASSERT_NE(machine, nullptr);
     Registry& r = machine->platform().registry;
     std::unique_ptr<RegistryKey> key;
@@ -204,7 +204,7 @@ TEST(MachineTest, OpenFailsWithAClearMessage) {
 TEST(MachineTest, HoldOpenLastsAsLongAsTheLease) {
   MachineBuilder builder;
   builder.File("C:\\Data\\a.log", "a");
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   Files& files = machine->platform().files;
   std::unique_ptr<ReadableFile> f;

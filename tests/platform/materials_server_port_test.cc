@@ -2,7 +2,7 @@
 // registry, the answer from [MaterialsServer] of machine.ini, and the
 // failures the connection test turns into report lines.
 
-#include "platform/posix/posix_materials_server.h"
+#include "platform/simulated/simulated_materials_server.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ TEST(MaterialsServerPortTest, AnswersFromRegistryAndProfile) {
     kvtest::MachineBuilder builder;
     if (c.reg != nullptr) builder.Registry(c.reg);
     for (const auto& [key, value] : c.answer) builder.Set("MaterialsServer", key, value);
-    std::unique_ptr<PosixMachine> machine = builder.Open();
+    std::unique_ptr<SimulatedMachine> machine = builder.Open();
     ASSERT_NE(machine, nullptr);
     int32_t status = 12345;
     const Status s = machine->platform().materials_server.CallStatusMethod(c.method, &status);

@@ -1,4 +1,4 @@
-#include "platform/posix/memory_registry.h"
+#include "platform/simulated/memory_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/pe_version.h"
+#include "platform/simulated/pe_version.h"
 #include "tests/support/pe_image.h"
 
 namespace kv {

@@ -49,7 +49,7 @@ class ProcessesTest : public testing::Test {
   Processes& processes() { return machine_->platform().processes; }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
 };
 
 TEST_F(ProcessesTest, StartHiddenRunsDetachedAndLeavesNoChild) {

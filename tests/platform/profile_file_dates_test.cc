@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_machine.h"
-#include "platform/posix/profile_file_dates.h"
+#include "platform/simulated/profile_file_dates.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -121,7 +121,7 @@ TEST(ProfileFileDatesTest, ProfileFilesBearTheProfilesDatesOnEveryCheckout) {
 TEST(ProfileFileDatesTest, FilesTheMachineWritesKeepTheirRealTimes) {
   kvtest::MachineBuilder b;
   AddDatedFiles(b);
-  std::unique_ptr<PosixMachine> machine = b.Open();
+  std::unique_ptr<SimulatedMachine> machine = b.Open();
   ASSERT_NE(machine, nullptr);
   Files& files = machine->platform().files;
   const std::string temp = files.TempPath();

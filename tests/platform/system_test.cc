@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix_machine.h"
-#include "platform/posix/posix_system.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_system.h"
 #include "tests/support/test_machine.h"
 
 namespace kv {
@@ -27,7 +27,7 @@ TEST(SystemTest, FactsComeFromMachineIni) {
       .Set("Machine", "LongTimeFormat", "HH:mm:ss")
       .Set("Folders", "Windows", "D:\\WINNT")
       .Set("Folders", "Program", "D:\\Tools\\Kvinta.exe");
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   System& s = machine->platform().system;
   EXPECT_EQ(s.ComputerName(), "CAD-01");
@@ -45,7 +45,7 @@ TEST(SystemTest, FactsComeFromMachineIni) {
 
 TEST(SystemTest, DefaultProgramPathAndFolders) {
   MachineBuilder builder;
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   System& s = machine->platform().system;
   EXPECT_EQ(s.ProgramPath(), "C:\\Program Files (x86)\\Zelvant\\Kvinta\\Kvinta.exe");
@@ -71,7 +71,7 @@ TEST(SystemTest, UserNameIsEmptyWhenItDoesNotFit) {
   for (const Case& c : cases) {
     SystemFacts facts;
     facts.user_name = c.name;
-    PosixSystem system(facts);
+    SimulatedSystem system(facts);
     EXPECT_EQ(system.UserName(c.max_chars), c.fits ? c.name : "") << c.name << " " << c.max_chars;
   }
 }
@@ -89,7 +89,7 @@ TEST(SystemTest, LocalTimeUsesTheProfileTimeZone) {
   for (const Case& c : cases) {
     SystemFacts facts;
     facts.utc_offset_minutes = c.minutes;
-    PosixSystem system(facts);
+    SimulatedSystem system(facts);
     EXPECT_EQ(system.ToLocalTime(utc), c.local) << c.minutes;
   }
 }
@@ -98,8 +98,8 @@ TEST(SystemTest, HostMachineDescribesTheHost) {
   kvtest::TempDir temp;
   MachineOptions options;
   options.temp_dir = temp.path() + "/scratch";
-  std::unique_ptr<PosixMachine> machine;
-  ASSERT_TRUE(PosixMachine::Open(options, &machine).ok());
+  std::unique_ptr<SimulatedMachine> machine;
+  ASSERT_TRUE(SimulatedMachine::Open(options, &machine).ok());
   Platform& p = machine->platform();
   const std::string name = p.system.ComputerName();
   EXPECT_FALSE(name.empty());

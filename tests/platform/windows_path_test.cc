@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/path_map.h"
+#include "platform/simulated/path_map.h"
 #include "platform/windows_path.h"
 
 namespace kv {

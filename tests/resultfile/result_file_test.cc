@@ -15,7 +15,7 @@
 
 #include "console_tools/cabinet_writer.h"
 #include "engine/slots.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/support/cabinet_bytes.h"
 #include "tests/support/test_context.h"
 #include "tests/support/test_machine.h"
@@ -80,7 +80,7 @@ class ResultFileTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<kvtest::TestContext> context_;
 };
 

@@ -122,7 +122,7 @@ class SettingsFileTest : public ::testing::Test {
   }
 
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<EventLog> log_;
   std::unique_ptr<SettingsFile> file_;
 };

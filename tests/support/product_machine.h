@@ -52,7 +52,7 @@ class ProductMachine {
   TestContext& test_context() { return *context_; }
   kv::Settings& settings() { return context_->settings; }
   RecordingProcesses& processes() { return *processes_; }
-  kv::PosixMachine& machine() { return *machine_; }
+  kv::SimulatedMachine& machine() { return *machine_; }
 
   bool InWorkspace(const std::string& name) {
     return platform_->files.FileExists(ctx().WorkspaceFile(name));
@@ -78,7 +78,7 @@ class ProductMachine {
   MachineBuilder builder;
 
  private:
-  std::unique_ptr<kv::PosixMachine> machine_;
+  std::unique_ptr<kv::SimulatedMachine> machine_;
   std::unique_ptr<RecordingProcesses> processes_;
   std::unique_ptr<kv::Platform> platform_;
   std::unique_ptr<TestContext> context_;

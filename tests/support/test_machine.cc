@@ -184,9 +184,9 @@ kv::MachineOptions MachineBuilder::Prepare() {
   return options;
 }
 
-std::unique_ptr<kv::PosixMachine> MachineBuilder::Open() {
-  std::unique_ptr<kv::PosixMachine> machine;
-  kv::Status s = kv::PosixMachine::Open(Prepare(), &machine);
+std::unique_ptr<kv::SimulatedMachine> MachineBuilder::Open() {
+  std::unique_ptr<kv::SimulatedMachine> machine;
+  kv::Status s = kv::SimulatedMachine::Open(Prepare(), &machine);
   if (!s.ok()) {
     ADD_FAILURE() << "cannot open the test machine: " << s.ToString();
     return nullptr;

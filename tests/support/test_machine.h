@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace kvtest {
 
@@ -55,7 +55,7 @@ class MachineBuilder {
   kv::MachineOptions Prepare();
   // Prepare() and open; fails the test (ADD_FAILURE) and returns nullptr on
   // error.
-  std::unique_ptr<kv::PosixMachine> Open();
+  std::unique_ptr<kv::SimulatedMachine> Open();
 
   std::string profile_dir() const { return profile_.path(); }
   std::string temp_dir() const { return temp_.path(); }

@@ -61,7 +61,7 @@ class BoundedPaneTest : public ::testing::Test {
 
   IcuCodePages codepages_{1251, 866};
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   std::unique_ptr<SlotPane> pane_;
 };
 

@@ -44,7 +44,7 @@ class PanesTest : public ::testing::Test {
 
   IcuCodePages codepages_{1251, 866};
   kvtest::MachineBuilder builder_;
-  std::unique_ptr<PosixMachine> machine_;
+  std::unique_ptr<SimulatedMachine> machine_;
   ScriptedPrompts prompts_;
   ByteMeasure measure_;
   std::unique_ptr<ViewerModel> model_;

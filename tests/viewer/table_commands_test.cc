@@ -62,7 +62,7 @@ TEST(TableCommandsTest, DoubleClickOpensOnlyFilesOfTheSlot) {
   const std::string slot = "C:\\Users\\user\\AppData\\Local\\Temp\\KV_Temp";
   kvtest::MachineBuilder builder;
   builder.File(slot + "\\Setup.log", "log").File("C:\\Windows\\win.ini", "[x]");
-  std::unique_ptr<PosixMachine> machine = builder.Open();
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
   ASSERT_NE(machine, nullptr);
   TableModel table;
   table.LoadText(
