@@ -31,6 +31,13 @@ class ArchiveBrowser {
   static const std::vector<Button>& Buttons();
   // The list's column titles.
   static const std::vector<std::string>& Columns();
+  // The filters above the list, in order: the label and the field of the
+  // filter the typed text goes to.
+  struct FilterField {
+    const char* label;
+    std::string ListFilter::*field;
+  };
+  static const std::vector<FilterField>& Filters();
 
   // What the window is asked to do after a command.
   struct Request {
@@ -44,7 +51,9 @@ class ArchiveBrowser {
   // The filters as typed; Refresh applies them.
   ListFilter& filter() { return filter_; }
   // Reads the list again; the selection stays on the same result when it is
-  // still listed.
+  // still listed. A date is typed as YYYY-MM-DD (a time may follow) or
+  // DD.MM.YYYY; any other date leaves the list as it was (InvalidArgument,
+  // and the status line names it).
   [[nodiscard]] Status Refresh();
 
   size_t row_count() const { return rows_.size(); }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "app/redacted_save.h"
 #include "app/start_up.h"
 #include "app/start_wizard.h"
+#include "archive/archive_location.h"
 #include "engine/slots.h"
 #include "engine/version.h"
 
@@ -166,6 +168,9 @@ void MainWindowModel::Execute(Command command) {
     case Command::kOpenResultsFolder:
       OpenResultsFolder();
       break;
+    case Command::kArchive:
+      ShowArchive();
+      break;
     case Command::kToggleEvents:
       ToggleEventsPane(false);
       break;
@@ -299,6 +304,7 @@ void MainWindowModel::Start() {
     state_.state.busy = true;
     autosave_due_ = false;
   }
+  slot_files_[0].clear();  // the run fills slot 1 anew
   host_.Changed();
   worker_ = std::thread([this] {
     RunOutcome outcome = RunOutcome::kFailed;
@@ -354,11 +360,12 @@ void MainWindowModel::RunEnded(RunOutcome outcome) {
 
 void MainWindowModel::SaveResult() {
   host_.SetBusy(true);
-  SaveResultFile(
+  std::string saved;
+  const bool written = SaveResultFile(
       ctx_,
-      [this](const std::string& name) {
+      [this, &saved](const std::string& name) {
         std::string path = host_.AskSavePath(name);
-        if (path.empty() || !ctx_.settings.Get(Option::kRedact)) return path;
+        if (path.empty() || !ctx_.settings.Get(Option::kRedact)) return saved = path;
         // "Скрыть личные данные": a redacted copy is packed instead, so the
         // plain packing is left as cancelled.
         SaveRedactedResult(
@@ -367,18 +374,46 @@ void MainWindowModel::SaveResult() {
         return std::string();
       },
       wait_, static_cast<ResultFileView*>(this));
+  // Slot 1 now is what the file holds (a redacted copy is not).
+  if (written) slot_files_[0] = saved;
   host_.SetBusy(false);
 }
 
-void MainWindowModel::OpenResult(int slot, const std::string& path) {
+bool MainWindowModel::OpenResult(int slot, const std::string& path) {
   if (slot == 2) Update([](MainWindowSnapshot& s) { s.comparison_shown = true; });
   host_.SetBusy(true);
-  OpenResultFile(
+  std::string file = path;
+  const bool opened = OpenResultFile(
       ctx_, slot == 1 ? kWorkspaceSlot : kSecondSlot, path,
-      [this] { return host_.AskOpenPath(MainWindowHost::OpenKind::kResult); }, wait_,
+      [this, &file] { return file = host_.AskOpenPath(MainWindowHost::OpenKind::kResult); }, wait_,
       static_cast<ResultFileView*>(this));
+  // A cancelled choice empties the slot; a refused file leaves it as it was.
+  if (opened || file.empty()) slot_files_[slot - 1] = opened ? file : "";
   host_.SetBusy(false);
   if (slot == 2) Update([](MainWindowSnapshot& s) { s.line_comparison_shown = true; });
+  return opened;
+}
+
+void MainWindowModel::ShowArchive() {
+  // The archive on this computer, where kvinta-cli keeps it too. Its files
+  // are host files: on Windows, where the window runs, the paths the slots
+  // are opened from.
+  const std::string location = DefaultArchiveLocation(
+      [this](const char* name) { return ctx_.platform.files.GetEnvironmentVariable(name); });
+  std::unique_ptr<ArchiveStore> store;
+  if (Status opened = OpenArchive(location, ctx_.platform.text, &store); !opened.ok()) {
+    ctx_.ui.ShowError("Архив результатов " + location + " не открыт: " + opened.message(),
+                      kApplicationTitle);
+    return;
+  }
+  ArchiveBrowser browser(ctx_.platform, *store);
+  browser.SetOpenFiles({slot_files_[0], slot_files_[1]});
+  (void)browser.Refresh();  // a list not read says so in the dialog's status line
+  const ArchiveBrowser::Request request = host_.ShowArchive(browser);
+  bool opened = true;
+  if (!request.slot1.empty()) opened = OpenResult(1, request.slot1);
+  if (opened && !request.slot2.empty()) opened = OpenResult(2, request.slot2);
+  if (opened && request.compare) host_.CompareSlots();
 }
 
 void MainWindowModel::ClearResults() {
@@ -467,6 +502,8 @@ void MainWindowModel::SetCaption(int slot, const std::string& caption) {
 void MainWindowModel::ReselectCurrentNode() { RefreshCatalogue(); }
 
 void MainWindowModel::ResetAfterClear() {
+  slot_files_[0].clear();
+  slot_files_[1].clear();
   Update([](MainWindowSnapshot& s) {
     s.state.result_present = false;
     s.comparison_shown = false;

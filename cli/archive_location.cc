@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "archive/archive_location.h"
+
 namespace kv::cli {
 namespace {
 
@@ -13,13 +15,7 @@ std::string Environment(const char* name) {
 }  // namespace
 
 std::string ArchiveLocation(const std::string& db) {
-  if (!db.empty()) return db;
-  if (std::string set = Environment("KV_ARCHIVE"); !set.empty()) return set;
-  if (std::string local = Environment("LOCALAPPDATA"); !local.empty())
-    return local + "\\Kvinta\\archive.sqlite";
-  if (std::string data = Environment("XDG_DATA_HOME"); !data.empty())
-    return data + "/kvinta/archive.sqlite";
-  return Environment("HOME") + "/.local/share/kvinta/archive.sqlite";
+  return !db.empty() ? db : DefaultArchiveLocation(Environment);
 }
 
 std::string ShownLocation(const std::string& location) {

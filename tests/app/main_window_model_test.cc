@@ -67,6 +67,11 @@ class FakeHost : public MainWindowHost {
   void ShowAbout(const std::string& text) override { about = text; }
   void SetBusy(bool) override {}
   void CloseWindow() override { closed = true; }
+  ArchiveBrowser::Request ShowArchive(ArchiveBrowser& browser) override {
+    archive_rows = browser.row_count();
+    return archive_answer;
+  }
+  void CompareSlots() override { ++comparisons; }
 
   // Runs the tasks posted so far, waiting up to seconds for the first.
   bool Pump(double seconds = 10) {
@@ -97,6 +102,9 @@ class FakeHost : public MainWindowHost {
   std::vector<std::string> opened;
   std::string about;
   bool closed = false;
+  size_t archive_rows = 0;
+  ArchiveBrowser::Request archive_answer;
+  int comparisons = 0;
 
  private:
   std::mutex mutex_;
