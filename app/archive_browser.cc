@@ -148,7 +148,11 @@ Status ArchiveBrowser::AddOpen() {
     status_line_ += ", не добавлено: " + refused;
     return Status::Corruption(refused);
   }
-  return Refresh().ok() ? Status::OK() : Status::IOError(status_line_);
+  // The list shows the new results; the line keeps saying what was added.
+  const std::string added = status_line_;
+  if (Status listed = Refresh(); !listed.ok()) return listed;
+  status_line_ = added;
+  return Status::OK();
 }
 
 Status ArchiveBrowser::Do(Action action, Request* request) {
@@ -164,19 +168,22 @@ Status ArchiveBrowser::Do(Action action, Request* request) {
       return Status::NotFound(status_line_);
     }
   }
-  // The archived results as files the window opens.
-  const auto file_of = [this](int64_t id, std::string* file) {
-    const Status found = ArchivedResultFile(platform_, store_, id, file);
+  // The archived results as files the window opens, with their titles.
+  const auto file_of = [this](const ResultSummary& r, std::string* file, std::string* title) {
+    const Status found = ArchivedResultFile(platform_, store_, r.id, file);
     if (!found.ok())
-      status_line_ = "Результат " + std::to_string(id) + " не открыт: " + found.message();
+      status_line_ = "Результат " + std::to_string(r.id) + " не открыт: " + found.message();
+    *title = "Архив № " + std::to_string(r.id) + ": " + r.facts.computer + ", " + r.facts.run_time;
     return found;
   };
-  if (Status found =
-          file_of(chosen.id, action == Action::kOpenInSlot2 ? &request->slot2 : &request->slot1);
+  const bool into_slot2 = action == Action::kOpenInSlot2;
+  if (Status found = file_of(chosen, into_slot2 ? &request->slot2 : &request->slot1,
+                             into_slot2 ? &request->slot2_title : &request->slot1_title);
       !found.ok())
     return found;
   if (previous) {
-    if (Status found = file_of(previous->id, &request->slot2); !found.ok()) return found;
+    if (Status found = file_of(*previous, &request->slot2, &request->slot2_title); !found.ok())
+      return found;
     request->compare = true;
     status_line_ =
         "Сравнение результатов " + std::to_string(chosen.id) + " и " + std::to_string(previous->id);

@@ -44,6 +44,10 @@ class ArchiveBrowser {
     std::string slot1;     // the .kv to open into slot 1 (empty: none)
     std::string slot2;     // the .kv to open into slot 2 (empty: none)
     bool compare = false;  // then compare slot 1 with slot 2
+    // What the slots' caption strips call the results (the files are
+    // named by digest): "Архив № 3: WS-A, 2024-03-01 10:00:00".
+    std::string slot1_title;
+    std::string slot2_title;
   };
 
   ArchiveBrowser(Platform& platform, ArchiveStore& store) : platform_(platform), store_(store) {}

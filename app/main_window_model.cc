@@ -410,10 +410,18 @@ void MainWindowModel::ShowArchive() {
   browser.SetOpenFiles({slot_files_[0], slot_files_[1]});
   (void)browser.Refresh();  // a list not read says so in the dialog's status line
   const ArchiveBrowser::Request request = host_.ShowArchive(browser);
-  bool opened = true;
-  if (!request.slot1.empty()) opened = OpenResult(1, request.slot1);
-  if (opened && !request.slot2.empty()) opened = OpenResult(2, request.slot2);
-  if (opened && request.compare) host_.CompareSlots();
+  // Each slot's caption names the archived result, not its digest-named file.
+  const struct {
+    int slot;
+    const std::string& file;
+    const std::string& title;
+  } opens[] = {{1, request.slot1, request.slot1_title}, {2, request.slot2, request.slot2_title}};
+  for (const auto& open : opens) {
+    if (open.file.empty()) continue;
+    if (!OpenResult(open.slot, open.file)) return;  // then nothing is compared
+    SetCaption(open.slot, "(" + std::to_string(open.slot) + ") " + open.title);
+  }
+  if (request.compare) host_.CompareSlots();
 }
 
 void MainWindowModel::ClearResults() {

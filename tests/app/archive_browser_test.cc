@@ -146,6 +146,7 @@ TEST_F(ArchiveBrowserTest, ButtonsOpenTheSelectedResultOrCompareItWithThePreviou
   ASSERT_TRUE(browser_->Do(Action::kOpenInSlot2, &request).ok());
   EXPECT_TRUE(request.slot1.empty());
   EXPECT_EQ(kvtest::ReadHostFile(request.slot2), "MSCF-A3000000000000000000000000000000");
+  EXPECT_EQ(request.slot2_title, "Архив № 4: WS-A, 2024-03-01 10:00:00");
   EXPECT_FALSE(request.compare);
 
   // The previous result of the same computer, whatever the filter hides.
@@ -156,6 +157,8 @@ TEST_F(ArchiveBrowserTest, ButtonsOpenTheSelectedResultOrCompareItWithThePreviou
   ASSERT_TRUE(browser_->Do(Action::kComparePrevious, &request).ok());
   EXPECT_EQ(kvtest::ReadHostFile(request.slot1), "MSCF-A3000000000000000000000000000000");
   EXPECT_EQ(kvtest::ReadHostFile(request.slot2), "MSCF-A2000000000000000000000000000000");
+  EXPECT_EQ(request.slot1_title, "Архив № 4: WS-A, 2024-03-01 10:00:00");
+  EXPECT_EQ(request.slot2_title, "Архив № 1: WS-A, 2024-02-01 10:00:00");
   EXPECT_TRUE(request.compare);
 
   // A computer's first result has nothing to be compared with.
