@@ -68,7 +68,9 @@ class FakeHost : public MainWindowHost {
   void SetBusy(bool) override {}
   void CloseWindow() override { closed = true; }
   ArchiveBrowser::Request ShowArchive(ArchiveBrowser& browser) override {
+    ++archive_dialogs;
     archive_rows = browser.row_count();
+    archive_add_offered = browser.Enabled(ArchiveBrowser::Action::kAddOpen);
     return archive_answer;
   }
   void CompareSlots() override { ++comparisons; }
@@ -102,7 +104,9 @@ class FakeHost : public MainWindowHost {
   std::vector<std::string> opened;
   std::string about;
   bool closed = false;
+  int archive_dialogs = 0;
   size_t archive_rows = 0;
+  bool archive_add_offered = false;
   ArchiveBrowser::Request archive_answer;
   int comparisons = 0;
 
@@ -456,6 +460,51 @@ TEST_F(MainWindowModelTest, ClosingDuringARunStopsItThenCloses) {
   EXPECT_TRUE(host_.closed);
   EXPECT_THAT(IniText(), HasSubstr("width=800"));
   EXPECT_THAT(tc_->summary.lines().Text(), HasSubstr("СТОП"));
+}
+
+TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompared) {
+  // The archive where KV_ARCHIVE names it, as a shell sets it.
+  machine_ =
+      builder_.Set("Environment", "KV_ARCHIVE", builder_.profile_dir() + "/archive.sqlite").Open();
+  ASSERT_NE(machine_, nullptr);
+  tc_ = std::make_unique<kvtest::TestContext>(machine_->platform());
+  Create();
+  EXPECT_TRUE(model_->Enabled(Command::kArchive));
+
+  // Nothing open: nothing to add; closing the dialog opens nothing.
+  model_->Execute(Command::kArchive);
+  ASSERT_EQ(host_.archive_dialogs, 1);
+  EXPECT_EQ(host_.archive_rows, 0u);
+  EXPECT_FALSE(host_.archive_add_offered);
+  EXPECT_FALSE(Now().comparison_shown);
+
+  // "Сравнить с предыдущим": both files opened, the captions named by the
+  // dialog, then compared.
+  model_->FirstActivation({"C:\\Results\\a.kv"});
+  host_.archive_answer = {"C:\\Cache\\0A.kv", "C:\\Cache\\0B.kv", true,
+                          "Архив № 3: WS01, 2026-12-13 22:15:00",
+                          "Архив № 1: WS01, 2026-12-01 09:00:00"};
+  model_->Execute(Command::kArchive);
+  EXPECT_TRUE(host_.archive_add_offered);  // the result open in slot 1
+  MainWindowSnapshot s = Now();
+  EXPECT_EQ(s.slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
+  EXPECT_EQ(s.slot2_caption, "(2) Архив № 1: WS01, 2026-12-01 09:00:00");
+  EXPECT_TRUE(s.comparison_shown);
+  EXPECT_EQ(host_.comparisons, 1);
+
+  // "Открыть в окне 2": that slot only, nothing compared.
+  host_.archive_answer = {"", "C:\\Cache\\0C.kv", false, "",
+                          "Архив № 2: WS02, 2026-12-05 10:00:00"};
+  model_->Execute(Command::kArchive);
+  EXPECT_EQ(Now().slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
+  EXPECT_EQ(Now().slot2_caption, "(2) Архив № 2: WS02, 2026-12-05 10:00:00");
+  EXPECT_EQ(host_.comparisons, 1);
+
+  // Cleared slots have nothing to add.
+  model_->Execute(Command::kClearResults);
+  host_.archive_answer = {};
+  model_->Execute(Command::kArchive);
+  EXPECT_FALSE(host_.archive_add_offered);
 }
 
 TEST_F(MainWindowModelTest, HelpLinksAndAbout) {
