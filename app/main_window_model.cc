@@ -395,11 +395,17 @@ bool MainWindowModel::OpenResult(int slot, const std::string& path) {
 }
 
 void MainWindowModel::ShowArchive() {
-  // The archive on this computer, where kvinta-cli keeps it too. Its files
-  // are host files: on Windows, where the window runs, the paths the slots
-  // are opened from.
-  const std::string location = DefaultArchiveLocation(
-      [this](const char* name) { return ctx_.platform.files.GetEnvironmentVariable(name); });
+  // The archive kvinta-cli uses on this computer: the one KV_ARCHIVE names,
+  // else the one in the user's local data folder. The archive works on
+  // host files; the slots on this machine's Windows paths (the same on
+  // Windows).
+  Files& files = ctx_.platform.files;
+  std::string location = files.GetEnvironmentVariable(kArchiveVariable);
+  if (location.empty()) {
+    std::string local = files.GetEnvironmentVariable("LOCALAPPDATA");
+    if (local.empty()) local = files.SpecialFolderPath(csidl::kLocalAppData);
+    location = files.WindowsToHost(local + kLocalArchiveFile);
+  }
   std::unique_ptr<ArchiveStore> store;
   if (Status opened = OpenArchive(location, ctx_.platform.text, &store); !opened.ok()) {
     ctx_.ui.ShowError("Архив результатов " + location + " не открыт: " + opened.message(),
@@ -407,7 +413,10 @@ void MainWindowModel::ShowArchive() {
     return;
   }
   ArchiveBrowser browser(ctx_.platform, *store);
-  browser.SetOpenFiles({slot_files_[0], slot_files_[1]});
+  std::vector<std::string> open_files;
+  for (const std::string& file : slot_files_)
+    open_files.push_back(file.empty() ? "" : files.WindowsToHost(file));
+  browser.SetOpenFiles(std::move(open_files));
   (void)browser.Refresh();  // a list not read says so in the dialog's status line
   const ArchiveBrowser::Request request = host_.ShowArchive(browser);
   // Each slot's caption names the archived result, not its digest-named file.
@@ -418,7 +427,7 @@ void MainWindowModel::ShowArchive() {
   } opens[] = {{1, request.slot1, request.slot1_title}, {2, request.slot2, request.slot2_title}};
   for (const auto& open : opens) {
     if (open.file.empty()) continue;
-    if (!OpenResult(open.slot, open.file)) return;  // then nothing is compared
+    if (!OpenResult(open.slot, files.HostToWindows(open.file))) return;  // nothing compared
     SetCaption(open.slot, "(" + std::to_string(open.slot) + ") " + open.title);
   }
   if (request.compare) host_.CompareSlots();

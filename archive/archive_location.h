@@ -9,6 +9,11 @@
 
 namespace kv {
 
+// The variable a shell names another archive with (a file or a server).
+inline constexpr char kArchiveVariable[] = "KV_ARCHIVE";
+// The archive under the user's local data folder on Windows (%LOCALAPPDATA%).
+inline constexpr char kLocalArchiveFile[] = "\\Kvinta\\archive.sqlite";
+
 // KV_ARCHIVE when set; else %LOCALAPPDATA%\Kvinta\archive.sqlite where that
 // variable is set (Windows); else $XDG_DATA_HOME/kvinta/archive.sqlite or
 // $HOME/.local/share/kvinta/archive.sqlite. environment(name) is a

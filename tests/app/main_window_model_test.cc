@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -463,11 +464,6 @@ TEST_F(MainWindowModelTest, ClosingDuringARunStopsItThenCloses) {
 }
 
 TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompared) {
-  // The archive where KV_ARCHIVE names it, as a shell sets it.
-  machine_ =
-      builder_.Set("Environment", "KV_ARCHIVE", builder_.profile_dir() + "/archive.sqlite").Open();
-  ASSERT_NE(machine_, nullptr);
-  tc_ = std::make_unique<kvtest::TestContext>(machine_->platform());
   Create();
   EXPECT_TRUE(model_->Enabled(Command::kArchive));
 
@@ -477,13 +473,17 @@ TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompar
   EXPECT_EQ(host_.archive_rows, 0u);
   EXPECT_FALSE(host_.archive_add_offered);
   EXPECT_FALSE(Now().comparison_shown);
+  // The archive kvinta-cli uses on Windows: in the user's local data folder.
+  EXPECT_TRUE(std::filesystem::exists(
+      builder_.HostPath("C:\\Users\\user\\AppData\\Local\\Temp\\Local\\Kvinta\\archive.sqlite")));
 
   // "Сравнить с предыдущим": both files opened, the captions named by the
   // dialog, then compared.
   model_->FirstActivation({"C:\\Results\\a.kv"});
-  host_.archive_answer = {"C:\\Cache\\0A.kv", "C:\\Cache\\0B.kv", true,
-                          "Архив № 3: WS01, 2026-12-13 22:15:00",
-                          "Архив № 1: WS01, 2026-12-01 09:00:00"};
+  // The dialog hands over host files (of the result cache).
+  host_.archive_answer = {
+      builder_.HostPath("C:\\Cache\\0A.kv"), builder_.HostPath("C:\\Cache\\0B.kv"), true,
+      "Архив № 3: WS01, 2026-12-13 22:15:00", "Архив № 1: WS01, 2026-12-01 09:00:00"};
   model_->Execute(Command::kArchive);
   EXPECT_TRUE(host_.archive_add_offered);  // the result open in slot 1
   MainWindowSnapshot s = Now();
@@ -493,7 +493,7 @@ TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompar
   EXPECT_EQ(host_.comparisons, 1);
 
   // "Открыть в окне 2": that slot only, nothing compared.
-  host_.archive_answer = {"", "C:\\Cache\\0C.kv", false, "",
+  host_.archive_answer = {"", builder_.HostPath("C:\\Cache\\0C.kv"), false, "",
                           "Архив № 2: WS02, 2026-12-05 10:00:00"};
   model_->Execute(Command::kArchive);
   EXPECT_EQ(Now().slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
