@@ -1,21 +1,14 @@
 #include "cli/archive_location.h"
 
-#include <cstdlib>
-
 #include "archive/archive_location.h"
+#include "platform/console.h"
 
 namespace kv::cli {
-namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-}  // namespace
 
 std::string ArchiveLocation(const std::string& db) {
-  return !db.empty() ? db : DefaultArchiveLocation(Environment);
+  // The environment as the system holds it: a user folder's name may hold
+  // letters the ANSI code page has not.
+  return !db.empty() ? db : DefaultArchiveLocation(EnvironmentVariable);
 }
 
 std::string ShownLocation(const std::string& location) {

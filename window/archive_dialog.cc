@@ -114,7 +114,11 @@ void ApplyFilters(HWND dialog, DialogData& data) {
 // shows the list again; a refusal stays in the status line.
 void RunAction(HWND dialog, DialogData& data, Action action) {
   ArchiveBrowser::Request request;
+  // Adding reads each result, writing out an archived one its .kv: the
+  // dialog's thread waits.
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   const Status done = data.browser->Do(action, &request);
+  SetCursor(cursor);
   if (action == Action::kAddOpen) {
     RenderList(dialog, data);
     return;
