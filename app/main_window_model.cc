@@ -413,12 +413,14 @@ void MainWindowModel::ShowArchive() {
     return;
   }
   ArchiveBrowser browser(ctx_.platform, *store);
+  browser.filter() = archive_filter_;
   std::vector<std::string> open_files;
   for (const std::string& file : slot_files_)
     open_files.push_back(file.empty() ? "" : files.WindowsToHost(file));
   browser.SetOpenFiles(std::move(open_files));
   (void)browser.Refresh();  // a list not read says so in the dialog's status line
   const ArchiveBrowser::Request request = host_.ShowArchive(browser);
+  archive_filter_ = browser.filter();
   // Each slot's caption names the archived result, not its digest-named file.
   const struct {
     int slot;

@@ -249,6 +249,8 @@ class MainWindowModel : private RunView, private ResultFileView, private ClearRe
   // or a run's result not saved), for the archive's "Добавить в архив".
   // The window's thread only.
   std::string slot_files_[2];
+  // The archive dialog's filters, as the user left them.
+  ListFilter archive_filter_;
 };
 
 }  // namespace kv

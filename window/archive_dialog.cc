@@ -114,8 +114,8 @@ void ApplyFilters(HWND dialog, DialogData& data) {
 // shows the list again; a refusal stays in the status line.
 void RunAction(HWND dialog, DialogData& data, Action action) {
   ArchiveBrowser::Request request;
-  // Adding reads each result, writing out an archived one its .kv: the
-  // dialog's thread waits.
+  // Adding reads every open result, opening writes the archived .kv out:
+  // the dialog's thread waits for either.
   HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   const Status done = data.browser->Do(action, &request);
   SetCursor(cursor);

@@ -72,6 +72,8 @@ class FakeHost : public MainWindowHost {
     ++archive_dialogs;
     archive_rows = browser.row_count();
     archive_add_offered = browser.Enabled(ArchiveBrowser::Action::kAddOpen);
+    archive_computer = browser.filter().computer;
+    browser.filter().computer = "WS01";  // as typed
     return archive_answer;
   }
   void CompareSlots() override { ++comparisons; }
@@ -108,6 +110,7 @@ class FakeHost : public MainWindowHost {
   int archive_dialogs = 0;
   size_t archive_rows = 0;
   bool archive_add_offered = false;
+  std::string archive_computer;  // the computer filter as the dialog opened
   ArchiveBrowser::Request archive_answer;
   int comparisons = 0;
 
@@ -485,7 +488,8 @@ TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompar
       builder_.HostPath("C:\\Cache\\0A.kv"), builder_.HostPath("C:\\Cache\\0B.kv"), true,
       "Архив № 3: WS01, 2026-12-13 22:15:00", "Архив № 1: WS01, 2026-12-01 09:00:00"};
   model_->Execute(Command::kArchive);
-  EXPECT_TRUE(host_.archive_add_offered);  // the result open in slot 1
+  EXPECT_TRUE(host_.archive_add_offered);     // the result open in slot 1
+  EXPECT_EQ(host_.archive_computer, "WS01");  // the filters as left
   MainWindowSnapshot s = Now();
   EXPECT_EQ(s.slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
   EXPECT_EQ(s.slot2_caption, "(2) Архив № 1: WS01, 2026-12-01 09:00:00");

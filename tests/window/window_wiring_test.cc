@@ -293,7 +293,11 @@ void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
 // "Сохранить информацию..." into path, answering the save dialog.
 void SaveResultAs(HWND main, const std::wstring& path) {
   AnswerFileDialog(main, Command::kSaveResult, path);
-  Check(WaitFor([&] { return FileExists(path); }, 120), "the .kv file is written");
+  // Done once the cabinet, copied to path, has left the workspace.
+  Check(
+      WaitFor([&] { return FileExists(path) && !FileExists(TempPath() + L"KV_Temp\\Kvinta.CAB"); },
+              120),
+      "the .kv file is written");
 }
 
 // Runs window's message loop on this thread while driver runs on another.
@@ -1834,6 +1838,30 @@ void ArchiveSession(Platform& platform, Screenshots& shots, const std::wstring& 
               !Contains(expected.second, L"Добавлено") && !Contains(expected.second, L"VM-SECOND"),
           "slot 1 holds the newer result, slot 2 the one before it of the same computer");
     shots.Take("archive-comparison", main);
+
+    // "Открыть в окне 2": the second computer's result beside the newest.
+    dialog = open_archive();
+    Check(dialog != nullptr && TextOf(GetDlgItem(dialog, kArchiveFilterBase)) == L"vm" &&
+              rows(dialog) == 2,
+          "the dialog opens again with the filters as they were left");
+    if (dialog != nullptr) {
+      list = GetDlgItem(dialog, kArchiveListId);
+      SetWindowTextW(GetDlgItem(dialog, kArchiveFilterBase), L"");
+      Click(dialog, kArchiveShowId);
+      Check(WaitFor([&] { return rows(dialog) == 3; }, 10), "an empty filter lists every result");
+      SelectItems(list, 1, 1);
+      WaitFor([&] { return enabled(dialog, Action::kOpenInSlot2); }, 10);
+      Check(ItemText(list, 1, 1) == L"VM-SECOND", "the second computer's result is listed second");
+      Click(dialog, ArchiveActionId(Action::kOpenInSlot2));
+      const bool opened =
+          closed() &&
+          WaitFor([&] { return TextOf(caption2).starts_with(L"(2) Архив № 2: VM-SECOND, "); },
+                  120) &&
+          WaitFor([&] { return Contains(PaneText(text2), L"Имя компьютера: VM-SECOND"); }, 60);
+      Check(opened, "\"Открыть в окне 2\" opens the selected result into slot 2 (" +
+                        U8(TextOf(caption2)) + ")");
+      Check(TextOf(caption1).starts_with(L"(1) Архив № 3: VM, "), "slot 1 stays as it was");
+    }
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
   SetEnvironmentVariableW(L"KV_ARCHIVE", nullptr);
