@@ -31,12 +31,23 @@ class ArchiveBrowser {
   static const std::vector<Button>& Buttons();
   // The list's column titles.
   static const std::vector<std::string>& Columns();
+  // The filters above the list, in order: the label and the field of the
+  // filter the typed text goes to.
+  struct FilterField {
+    const char* label;
+    std::string ListFilter::*field;
+  };
+  static const std::vector<FilterField>& Filters();
 
   // What the window is asked to do after a command.
   struct Request {
     std::string slot1;     // the .kv to open into slot 1 (empty: none)
     std::string slot2;     // the .kv to open into slot 2 (empty: none)
     bool compare = false;  // then compare slot 1 with slot 2
+    // What the slots' caption strips call the results (the files are
+    // named by digest): "Архив № 3: WS-A, 2024-03-01 10:00:00".
+    std::string slot1_title;
+    std::string slot2_title;
   };
 
   ArchiveBrowser(Platform& platform, ArchiveStore& store) : platform_(platform), store_(store) {}
@@ -44,7 +55,9 @@ class ArchiveBrowser {
   // The filters as typed; Refresh applies them.
   ListFilter& filter() { return filter_; }
   // Reads the list again; the selection stays on the same result when it is
-  // still listed.
+  // still listed. A date is typed as YYYY-MM-DD (a time may follow) or
+  // DD.MM.YYYY; any other date leaves the list as it was (InvalidArgument,
+  // and the status line names it).
   [[nodiscard]] Status Refresh();
 
   size_t row_count() const { return rows_.size(); }

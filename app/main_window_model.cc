@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "app/redacted_save.h"
 #include "app/start_up.h"
 #include "app/start_wizard.h"
+#include "archive/archive_location.h"
 #include "engine/slots.h"
 #include "engine/version.h"
 
@@ -166,6 +168,9 @@ void MainWindowModel::Execute(Command command) {
     case Command::kOpenResultsFolder:
       OpenResultsFolder();
       break;
+    case Command::kArchive:
+      ShowArchive();
+      break;
     case Command::kToggleEvents:
       ToggleEventsPane(false);
       break;
@@ -299,6 +304,7 @@ void MainWindowModel::Start() {
     state_.state.busy = true;
     autosave_due_ = false;
   }
+  slot_files_[0].clear();  // the run fills slot 1 anew
   host_.Changed();
   worker_ = std::thread([this] {
     RunOutcome outcome = RunOutcome::kFailed;
@@ -354,11 +360,12 @@ void MainWindowModel::RunEnded(RunOutcome outcome) {
 
 void MainWindowModel::SaveResult() {
   host_.SetBusy(true);
-  SaveResultFile(
+  std::string saved;
+  const bool written = SaveResultFile(
       ctx_,
-      [this](const std::string& name) {
+      [this, &saved](const std::string& name) {
         std::string path = host_.AskSavePath(name);
-        if (path.empty() || !ctx_.settings.Get(Option::kRedact)) return path;
+        if (path.empty() || !ctx_.settings.Get(Option::kRedact)) return saved = path;
         // "Скрыть личные данные": a redacted copy is packed instead, so the
         // plain packing is left as cancelled.
         SaveRedactedResult(
@@ -367,18 +374,65 @@ void MainWindowModel::SaveResult() {
         return std::string();
       },
       wait_, static_cast<ResultFileView*>(this));
+  // Slot 1 now is what the file holds (a redacted copy is not).
+  if (written) slot_files_[0] = saved;
   host_.SetBusy(false);
 }
 
-void MainWindowModel::OpenResult(int slot, const std::string& path) {
+bool MainWindowModel::OpenResult(int slot, const std::string& path) {
   if (slot == 2) Update([](MainWindowSnapshot& s) { s.comparison_shown = true; });
   host_.SetBusy(true);
-  OpenResultFile(
+  std::string file = path;
+  const bool opened = OpenResultFile(
       ctx_, slot == 1 ? kWorkspaceSlot : kSecondSlot, path,
-      [this] { return host_.AskOpenPath(MainWindowHost::OpenKind::kResult); }, wait_,
+      [this, &file] { return file = host_.AskOpenPath(MainWindowHost::OpenKind::kResult); }, wait_,
       static_cast<ResultFileView*>(this));
+  // A cancelled choice empties the slot; a refused file leaves it as it was.
+  if (opened || file.empty()) slot_files_[slot - 1] = opened ? file : "";
   host_.SetBusy(false);
   if (slot == 2) Update([](MainWindowSnapshot& s) { s.line_comparison_shown = true; });
+  return opened;
+}
+
+void MainWindowModel::ShowArchive() {
+  // The archive kvinta-cli uses on this computer: the one KV_ARCHIVE names,
+  // else the one in the user's local data folder. The archive works on
+  // host files; the slots on this machine's Windows paths (the same on
+  // Windows).
+  Files& files = ctx_.platform.files;
+  std::string location = files.GetEnvironmentVariable(kArchiveVariable);
+  if (location.empty()) {
+    std::string local = files.GetEnvironmentVariable("LOCALAPPDATA");
+    if (local.empty()) local = files.SpecialFolderPath(csidl::kLocalAppData);
+    location = files.WindowsToHost(local + kLocalArchiveFile);
+  }
+  std::unique_ptr<ArchiveStore> store;
+  if (Status opened = OpenArchive(location, ctx_.platform.text, &store); !opened.ok()) {
+    ctx_.ui.ShowError("Архив результатов " + location + " не открыт: " + opened.message(),
+                      kApplicationTitle);
+    return;
+  }
+  ArchiveBrowser browser(ctx_.platform, *store);
+  browser.filter() = archive_filter_;
+  std::vector<std::string> open_files;
+  for (const std::string& file : slot_files_)
+    open_files.push_back(file.empty() ? "" : files.WindowsToHost(file));
+  browser.SetOpenFiles(std::move(open_files));
+  (void)browser.Refresh();  // a list not read says so in the dialog's status line
+  const ArchiveBrowser::Request request = host_.ShowArchive(browser);
+  archive_filter_ = browser.filter();
+  // Each slot's caption names the archived result, not its digest-named file.
+  const struct {
+    int slot;
+    const std::string& file;
+    const std::string& title;
+  } opens[] = {{1, request.slot1, request.slot1_title}, {2, request.slot2, request.slot2_title}};
+  for (const auto& open : opens) {
+    if (open.file.empty()) continue;
+    if (!OpenResult(open.slot, files.HostToWindows(open.file))) return;  // nothing compared
+    SetCaption(open.slot, "(" + std::to_string(open.slot) + ") " + open.title);
+  }
+  if (request.compare) host_.CompareSlots();
 }
 
 void MainWindowModel::ClearResults() {
@@ -467,6 +521,8 @@ void MainWindowModel::SetCaption(int slot, const std::string& caption) {
 void MainWindowModel::ReselectCurrentNode() { RefreshCatalogue(); }
 
 void MainWindowModel::ResetAfterClear() {
+  slot_files_[0].clear();
+  slot_files_[1].clear();
   Update([](MainWindowSnapshot& s) {
     s.state.result_present = false;
     s.comparison_shown = false;

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/archive_browser.h"
 #include "app/log_feed.h"
 #include "app/redaction_preview.h"
 #include "app/window_commands.h"
@@ -125,6 +126,11 @@ class MainWindowHost {
   virtual void SetBusy(bool busy) = 0;
   // Destroys the window after Close has done the end of the program.
   virtual void CloseWindow() = 0;
+  // The archive dialog over browser, modal; returns what the user chose to
+  // open (nothing when the dialog was closed).
+  virtual ArchiveBrowser::Request ShowArchive(ArchiveBrowser& browser) = 0;
+  // "Построчное сравнение" on what both slots show.
+  virtual void CompareSlots() = 0;
 };
 
 class MainWindowModel : private RunView, private ResultFileView, private ClearResultsView {
@@ -206,7 +212,11 @@ class MainWindowModel : private RunView, private ResultFileView, private ClearRe
   void RunEnded(RunOutcome outcome);
   void SelectVariant(CollectionVariant variant);
   void SaveResult();
-  void OpenResult(int slot, const std::string& path);
+  // Opens path (empty: asks) into slot; true when the file was opened.
+  bool OpenResult(int slot, const std::string& path);
+  // "Архив результатов...": the dialog over the archive, then what it asks
+  // for opened into the slots (and compared).
+  void ShowArchive();
   void ClearResults();
   void OpenResultsFolder();
   void EditSettings();
@@ -235,6 +245,12 @@ class MainWindowModel : private RunView, private ResultFileView, private ClearRe
   WindowGeometry placed_{};
   bool placed_pending_ = false;
   int tree_width_ = 0;
+  // The .kv files slot 1 and slot 2 show, as opened or saved (empty: none,
+  // or a run's result not saved), for the archive's "Добавить в архив".
+  // The window's thread only.
+  std::string slot_files_[2];
+  // The archive dialog's filters, as the user left them.
+  ListFilter archive_filter_;
 };
 
 }  // namespace kv

@@ -13,6 +13,7 @@ const CommandInfo kCommands[] = {
     {Command::kOpenResult, "Загрузить информацию (1)", "Ctrl+O", "Загрузить информацию", false},
     {Command::kOpenComparison, "Загрузить информацию для сравнения (2)", "Ctrl+P", nullptr, false},
     {Command::kSaveResult, "Сохранить информацию...", "Ctrl+S", "Сохранить информацию...", false},
+    {Command::kArchive, "Архив результатов...", nullptr, nullptr, false},
     {Command::kSettings, "Параметры", nullptr, "Параметры", false},
     {Command::kLoadSettings, "Загрузить настройки", nullptr, nullptr, false},
     {Command::kExit, "Выход", nullptr, nullptr, false},
@@ -61,6 +62,7 @@ bool CommandEnabled(Command command, const WindowState& state) {
     case Command::kSettings:
     case Command::kLoadSettings:
     case Command::kOpenResult:
+    case Command::kArchive:
     case Command::kClearResults:
     case Command::kVariantBySettings:
     case Command::kVariantSystemAndProducts:

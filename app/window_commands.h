@@ -34,6 +34,7 @@ enum class Command {
   kSaveLog,        // debug mode: "Сохранить лог"
   kSupportSite,    // the vendor's support pages
   kKnowledgeBase,  // the vendor's knowledge base
+  kArchive,        // "Архив результатов...": the archive dialog
 };
 
 struct CommandInfo {

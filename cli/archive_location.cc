@@ -1,25 +1,14 @@
 #include "cli/archive_location.h"
 
-#include <cstdlib>
+#include "archive/archive_location.h"
+#include "platform/console.h"
 
 namespace kv::cli {
-namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-}  // namespace
 
 std::string ArchiveLocation(const std::string& db) {
-  if (!db.empty()) return db;
-  if (std::string set = Environment("KV_ARCHIVE"); !set.empty()) return set;
-  if (std::string local = Environment("LOCALAPPDATA"); !local.empty())
-    return local + "\\Kvinta\\archive.sqlite";
-  if (std::string data = Environment("XDG_DATA_HOME"); !data.empty())
-    return data + "/kvinta/archive.sqlite";
-  return Environment("HOME") + "/.local/share/kvinta/archive.sqlite";
+  // The environment as the system holds it: a user folder's name may hold
+  // letters the ANSI code page has not.
+  return !db.empty() ? db : DefaultArchiveLocation(EnvironmentVariable);
 }
 
 std::string ShownLocation(const std::string& location) {

@@ -15,6 +15,12 @@ namespace kv {
 // ANSI code page, which cannot hold every name); elsewhere argv as given.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// A variable of the environment the program was started with, in UTF-8;
+// empty when unset. On Windows read as UTF-16 from the system (getenv gives
+// the ANSI code page, which cannot hold every name); elsewhere as getenv
+// gives it.
+std::string EnvironmentVariable(const char* name);
+
 // Makes std::cout and std::cerr take UTF-8 text. On Windows a console
 // window gets it as UTF-16 (WriteConsoleW) and a file or pipe in the
 // console's output code page; elsewhere the bytes go out unchanged. Call

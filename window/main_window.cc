@@ -15,6 +15,7 @@
 #include "platform/win32/win32_common.h"
 #include "platform/win32/win32_system.h"
 #include "resultfile/result_file.h"
+#include "window/archive_dialog.h"
 #include "window/redaction_preview_dialog.h"
 #include "window/save_result_dialog.h"
 #include "window/screen_capture.h"
@@ -776,6 +777,12 @@ void MainWindow::SetBusy(bool busy) {
 }
 
 void MainWindow::CloseWindow() { DestroyWindow(hwnd_); }
+
+ArchiveBrowser::Request MainWindow::ShowArchive(ArchiveBrowser& browser) {
+  return ShowArchiveDialog(hwnd_, browser);
+}
+
+void MainWindow::CompareSlots() { panes_.Compare(); }
 
 void MainWindow::CaptureScreen() {
   kv::win::CaptureScreen(hwnd_, ctx_);

@@ -97,6 +97,8 @@ class MainWindow : private MainWindowHost {
   void ShowAbout(const std::string& text) override;
   void SetBusy(bool busy) override;
   void CloseWindow() override;
+  ArchiveBrowser::Request ShowArchive(ArchiveBrowser& browser) override;
+  void CompareSlots() override;
 
   int Scale(int pixels) const;
   void OnCreate();

@@ -102,6 +102,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return args;
 }
 
+std::string EnvironmentVariable(const char* name) {
+  const std::wstring wide_name = Wide(name);
+  return Narrow(win32::GrowingBuffer([&](wchar_t* buffer, DWORD n) {
+    return GetEnvironmentVariableW(wide_name.c_str(), buffer, n);
+  }));
+}
+
 void SetUpConsoleOutput() {
   // Never destroyed: the streams are flushed at the very end of the
   // program, after every static object is gone.

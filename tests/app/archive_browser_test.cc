@@ -95,6 +95,39 @@ TEST_F(ArchiveBrowserTest, ListsResultsInTimeOrderAndFiltersThem) {
   }
 }
 
+TEST_F(ArchiveBrowserTest, DatesAreTypedEitherWayAndAnUnknownOneKeepsTheList) {
+  std::vector<std::string> labels;
+  for (const ArchiveBrowser::FilterField& f : ArchiveBrowser::Filters()) labels.push_back(f.label);
+  EXPECT_THAT(labels, ElementsAre("Компьютер:", "Продукт:", "С даты:", "По дату:"));
+  struct Case {
+    const char* since;
+    const char* until;
+    std::vector<std::string> computers;
+  };
+  const Case cases[] = {
+      {"15.01.2024", "01.02.2024", {"WS-B", "WS-A"}},
+      {" 2024-01-15 ", "", {"WS-B", "WS-A", "WS-A"}},
+      {"2024-01-15 10:00", "2024-02-01 09:59:59", {"WS-B"}},
+      {"", "31.12.2023", {}},
+  };
+  for (const Case& c : cases) {
+    // Typed through the dialog's table of filters.
+    browser_->filter().*ArchiveBrowser::Filters()[2].field = c.since;
+    browser_->filter().*ArchiveBrowser::Filters()[3].field = c.until;
+    ASSERT_TRUE(browser_->Refresh().ok()) << c.since << " " << c.until;
+    EXPECT_EQ(Computers(), c.computers) << c.since << " " << c.until;
+  }
+  for (const char* wrong : {"15/01/2024", "2024-1-15", "вчера"}) {
+    browser_->filter() = {"", "", "", ""};
+    ASSERT_TRUE(browser_->Refresh().ok());
+    browser_->filter().until = wrong;
+    EXPECT_EQ(browser_->Refresh().code(), Status::Code::kInvalidArgument) << wrong;
+    EXPECT_EQ(browser_->status_line(),
+              std::string("Дата не распознана: ") + wrong + " (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ)");
+    EXPECT_EQ(browser_->row_count(), 4u) << wrong;
+  }
+}
+
 TEST_F(ArchiveBrowserTest, ButtonsOpenTheSelectedResultOrCompareItWithThePreviousOne) {
   std::vector<std::string> texts;
   for (const ArchiveBrowser::Button& b : ArchiveBrowser::Buttons()) texts.push_back(b.text);
@@ -113,6 +146,7 @@ TEST_F(ArchiveBrowserTest, ButtonsOpenTheSelectedResultOrCompareItWithThePreviou
   ASSERT_TRUE(browser_->Do(Action::kOpenInSlot2, &request).ok());
   EXPECT_TRUE(request.slot1.empty());
   EXPECT_EQ(kvtest::ReadHostFile(request.slot2), "MSCF-A3000000000000000000000000000000");
+  EXPECT_EQ(request.slot2_title, "Архив № 4: WS-A, 2024-03-01 10:00:00");
   EXPECT_FALSE(request.compare);
 
   // The previous result of the same computer, whatever the filter hides.
@@ -123,6 +157,8 @@ TEST_F(ArchiveBrowserTest, ButtonsOpenTheSelectedResultOrCompareItWithThePreviou
   ASSERT_TRUE(browser_->Do(Action::kComparePrevious, &request).ok());
   EXPECT_EQ(kvtest::ReadHostFile(request.slot1), "MSCF-A3000000000000000000000000000000");
   EXPECT_EQ(kvtest::ReadHostFile(request.slot2), "MSCF-A2000000000000000000000000000000");
+  EXPECT_EQ(request.slot1_title, "Архив № 4: WS-A, 2024-03-01 10:00:00");
+  EXPECT_EQ(request.slot2_title, "Архив № 1: WS-A, 2024-02-01 10:00:00");
   EXPECT_TRUE(request.compare);
 
   // A computer's first result has nothing to be compared with.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,15 @@ class FakeHost : public MainWindowHost {
   void ShowAbout(const std::string& text) override { about = text; }
   void SetBusy(bool) override {}
   void CloseWindow() override { closed = true; }
+  ArchiveBrowser::Request ShowArchive(ArchiveBrowser& browser) override {
+    ++archive_dialogs;
+    archive_rows = browser.row_count();
+    archive_add_offered = browser.Enabled(ArchiveBrowser::Action::kAddOpen);
+    archive_computer = browser.filter().computer;
+    browser.filter().computer = "WS01";  // as typed
+    return archive_answer;
+  }
+  void CompareSlots() override { ++comparisons; }
 
   // Runs the tasks posted so far, waiting up to seconds for the first.
   bool Pump(double seconds = 10) {
@@ -97,6 +107,12 @@ class FakeHost : public MainWindowHost {
   std::vector<std::string> opened;
   std::string about;
   bool closed = false;
+  int archive_dialogs = 0;
+  size_t archive_rows = 0;
+  bool archive_add_offered = false;
+  std::string archive_computer;  // the computer filter as the dialog opened
+  ArchiveBrowser::Request archive_answer;
+  int comparisons = 0;
 
  private:
   std::mutex mutex_;
@@ -448,6 +464,51 @@ TEST_F(MainWindowModelTest, ClosingDuringARunStopsItThenCloses) {
   EXPECT_TRUE(host_.closed);
   EXPECT_THAT(IniText(), HasSubstr("width=800"));
   EXPECT_THAT(tc_->summary.lines().Text(), HasSubstr("СТОП"));
+}
+
+TEST_F(MainWindowModelTest, TheArchiveDialogsChoiceIsOpenedIntoTheSlotsAndCompared) {
+  Create();
+  EXPECT_TRUE(model_->Enabled(Command::kArchive));
+
+  // Nothing open: nothing to add; closing the dialog opens nothing.
+  model_->Execute(Command::kArchive);
+  ASSERT_EQ(host_.archive_dialogs, 1);
+  EXPECT_EQ(host_.archive_rows, 0u);
+  EXPECT_FALSE(host_.archive_add_offered);
+  EXPECT_FALSE(Now().comparison_shown);
+  // The archive kvinta-cli uses on Windows: in the user's local data folder.
+  EXPECT_TRUE(std::filesystem::exists(
+      builder_.HostPath("C:\\Users\\user\\AppData\\Local\\Temp\\Local\\Kvinta\\archive.sqlite")));
+
+  // "Сравнить с предыдущим": both files opened, the captions named by the
+  // dialog, then compared.
+  model_->FirstActivation({"C:\\Results\\a.kv"});
+  // The dialog hands over host files (of the result cache).
+  host_.archive_answer = {
+      builder_.HostPath("C:\\Cache\\0A.kv"), builder_.HostPath("C:\\Cache\\0B.kv"), true,
+      "Архив № 3: WS01, 2026-12-13 22:15:00", "Архив № 1: WS01, 2026-12-01 09:00:00"};
+  model_->Execute(Command::kArchive);
+  EXPECT_TRUE(host_.archive_add_offered);     // the result open in slot 1
+  EXPECT_EQ(host_.archive_computer, "WS01");  // the filters as left
+  MainWindowSnapshot s = Now();
+  EXPECT_EQ(s.slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
+  EXPECT_EQ(s.slot2_caption, "(2) Архив № 1: WS01, 2026-12-01 09:00:00");
+  EXPECT_TRUE(s.comparison_shown);
+  EXPECT_EQ(host_.comparisons, 1);
+
+  // "Открыть в окне 2": that slot only, nothing compared.
+  host_.archive_answer = {"", builder_.HostPath("C:\\Cache\\0C.kv"), false, "",
+                          "Архив № 2: WS02, 2026-12-05 10:00:00"};
+  model_->Execute(Command::kArchive);
+  EXPECT_EQ(Now().slot1_caption, "(1) Архив № 3: WS01, 2026-12-13 22:15:00");
+  EXPECT_EQ(Now().slot2_caption, "(2) Архив № 2: WS02, 2026-12-05 10:00:00");
+  EXPECT_EQ(host_.comparisons, 1);
+
+  // Cleared slots have nothing to add.
+  model_->Execute(Command::kClearResults);
+  host_.archive_answer = {};
+  model_->Execute(Command::kArchive);
+  EXPECT_FALSE(host_.archive_add_offered);
 }
 
 TEST_F(MainWindowModelTest, HelpLinksAndAbout) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/archive_browser.h"
 #include "app/settings_form.h"
 #include "app/window_commands.h"
 #include "log/event_log.h"
@@ -33,6 +34,7 @@
 #include "viewer/catalogue.h"
 #include "viewer/comparison.h"
 #include "viewer/viewer_model.h"
+#include "window/archive_dialog.h"
 #include "window/input_box.h"
 #include "window/main_window.h"
 #include "window/redaction_preview_dialog.h"
@@ -291,7 +293,11 @@ void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
 // "Сохранить информацию..." into path, answering the save dialog.
 void SaveResultAs(HWND main, const std::wstring& path) {
   AnswerFileDialog(main, Command::kSaveResult, path);
-  Check(WaitFor([&] { return FileExists(path); }, 120), "the .kv file is written");
+  // Done once the cabinet, copied to path, has left the workspace.
+  Check(
+      WaitFor([&] { return FileExists(path) && !FileExists(TempPath() + L"KV_Temp\\Kvinta.CAB"); },
+              120),
+      "the .kv file is written");
 }
 
 // Runs window's message loop on this thread while driver runs on another.
@@ -1698,6 +1704,169 @@ void RedactedSaveSession(Platform& platform, Screenshots& shots, const std::wstr
                                   std::to_string(members) + " members)");
 }
 
+// "Файл / Архив результатов...": the two results open in the slots added to
+// an archive of this session's own (KV_ARCHIVE), a third result of the
+// first computer saved and added, the list filtered, and the newest result
+// of the first computer compared with the one before it, opened into slot 2.
+void ArchiveSession(Platform& platform, Screenshots& shots, const std::wstring& first,
+                    const std::wstring& second) {
+  using Action = ArchiveBrowser::Action;
+  const std::wstring archive = TempPath() + L"wiring-archive.sqlite";
+  for (const wchar_t* suffix : {L"", L"-wal", L"-shm", L"-journal"}) {
+    DeleteFileW((archive + suffix).c_str());
+  }
+  SetEnvironmentVariableW(L"KV_ARCHIVE", archive.c_str());
+  const std::wstring third = TempPath() + L"wiring-third.kv";
+  DeleteFileW(third.c_str());
+  MainWindowOptions options;
+  options.files = {U8(first), U8(second)};
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window is created for the archive");
+  RunWindow(window, [&](HWND main) {
+    SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER);
+    HWND text1 = Viewer(main, kSlot1TextId);
+    HWND text2 = Viewer(main, kSlot2TextId);
+    auto open_archive = [&] {
+      PostMessageW(main, WM_COMMAND, CommandId(Command::kArchive), 0);
+      return WaitForDialog(W(kArchiveDialogTitle), 60);
+    };
+    auto rows = [](HWND dialog) {
+      return static_cast<int>(
+          SendMessageW(GetDlgItem(dialog, kArchiveListId), LVM_GETITEMCOUNT, 0, 0));
+    };
+    auto status = [](HWND dialog) { return TextOf(GetDlgItem(dialog, kArchiveStatusId)); };
+    auto enabled = [](HWND dialog, Action action) {
+      return IsWindowEnabled(GetDlgItem(dialog, ArchiveActionId(action))) != 0;
+    };
+    auto closed = [&] {
+      return WaitFor([&] { return FindDialog(W(kArchiveDialogTitle)) == nullptr; }, 120);
+    };
+    Check(WaitFor([&] { return Contains(PaneText(text2), L"Имя компьютера: VM-SECOND"); }, 60),
+          "both results are open before the archive");
+    Check(MenuEnabled(main, Command::kArchive), "\"Архив результатов...\" is in the File menu");
+
+    // A new archive lists nothing; "Добавить в архив" stores both slots.
+    HWND dialog = open_archive();
+    Check(dialog != nullptr, "the menu item opens the archive dialog");
+    if (dialog == nullptr) {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      return;
+    }
+    HWND list = GetDlgItem(dialog, kArchiveListId);
+    Check(rows(dialog) == 0 && status(dialog) == L"Результатов: 0" &&
+              !enabled(dialog, Action::kOpenInSlot2) && enabled(dialog, Action::kAddOpen),
+          "a new archive lists nothing; only \"Добавить в архив\" is offered");
+    Check(HeaderText(list, 1) == L"Компьютер" &&
+              TextOf(GetDlgItem(dialog, ArchiveActionId(Action::kComparePrevious))) ==
+                  L"Сравнить с предыдущим",
+          "the list's columns and the buttons carry their texts");
+    Click(dialog, ArchiveActionId(Action::kAddOpen));
+    const bool added = WaitFor([&] { return rows(dialog) == 2; }, 120);
+    Check(added && status(dialog) == L"Добавлено: 2, уже в архиве: 0",
+          "\"Добавить в архив\" stores the results of both slots (" + U8(status(dialog)) + ")");
+    Check(ItemText(list, 0, 1) == L"VM" && ItemText(list, 1, 1) == L"VM-SECOND",
+          "the list names each result's computer");
+    Click(dialog, IDCANCEL);
+    Check(closed(), "\"Закрыть\" closes the dialog");
+
+    // A later result of the first computer: slot 1 with a line more, saved.
+    RewriteWorkspaceText(L"software.txt", [](std::wstring& text) {
+      text += L"\r\nДобавлено в третьем результате\r\n";
+    });
+    SaveResultAs(main, third);
+    dialog = open_archive();
+    if (dialog == nullptr) {
+      Check(false, "the archive dialog opens again");
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      return;
+    }
+    list = GetDlgItem(dialog, kArchiveListId);
+    Click(dialog, ArchiveActionId(Action::kAddOpen));
+    const bool added_again = WaitFor([&] { return rows(dialog) == 3; }, 120);
+    Check(added_again && status(dialog) == L"Добавлено: 1, уже в архиве: 1",
+          "the saved result is added, the one already there is not stored twice (" +
+              U8(status(dialog)) + ")");
+
+    // The filters: a date typed wrong keeps the list; the first computer's
+    // results, in time order.
+    SetWindowTextW(GetDlgItem(dialog, kArchiveFilterBase + 3), L"вчера");
+    Click(dialog, kArchiveShowId);
+    Check(WaitFor([&] { return status(dialog).starts_with(L"Дата не распознана: вчера"); }, 10) &&
+              rows(dialog) == 3,
+          "a date it does not take is named and the list stays");
+    SetWindowTextW(GetDlgItem(dialog, kArchiveFilterBase + 3), L"");
+    SetWindowTextW(GetDlgItem(dialog, kArchiveFilterBase), L"vm");
+    Click(dialog, kArchiveShowId);
+    Check(WaitFor([&] { return status(dialog) == L"Результатов: 2"; }, 10) && rows(dialog) == 2 &&
+              ItemText(list, 0, 1) == L"VM" && ItemText(list, 1, 1) == L"VM" &&
+              ItemText(list, 0, 0) == L"1" && ItemText(list, 1, 0) == L"3",
+          "the computer filter leaves the first computer's two results");
+    PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+    SelectItems(list, 1, 1);
+    Check(WaitFor([&] { return enabled(dialog, Action::kComparePrevious); }, 10),
+          "selecting a result offers \"Сравнить с предыдущим\"");
+    shots.Take("archive", main, dialog);
+
+    // "Сравнить с предыдущим": the selected result into slot 1, the one
+    // before it into slot 2, compared.
+    Click(dialog, ArchiveActionId(Action::kComparePrevious));
+    Check(closed(), "the dialog closes to open the results");
+    HWND caption1 = Viewer(main, kSlot1CaptionId);
+    HWND caption2 = Viewer(main, kSlot2CaptionId);
+    // The caption strips name the archived results (their files are named
+    // by digest).
+    const bool titled = WaitFor(
+        [&] {
+          return TextOf(caption1).starts_with(L"(1) Архив № 3: VM, 20") &&
+                 TextOf(caption2).starts_with(L"(2) Архив № 1: VM, 20");
+        },
+        120);
+    Check(titled, "the caption strips name the archived results (" + U8(TextOf(caption1)) + ", " +
+                      U8(TextOf(caption2)) + ")");
+    Check(WaitFor(
+              [&] {
+                const std::wstring shown = PaneText(text1);
+                return Contains(shown, L"Добавлено в третьем результате") &&
+                       !Contains(shown, L"WinVer");
+              },
+              60),
+          "the comparison runs once both are open");
+    const auto expected = ModelComparison(platform, "Параметры программного обеспечения");
+    Check(PaneText(text1) == expected.first && PaneText(text2) == expected.second,
+          "the comparison leaves exactly the model's lines");
+    Check(Contains(expected.first, L"Добавлено в третьем результате") &&
+              !Contains(expected.second, L"Добавлено") && !Contains(expected.second, L"VM-SECOND"),
+          "slot 1 holds the newer result, slot 2 the one before it of the same computer");
+    shots.Take("archive-comparison", main);
+
+    // "Открыть в окне 2": the second computer's result beside the newest.
+    dialog = open_archive();
+    Check(dialog != nullptr && TextOf(GetDlgItem(dialog, kArchiveFilterBase)) == L"vm" &&
+              rows(dialog) == 2,
+          "the dialog opens again with the filters as they were left");
+    if (dialog != nullptr) {
+      list = GetDlgItem(dialog, kArchiveListId);
+      SetWindowTextW(GetDlgItem(dialog, kArchiveFilterBase), L"");
+      Click(dialog, kArchiveShowId);
+      Check(WaitFor([&] { return rows(dialog) == 3; }, 10), "an empty filter lists every result");
+      SelectItems(list, 1, 1);
+      WaitFor([&] { return enabled(dialog, Action::kOpenInSlot2); }, 10);
+      Check(ItemText(list, 1, 1) == L"VM-SECOND", "the second computer's result is listed second");
+      Click(dialog, ArchiveActionId(Action::kOpenInSlot2));
+      const bool opened =
+          closed() &&
+          WaitFor([&] { return TextOf(caption2).starts_with(L"(2) Архив № 2: VM-SECOND, "); },
+                  120) &&
+          WaitFor([&] { return Contains(PaneText(text2), L"Имя компьютера: VM-SECOND"); }, 60);
+      Check(opened, "\"Открыть в окне 2\" opens the selected result into slot 2 (" +
+                        U8(TextOf(caption2)) + ")");
+      Check(TextOf(caption1).starts_with(L"(1) Архив № 3: VM, "), "slot 1 stays as it was");
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+  SetEnvironmentVariableW(L"KV_ARCHIVE", nullptr);
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1740,6 +1909,9 @@ int wmain(int argc, wchar_t** argv) {
   if (win::FileExists(kv_file)) win::SizeSession(machine->platform(), kv_file);
   if (win::FileExists(kv_file)) win::BombSession(machine->platform(), shots, kv_file);
   if (win::FileExists(kv_file)) win::RedactedSaveSession(machine->platform(), shots, kv_file);
+  if (win::FileExists(kv_file) && win::FileExists(second_file)) {
+    win::ArchiveSession(machine->platform(), shots, kv_file, second_file);
+  }
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
