@@ -43,12 +43,19 @@ int64_t IdOf(const std::optional<std::string>& cell) {
 
 void RunRules(ArchiveStore& store, const RuleSet& set, const std::string& only,
               CheckReport* report) {
+  RunRules([&store](const std::string& sql,
+                    std::vector<SqlRow>* rows) { return store.Select(sql, rows); },
+           set, only, report);
+}
+
+void RunRules(const RuleQuery& query, const RuleSet& set, const std::string& only,
+              CheckReport* report) {
   report->refusals.insert(report->refusals.end(), set.refusals.begin(), set.refusals.end());
   for (size_t i = 0; i < set.rules.size(); ++i) {
     const Rule& rule = set.rules[i];
     if (!only.empty() && rule.id != only) continue;
     std::vector<SqlRow> rows;
-    if (Status ran = store.Select(rule.sql, &rows); !ran.ok()) {
+    if (Status ran = query(rule.sql, &rows); !ran.ok()) {
       report->refusals.push_back({rule.file, rule.id, ran.message()});
       continue;
     }
