@@ -13,6 +13,7 @@ const CommandInfo kCommands[] = {
     {Command::kOpenResult, "Загрузить информацию (1)", "Ctrl+O", "Загрузить информацию", false},
     {Command::kOpenComparison, "Загрузить информацию для сравнения (2)", "Ctrl+P", nullptr, false},
     {Command::kSaveResult, "Сохранить информацию...", "Ctrl+S", "Сохранить информацию...", false},
+    {Command::kCheck, "Проверить", nullptr, "Проверить", false},
     {Command::kSettings, "Параметры", nullptr, "Параметры", false},
     {Command::kLoadSettings, "Загрузить настройки", nullptr, nullptr, false},
     {Command::kExit, "Выход", nullptr, nullptr, false},
@@ -56,6 +57,7 @@ bool CommandEnabled(Command command, const WindowState& state) {
       return state.running && !state.stop_requested;
     case Command::kOpenComparison:
     case Command::kSaveResult:
+    case Command::kCheck:
       return state.result_present && !state.running && !state.busy;
     case Command::kStart:
     case Command::kSettings:

@@ -15,9 +15,12 @@ Status CheckResultFile(Platform& platform, const std::string& host_file, const R
   ResultCache cache(platform);
   std::string folder;
   if (!cache.Open(host_file, &folder, &why)) return Status::Corruption(why);
-  if (Status checked = CheckResultFolders(platform, {folder}, set, report); !checked.ok())
-    return Status::Corruption(host_file + ": " + checked.message());
-  return Status::OK();
+  Status checked = CheckResultFolders(platform, {folder}, set, report);
+  // The file, not the cache's folder it was extracted into, is what the
+  // user named.
+  if (checked.IsCorruption())
+    return Status::Corruption(host_file + ": no catalogue node has content; not a result");
+  return checked;
 }
 
 Status CheckResultFolders(Platform& platform, const std::vector<std::string>& folders,
@@ -28,7 +31,7 @@ Status CheckResultFolders(Platform& platform, const std::vector<std::string>& fo
     ArchivedResult result;
     ReadArchivedResult(platform, folder, &result);
     if (result.nodes.empty() && result.inventory.empty())
-      return Status::Corruption("no catalogue node has content; not a result");
+      return Status::Corruption(folder + ": no catalogue node has content; not a result");
     int64_t id = 0;
     if (Status added = tables->Add(result, &id); !added.ok()) return added;
   }

@@ -1,6 +1,7 @@
 #include "known_problems/rule_runner.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "viewer/catalogue.h"
 #include "viewer/node_lookup.h"
@@ -82,6 +83,17 @@ void RunRules(const RuleQuery& query, const RuleSet& set, const std::string& onl
                      if (a.rule != b.rule) return a.rule < b.rule;
                      return a.result_id < b.result_id;
                    });
+}
+
+std::string CountsText(const RuleSet& set, const std::vector<Finding>& findings) {
+  // The words by severity, in severity order.
+  constexpr const char* kCounted[] = {"ошибок", "предупреждений", "сведений"};
+  size_t counts[std::size(kCounted)] = {};
+  for (const Finding& f : findings) ++counts[static_cast<size_t>(set.rules[f.rule].severity)];
+  std::string text;
+  for (size_t i = 0; i < std::size(kCounted); ++i)
+    text += std::string(i == 0 ? "" : ", ") + kCounted[i] + " " + std::to_string(counts[i]);
+  return text;
 }
 
 bool HasFindingAtOrAbove(const RuleSet& set, const CheckReport& report, Severity threshold) {

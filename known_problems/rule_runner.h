@@ -40,6 +40,10 @@ void RunRules(const RuleQuery& query, const RuleSet& set, const std::string& onl
 void RunRules(ArchiveStore& store, const RuleSet& set, const std::string& only,
               CheckReport* report);
 
+// How many findings of each severity: "ошибок N, предупреждений N,
+// сведений N".
+std::string CountsText(const RuleSet& set, const std::vector<Finding>& findings);
+
 // True when some finding is at least as serious as threshold.
 bool HasFindingAtOrAbove(const RuleSet& set, const CheckReport& report, Severity threshold);
 

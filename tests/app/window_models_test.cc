@@ -33,7 +33,7 @@ TEST(WindowCommandsTest, MenuItemsAndShortcutsAsTheUserSeesThem) {
   }
   EXPECT_THAT(menu, ElementsAre("Загрузить информацию (1)|Ctrl+O",
                                 "Загрузить информацию для сравнения (2)|Ctrl+P",
-                                "Сохранить информацию...|Ctrl+S", "Параметры",
+                                "Сохранить информацию...|Ctrl+S", "Проверить", "Параметры",
                                 "Загрузить настройки", "Выход"));
   EXPECT_STREQ(CommandInfoOf(Command::kStart).tool_text, "Пуск");
   EXPECT_STREQ(CommandInfoOf(Command::kStop).tool_text, "Стоп");
@@ -55,6 +55,7 @@ TEST(WindowCommandsTest, EnablingFollowsTheProgramsState) {
       {Command::kSettings, true, true, false, false},
       {Command::kSaveResult, false, true, false, false},
       {Command::kOpenComparison, false, true, false, false},
+      {Command::kCheck, false, true, false, false},
       {Command::kOpenResult, true, true, false, false},
       {Command::kClearResults, true, true, false, false},
       {Command::kToggleEvents, true, true, true, true},
