@@ -149,7 +149,7 @@ class MainWindow : private MainWindowHost {
   std::unique_ptr<MainWindowModel> model_;
   FindingsList findings_;
   FindingsPane findings_pane_;
-  int findings_height_ = 200;
+  int findings_height_ = 230;
   bool findings_shown_ = false;
   // What Render showed last; rendered is false until the first Render.
   MainWindowSnapshot shown_;
