@@ -214,6 +214,10 @@ void MainWindowModel::Execute(Command command) {
     case Command::kSaveLog:
       (void)ctx_.log.SaveRtf(ctx_.log.WorkspaceRtfPath());
       break;
+    case Command::kCheck:
+      // The findings pane's own model (FindingsList) checks what the
+      // viewer's slots hold; the window gives it the command.
+      break;
   }
 }
 

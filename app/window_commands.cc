@@ -14,6 +14,7 @@ const CommandInfo kCommands[] = {
     {Command::kOpenComparison, "Загрузить информацию для сравнения (2)", "Ctrl+P", nullptr, false},
     {Command::kSaveResult, "Сохранить информацию...", "Ctrl+S", "Сохранить информацию...", false},
     {Command::kArchive, "Архив результатов...", nullptr, nullptr, false},
+    {Command::kCheck, "Проверить", nullptr, "Проверить", false},
     {Command::kSettings, "Параметры", nullptr, "Параметры", false},
     {Command::kLoadSettings, "Загрузить настройки", nullptr, nullptr, false},
     {Command::kExit, "Выход", nullptr, nullptr, false},
@@ -57,6 +58,7 @@ bool CommandEnabled(Command command, const WindowState& state) {
       return state.running && !state.stop_requested;
     case Command::kOpenComparison:
     case Command::kSaveResult:
+    case Command::kCheck:
       return state.result_present && !state.running && !state.busy;
     case Command::kStart:
     case Command::kSettings:

@@ -19,6 +19,7 @@ enum class Command {
   kOpenResult,      // "Загрузить информацию (1)"
   kOpenComparison,  // "Загрузить информацию для сравнения (2)"
   kSaveResult,      // "Сохранить информацию..."
+  kCheck,           // "Проверить": the known-problem rules over the slots
   kClearResults,
   kOpenResultsFolder,
   kToggleEvents,  // check button

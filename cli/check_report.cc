@@ -7,17 +7,16 @@
 namespace kv::cli {
 namespace {
 
-// The counts' words and the page's colours, by severity.
+// The page's colours, by severity.
 struct SeverityLook {
   Severity severity;
-  const char* counted;  // "ошибок N"
   const char* colour;
 };
 
 constexpr SeverityLook kLooks[] = {
-    {Severity::kError, "ошибок", "#c62828"},
-    {Severity::kWarning, "предупреждений", "#ef6c00"},
-    {Severity::kInfo, "сведений", "#1565c0"},
+    {Severity::kError, "#c62828"},
+    {Severity::kWarning, "#ef6c00"},
+    {Severity::kInfo, "#1565c0"},
 };
 
 constexpr char kPageStyle[] =
@@ -51,16 +50,6 @@ const char* SeverityClass(Severity severity) {
   return "";
 }
 
-std::string CountsText(const RuleSet& set, const CheckReport& report) {
-  std::string text;
-  for (const SeverityLook& look : kLooks) {
-    size_t count = 0;
-    for (const Finding& f : report.findings) count += set.rules[f.rule].severity == look.severity;
-    text += std::string(text.empty() ? "" : ", ") + look.counted + " " + std::to_string(count);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool LoadRulesOrReport(const std::string& dir, std::ostream& err, RuleSet* set) {
@@ -91,7 +80,7 @@ void PrintFindings(std::ostream& out, const RuleSet& set, const CheckReport& rep
         << "    Совет: " << f.advice << '\n'
         << "    Правило: " << rule.id << " (" << rule.file << ")\n\n";
   }
-  out << "Найдено: " << CountsText(set, report) << ".\n";
+  out << "Найдено: " << CountsText(set, report.findings) << ".\n";
 }
 
 nlohmann::json FindingsJson(const std::string& file, const RuleSet& set,
@@ -122,7 +111,7 @@ std::string FindingsPage(const std::string& file, const RuleSet& set, const Chec
         << ".kv-" << SeverityClass(look.severity) << " .kv-severity{color:" << look.colour << "}";
   }
   out << "</style></head><body>\n<h1>Проверка результата</h1>\n<p>" << HtmlEscape(file)
-      << "</p>\n<p>Найдено: " << HtmlEscape(CountsText(set, report))
+      << "</p>\n<p>Найдено: " << HtmlEscape(CountsText(set, report.findings))
       << ".</p>\n<p id=\"kv-counts\"></p>\n";
   for (const Finding& f : report.findings) {
     const Rule& rule = set.rules[f.rule];

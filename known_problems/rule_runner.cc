@@ -1,6 +1,7 @@
 #include "known_problems/rule_runner.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "viewer/catalogue.h"
 #include "viewer/node_lookup.h"
@@ -43,12 +44,19 @@ int64_t IdOf(const std::optional<std::string>& cell) {
 
 void RunRules(ArchiveStore& store, const RuleSet& set, const std::string& only,
               CheckReport* report) {
+  RunRules([&store](const std::string& sql,
+                    std::vector<SqlRow>* rows) { return store.Select(sql, rows); },
+           set, only, report);
+}
+
+void RunRules(const RuleQuery& query, const RuleSet& set, const std::string& only,
+              CheckReport* report) {
   report->refusals.insert(report->refusals.end(), set.refusals.begin(), set.refusals.end());
   for (size_t i = 0; i < set.rules.size(); ++i) {
     const Rule& rule = set.rules[i];
     if (!only.empty() && rule.id != only) continue;
     std::vector<SqlRow> rows;
-    if (Status ran = store.Select(rule.sql, &rows); !ran.ok()) {
+    if (Status ran = query(rule.sql, &rows); !ran.ok()) {
       report->refusals.push_back({rule.file, rule.id, ran.message()});
       continue;
     }
@@ -75,6 +83,17 @@ void RunRules(ArchiveStore& store, const RuleSet& set, const std::string& only,
                      if (a.rule != b.rule) return a.rule < b.rule;
                      return a.result_id < b.result_id;
                    });
+}
+
+std::string CountsText(const RuleSet& set, const std::vector<Finding>& findings) {
+  // The words by severity, in severity order.
+  constexpr const char* kCounted[] = {"ошибок", "предупреждений", "сведений"};
+  size_t counts[std::size(kCounted)] = {};
+  for (const Finding& f : findings) ++counts[static_cast<size_t>(set.rules[f.rule].severity)];
+  std::string text;
+  for (size_t i = 0; i < std::size(kCounted); ++i)
+    text += std::string(i == 0 ? "" : ", ") + kCounted[i] + " " + std::to_string(counts[i]);
+  return text;
 }
 
 bool HasFindingAtOrAbove(const RuleSet& set, const CheckReport& report, Severity threshold) {

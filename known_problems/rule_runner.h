@@ -5,6 +5,7 @@
 #define KVINTA_KNOWN_PROBLEMS_RULE_RUNNER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,21 @@ struct CheckReport {
   std::vector<RuleRefusal> refusals;  // the set's, then those whose query failed
 };
 
-// Runs every rule of set over store (only the rule with the id only, when
-// not empty) into *report. A rule whose query fails is refused with the
-// engine's reason; the others still run.
+// Runs one rule's SELECT, reading only, and appends its rows.
+using RuleQuery = std::function<Status(const std::string& sql, std::vector<SqlRow>* rows)>;
+
+// Runs every rule of set through query (only the rule with the id only,
+// when not empty) into *report. A rule whose query fails is refused with
+// the engine's reason; the others still run.
+void RunRules(const RuleQuery& query, const RuleSet& set, const std::string& only,
+              CheckReport* report);
+// The same over an archive.
 void RunRules(ArchiveStore& store, const RuleSet& set, const std::string& only,
               CheckReport* report);
+
+// How many findings of each severity: "ошибок N, предупреждений N,
+// сведений N".
+std::string CountsText(const RuleSet& set, const std::vector<Finding>& findings);
 
 // True when some finding is at least as serious as threshold.
 bool HasFindingAtOrAbove(const RuleSet& set, const CheckReport& report, Severity threshold);

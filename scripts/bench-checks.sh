@@ -64,23 +64,30 @@ for i in range(n):
 shutil.rmtree(work)
 PY
 
-best() {  # best wall seconds of RUNS runs of the command
-  local TIMEFORMAT='%R' t b=""
+best() {  # best wall seconds of RUNS runs of the command, and that run's CPU seconds
+  local TIMEFORMAT='%R %U %S' t b="" cpu="" wall user sys
   for ((r = 0; r < runs; r++)); do
     t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-    if [[ -z $b ]] || awk -v t="$t" -v b="$b" 'BEGIN{exit !(t < b)}'; then b=$t; fi
+    read -r wall user sys <<<"$t"
+    if [[ -z $b ]] || awk -v t="$wall" -v b="$b" 'BEGIN{exit !(t < b)}'; then
+      b=$wall
+      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN{print u + s}')
+    fi
   done
-  echo "$b"
+  echo "$b $cpu"
 }
 
 db="$work/archive.sqlite"
 "$cli" archive add --keep-path --db "$db" --temp "$work/t" "$work/kv" >/dev/null
 "$cli" check --temp "$work/t" "$work/demo.kv" >/dev/null 2>&1 || true  # the cache, once
-t_check=$(best "$cli" check --temp "$work/t" "$work/demo.kv")
-t_archive=$(best "$cli" archive check --db "$db" --temp "$work/t")
+read -r t_check cpu_check <<<"$(best "$cli" check --temp "$work/t" "$work/demo.kv")"
+read -r t_archive cpu_archive <<<"$(best "$cli" archive check --db "$db" --temp "$work/t")"
 fired=$("$cli" archive check --json --db "$db" --temp "$work/t" | grep -c '"evidence"' || true)
 
-printf '\nChecks benchmark: %d results, seed %d, best of %d\n' "$n" "$seed" "$runs"
-printf '%-44s %9.3fs  %s\n' "check of one result, all rules" "$t_check" "< 0.200s"
-printf '%-44s %9.3fs  %s\n' "archive check, all rules, $n results" "$t_archive" "< 5s"
+# The CPU time beside the wall time: on a busy machine the wall time is the
+# one that grows.
+printf '\nChecks benchmark: %d results, seed %d, best of %d (wall; CPU)\n' "$n" "$seed" "$runs"
+printf '%-44s %9.3fs %8.3fs  %s\n' "check of one result, all rules" "$t_check" "$cpu_check" "< 0.200s"
+printf '%-44s %9.3fs %8.3fs  %s\n' "archive check, all rules, $n results" "$t_archive" \
+  "$cpu_archive" "< 5s"
 printf '%-44s %10d\n' "findings over the archive" "$fired"

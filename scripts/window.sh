@@ -99,6 +99,19 @@ mkdir -p "$temp_unix"
 if [[ -n $shots ]]; then
   mkdir -p "$shots"
   rm -f "$shots"/*.bmp
+  # The demo workstation's result as the stand-in collects it (the main
+  # job's result): the wiring test checks it in the window, where its
+  # findings are known.
+  native=$root/build/release
+  if [[ ! -f $native/CMakeCache.txt ]]; then
+    cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$native" --target kvinta-cli kvinta-shell
+  demo_work=$(mktemp -d)
+  "$native/kvinta-cli" collect --machine "$profile" --temp "$demo_work/temp" --variant main \
+    --out "$demo_work/demo.kv" >/dev/null
+  cp "$demo_work/demo.kv" "$temp_unix/wiring-demo.kv"
+  rm -rf "$demo_work"
   printf '[System_Information]\r\nCOM_Plus=0\r\n' > "$temp_unix/Kvinta.ini"
   status=0
   wine "$build/tests/window/window_wiring_test.exe" --screenshots "$(winepath -w "$shots")" || status=$?

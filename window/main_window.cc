@@ -268,6 +268,7 @@ void MainWindow::CreateFonts() {
   if (label_ != nullptr)
     SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_), TRUE);
   panes_.SetFonts(ui_font_, ui_font_, bold_font_);
+  findings_pane_.SetFont(ui_font_, Scale(16), static_cast<int>(dpi_));
   panes_.SetIconSize(Scale(16));
   for (HWND control : {summary_view_, log_view_}) {
     if (control != nullptr)
@@ -358,12 +359,12 @@ void MainWindow::CreateToolBar() {
     if (info.command == Command::kStart) b.fsStyle |= BTNS_DROPDOWN;
     if (info.command == Command::kStart || info.command == Command::kStop ||
         info.command == Command::kSettings || info.command == Command::kShowLog ||
-        info.command == Command::kSaveLog) {
+        info.command == Command::kSaveLog || info.command == Command::kCheck) {
       b.fsStyle |= BTNS_SHOWTEXT;
     }
     b.iString = reinterpret_cast<INT_PTR>(texts.back().c_str());
     if (info.command == Command::kOpenResult || info.command == Command::kToggleEvents ||
-        info.command == Command::kSupportSite) {
+        info.command == Command::kSupportSite || info.command == Command::kCheck) {
       TBBUTTON gap{};
       gap.fsStyle = BTNS_SEP;
       buttons.push_back(gap);
@@ -394,6 +395,15 @@ void MainWindow::CreatePanes() {
     SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   }
   status_ = Child(hwnd_, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId);
+  findings_pane_.Create(
+      hwnd_, kFindingsId,
+      [this](size_t row) {
+        if (findings_.ShowRow(row, panes_.model().catalogue())) panes_.Render();
+      },
+      [this] {
+        findings_.Hide();
+        Render();
+      });
 }
 
 MainWindow::DragKind MainWindow::SplitterAt(int, int y) const {
@@ -452,6 +462,7 @@ void MainWindow::Layout() {
     Place(progress_, Scale(8), top + Scale(23), width - Scale(16), Scale(14), true);
     Place(label_, Scale(8), top + Scale(39), width - Scale(16), Scale(17), true);
     Place(panes_.hwnd(), 0, 0, 0, 0, false);
+    Place(findings_pane_.hwnd(), 0, 0, 0, 0, false);
     tree_rect_ = {0, top, 0, top};
     place_events(top + region, true);
   } else {
@@ -459,8 +470,12 @@ void MainWindow::Layout() {
     const bool events_shown = shown_.events_shown;
     const int events = events_shown ? std::min(events_height_, bottom - top - Scale(60)) : 0;
     const int result_bottom = events_shown ? bottom - events - kSplitter : bottom;
+    // The findings pane, when shown, takes the bottom of the result region.
+    const int findings =
+        findings_shown_ ? std::min(Scale(findings_height_), (result_bottom - top) / 2) : 0;
     tree_rect_ = {0, top, width, result_bottom};
-    Place(panes_.hwnd(), 0, top, width, result_bottom - top, true);
+    Place(panes_.hwnd(), 0, top, width, result_bottom - top - findings, true);
+    Place(findings_pane_.hwnd(), 0, result_bottom - findings, width, findings, findings > 0);
     place_events(bottom - events, events_shown);
   }
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -543,6 +558,7 @@ void MainWindow::RenderNow() {
     Layout();
   }
   RenderViewer(now);
+  RenderFindings(before, now, first);
   if (!first && a.debug_mode != b.debug_mode) {
     // The views that come into sight were filled while hidden: they show
     // their newest lines, painted afresh.
@@ -587,6 +603,33 @@ void MainWindow::RenderViewer(const MainWindowSnapshot& now) {
     catalogue_shown_ = now.catalogue_generation;
     panes_.ReselectCurrentNode();
   }
+}
+
+void MainWindow::RenderFindings(const MainWindowSnapshot& before, const MainWindowSnapshot& now,
+                                bool first) {
+  // Findings describe the results that were checked: a run, an open, a
+  // clear or the comparison pane coming or going puts others in the slots.
+  if (!first &&
+      ((now.state.running && !before.state.running) ||
+       before.state.result_present != now.state.result_present ||
+       before.slot1_caption != now.slot1_caption || before.slot2_caption != now.slot2_caption ||
+       before.comparison_shown != now.comparison_shown)) {
+    findings_.Clear();
+  }
+  findings_pane_.Render(findings_);
+  if (findings_shown_ != findings_.shown()) {
+    findings_shown_ = findings_.shown();
+    Layout();
+  }
+}
+
+void MainWindow::RunCheck() {
+  ViewerModel& viewer = panes_.model();
+  HCURSOR cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  findings_.Check(platform_, viewer.slot(1).Folder(),
+                  viewer.slot2_visible() ? viewer.slot(2).Folder() : std::string());
+  SetCursor(cursor);
+  Render();
 }
 
 void MainWindow::RenderCommands(const WindowState& state) {
@@ -702,6 +745,10 @@ void MainWindow::OnCommand(int id) {
   const auto command = static_cast<Command>(id - kCommandBase);
   if (command == Command::kExit) model_->TreeWidthChanged(panes_.tree_width());
   // The OEM switch belongs to the viewer's panes.
+  if (command == Command::kCheck) {
+    if (model_->Enabled(command)) RunCheck();
+    return;
+  }
   if (command == Command::kDosToWin) {
     panes_.SetOemToAnsi(!panes_.model().oem_to_ansi());
     SendMessageW(toolbar_, TB_CHECKBUTTON, id, panes_.model().oem_to_ansi());

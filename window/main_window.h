@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/findings_list.h"
 #include "app/log_feed.h"
 #include "app/main_window_model.h"
 #include "app/window_commands.h"
@@ -29,6 +30,7 @@
 #include "log/text_list.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "window/findings_pane.h"
 #include "window/input_box.h"
 #include "window/viewer_panes.h"
 #include "window/window_ui.h"
@@ -46,6 +48,7 @@ enum MainControl {
   kEventLogId,
   kViewerId,      // the catalogue tree and the document panes
   kCopyBufferId,  // debug mode: the copy buffer below the event log
+  kFindingsId,    // the findings pane of "Проверить", below the result region
   // Menu and tool-bar commands: kCommandBase + the Command's value.
   kCommandBase = 100,
 };
@@ -123,6 +126,11 @@ class MainWindow : private MainWindowHost {
   void BeginDrag(int x, int y);
   void Drag(int x, int y);
   void CaptureScreen();
+  // "Проверить": the rules over what slot 1 (and a shown slot 2) holds.
+  void RunCheck();
+  // The findings pane: emptied when the slots' results change, shown or
+  // hidden with the model, the window laid out again when that changed.
+  void RenderFindings(const MainWindowSnapshot& before, const MainWindowSnapshot& now, bool first);
   void OnCommand(int id);
   void ShowVariantMenu();
   void ReportPlacement();
@@ -141,6 +149,10 @@ class MainWindow : private MainWindowHost {
   CollectContext ctx_;
   CollectorSet collectors_;
   std::unique_ptr<MainWindowModel> model_;
+  FindingsList findings_;
+  FindingsPane findings_pane_;
+  int findings_height_ = 230;
+  bool findings_shown_ = false;
   // What Render showed last; rendered is false until the first Render.
   MainWindowSnapshot shown_;
   bool rendered_ = false;

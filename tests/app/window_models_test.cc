@@ -34,7 +34,7 @@ TEST(WindowCommandsTest, MenuItemsAndShortcutsAsTheUserSeesThem) {
   EXPECT_THAT(menu, ElementsAre("Загрузить информацию (1)|Ctrl+O",
                                 "Загрузить информацию для сравнения (2)|Ctrl+P",
                                 "Сохранить информацию...|Ctrl+S", "Архив результатов...",
-                                "Параметры", "Загрузить настройки", "Выход"));
+                                "Проверить", "Параметры", "Загрузить настройки", "Выход"));
   EXPECT_STREQ(CommandInfoOf(Command::kStart).tool_text, "Пуск");
   EXPECT_STREQ(CommandInfoOf(Command::kStop).tool_text, "Стоп");
   EXPECT_STREQ(CommandInfoOf(Command::kDosToWin).tool_text,
@@ -55,6 +55,7 @@ TEST(WindowCommandsTest, EnablingFollowsTheProgramsState) {
       {Command::kSettings, true, true, false, false},
       {Command::kSaveResult, false, true, false, false},
       {Command::kOpenComparison, false, true, false, false},
+      {Command::kCheck, false, true, false, false},
       {Command::kOpenResult, true, true, false, false},
       {Command::kClearResults, true, true, false, false},
       {Command::kArchive, true, true, false, false},

@@ -15,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "archive/archive_store.h"
 #include "archive/result_adder.h"
 #include "console_tools/cabinet_writer.h"
+#include "known_problems/result_check.h"
 #include "known_problems/rule_runner.h"
 #include "platform/utf.h"
 #include "tests/archive/archive_place.h"
@@ -289,10 +291,12 @@ TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoE
       kv::AddResultFile(machine_->platform(), *store, demo_, true, &demo);
   ASSERT_TRUE(demo_stored.ok()) << demo_stored.ToString();
   std::vector<int64_t> ids;
+  std::vector<std::string> made;
   for (int group = 0; group < kGroups; ++group) {
+    made.push_back(Make(group));
     kv::AddedFile added;
     const kv::Status stored =
-        kv::AddResultFile(machine_->platform(), *store, Make(group), true, &added);
+        kv::AddResultFile(machine_->platform(), *store, made.back(), true, &added);
     ASSERT_TRUE(stored.ok()) << group << ": " << stored.ToString();
     ids.push_back(added.id);
   }
@@ -334,6 +338,23 @@ TEST_P(DemoChecksTest, EachMadeToFailResultAddsExactlyItsFindingAndTheDemoHasNoE
     Rows found = by_result[ids[group]];
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
+    // A check of the file alone (tables in memory, not an archive) finds
+    // the same, at the same nodes.
+    if (GetParam() != ArchiveEngine::kSqlite) continue;
+    kv::CheckReport alone;
+    const kv::Status checked = kv::CheckResultFile(machine_->platform(), made[group], set, &alone);
+    ASSERT_TRUE(checked.ok()) << checked.ToString();
+    EXPECT_TRUE(alone.refusals.empty());
+    std::vector<std::tuple<std::string, std::string, std::string>> archived, checked_alone;
+    for (const kv::Finding& f : report.findings) {
+      if (f.result_id == ids[group])
+        archived.emplace_back(set.rules[f.rule].id, f.evidence, f.node);
+    }
+    for (const kv::Finding& f : alone.findings)
+      checked_alone.emplace_back(set.rules[f.rule].id, f.evidence, f.node);
+    std::sort(archived.begin(), archived.end());
+    std::sort(checked_alone.begin(), checked_alone.end());
+    EXPECT_EQ(checked_alone, archived);
   }
   // Every rule is shown firing by some made-to-fail result.
   for (const kv::Rule& rule : set.rules) {

@@ -1,5 +1,6 @@
 // The rule files: what the loader refuses (with the file, the rule and the
-// reason) while the other rules of the same set still run, and the rules
+// reason) while the other rules of the same set still run, over an archive
+// and over the tables in memory a check of one result uses; and the rules
 // built into the program.
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_store.h"
+#include "known_problems/result_tables.h"
 #include "known_problems/rule_runner.h"
 #include "known_problems/rule_set.h"
 #include "tests/support/test_machine.h"
@@ -75,24 +77,49 @@ const BadRule kBadRules[] = {
      "номер результата и свидетельство"},
 };
 
-class RuleLoadingTest : public ::testing::Test {
+// Where the rules run: an archive (held in memory), or the tables of one
+// result that `check` fills.
+enum class RulesOver { kArchive, kResultTables };
+
+class RuleLoadingTest : public ::testing::TestWithParam<RulesOver> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kv::OpenMachine({}, &machine_).ok());
-    ASSERT_TRUE(kv::OpenArchive(":memory:", machine_->platform().text, &store_).ok());
+    if (GetParam() == RulesOver::kArchive) {
+      ASSERT_TRUE(kv::OpenArchive(":memory:", machine_->platform().text, &store_).ok());
+    } else {
+      ASSERT_TRUE(kv::ResultTables::Open(&tables_).ok());
+    }
+  }
+
+  void Run(const kv::RuleSet& set, kv::CheckReport* report) {
+    if (store_ != nullptr) {
+      kv::RunRules(*store_, set, "", report);
+      return;
+    }
+    kv::RunRules([this](const std::string& sql,
+                        std::vector<kv::SqlRow>* rows) { return tables_->Select(sql, rows); },
+                 set, "", report);
   }
 
   std::unique_ptr<kv::Machine> machine_;
   std::unique_ptr<kv::ArchiveStore> store_;
+  std::unique_ptr<kv::ResultTables> tables_;
 };
 
-TEST_F(RuleLoadingTest, EachBadRuleIsRefusedWithItsFileIdAndReasonWhileTheOthersRun) {
+INSTANTIATE_TEST_SUITE_P(Both, RuleLoadingTest,
+                         ::testing::Values(RulesOver::kArchive, RulesOver::kResultTables),
+                         [](const auto& info) {
+                           return info.param == RulesOver::kArchive ? "Archive" : "ResultTables";
+                         });
+
+TEST_P(RuleLoadingTest, EachBadRuleIsRefusedWithItsFileIdAndReasonWhileTheOthersRun) {
   for (const BadRule& bad : kBadRules) {
     SCOPED_TRACE(bad.what);
     // The good rule's file sorts first, so a repeated id is the bad file's.
     const kv::RuleSet set = kv::ReadRules({{"b.rules", bad.text}, {"a.rules", kGoodRule}});
     kv::CheckReport report;
-    kv::RunRules(*store_, set, "", &report);
+    Run(set, &report);
     ASSERT_EQ(report.refusals.size(), 1u);
     EXPECT_EQ(report.refusals[0].file, "b.rules");
     EXPECT_EQ(report.refusals[0].id, bad.id);
@@ -103,7 +130,7 @@ TEST_F(RuleLoadingTest, EachBadRuleIsRefusedWithItsFileIdAndReasonWhileTheOthers
   }
 }
 
-TEST_F(RuleLoadingTest, ContinuationLinesAndCommentsMakeOneRule) {
+TEST_P(RuleLoadingTest, ContinuationLinesAndCommentsMakeOneRule) {
   const kv::RuleSet set =
       kv::ReadRules({{"x.rules",
                       "\xEF\xBB\xBF# comment\r\n[multi]\r\n"
@@ -114,21 +141,21 @@ TEST_F(RuleLoadingTest, ContinuationLinesAndCommentsMakeOneRule) {
   ASSERT_EQ(set.rules.size(), 1u);
   EXPECT_EQ(set.rules[0].sql, "SELECT 7, 'a;b'\nUNION ALL SELECT 8, 'c'");
   kv::CheckReport report;
-  kv::RunRules(*store_, set, "", &report);
+  Run(set, &report);
   ASSERT_EQ(report.findings.size(), 2u);
   EXPECT_EQ(report.findings[0].result_id, 7);
   EXPECT_EQ(report.findings[0].advice, "Совет: a;b.");
   EXPECT_EQ(report.findings[0].node, "");
 }
 
-TEST_F(RuleLoadingTest, RulesCannotChangeTheArchive) {
+TEST_P(RuleLoadingTest, RulesCannotChangeTheArchive) {
   const kv::RuleSet set = kv::ReadRules(
       {{"w.rules",
         "[writer]\nseverity = ошибка\ntitle = t\nadvice = a\n"
         "sql = WITH gone AS (DELETE FROM results RETURNING id) SELECT id, id FROM gone\n"}});
   ASSERT_EQ(set.rules.size(), 1u);
   kv::CheckReport report;
-  kv::RunRules(*store_, set, "", &report);
+  Run(set, &report);
   ASSERT_EQ(report.refusals.size(), 1u);
   EXPECT_EQ(report.refusals[0].id, "writer");
 }

@@ -35,6 +35,7 @@
 #include "viewer/comparison.h"
 #include "viewer/viewer_model.h"
 #include "window/archive_dialog.h"
+#include "window/findings_pane.h"
 #include "window/input_box.h"
 #include "window/main_window.h"
 #include "window/redaction_preview_dialog.h"
@@ -1867,6 +1868,133 @@ void ArchiveSession(Platform& platform, Screenshots& shots, const std::wstring& 
   SetEnvironmentVariableW(L"KV_ARCHIVE", nullptr);
 }
 
+// The image of a list row's first cell.
+int ItemImage(HWND list, int item) {
+  LVITEMW lv{};
+  lv.mask = LVIF_IMAGE;
+  lv.iItem = item;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+  return lv.iImage;
+}
+
+// A double click of the left button on a list row, as the mouse gives it.
+void DoubleClickItem(HWND list, int item) {
+  SelectItems(list, item, item);
+  RECT r{};
+  r.left = LVIR_LABEL;
+  SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+// The demo workstation's result, as the stand-in's collection makes it
+// (scripts/window.sh puts it beside the other files), in slot 1:
+// "Проверить" lists its known findings, four warnings and five facts and
+// no error, each with its severity's picture; a double click on the SMB 2.0
+// finding selects that node and shows its text; "Скрыть" hides the pane.
+// With the saved result of the first session (its run stopped) in slot 2,
+// both are checked and each row names its slot.
+void CheckSession(Platform& platform, Screenshots& shots, const std::wstring& demo_file,
+                  const std::wstring& second_file) {
+  Check(FileExists(demo_file), "the demo workstation's result is there to check");
+  if (!FileExists(demo_file)) return;
+  // A window as large as the screen allows, for the findings to show.
+  const std::wstring ini = TempPath() + L"Kvinta.ini";
+  for (const auto& [key, value] : {std::pair{L"left", L"0"}, std::pair{L"top", L"0"},
+                                   std::pair{L"width", L"1260"}, std::pair{L"height", L"840"}})
+    WritePrivateProfileStringW(L"position", key, value, ini.c_str());
+  MainWindowOptions options;
+  options.files.push_back(U8(demo_file));
+  MainWindow window(platform, options);
+  Check(window.Create(SW_SHOWNORMAL), "the main window opens the demo result");
+  RunWindow(window, [&](HWND main) {
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    HWND pane = GetDlgItem(main, kFindingsId);
+    HWND list = GetDlgItem(pane, kFindingsListId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kCheck); }, 60) &&
+              MenuEnabled(main, Command::kCheck),
+          "an opened result enables the button and the menu item \"Проверить\"");
+    Check(pane != nullptr && !IsWindowVisible(pane), "no findings pane before \"Проверить\"");
+    SendMessageW(main, WM_COMMAND, CommandId(Command::kCheck), 0);
+    Check(IsWindowVisible(pane) != 0, "\"Проверить\" shows the findings pane");
+    Check(TextOf(GetDlgItem(pane, kFindingsSummaryId)) ==
+              L"Найдено: ошибок 0, предупреждений 4, сведений 5.",
+          "the pane counts the demo's findings: 0 errors, 4 warnings, 5 facts (" +
+              U8(TextOf(GetDlgItem(pane, kFindingsSummaryId))) + ")");
+    Check(HeaderText(list, 0) == L"Находка" && HeaderText(list, 1) == L"Свидетельство" &&
+              HeaderText(list, 2) == L"Узел",
+          "the list's columns: finding, evidence, node");
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::string images;
+    int smb = -1;
+    for (int i = 0; i < count; ++i) {
+      images += std::to_string(ItemImage(list, i));
+      if (ItemText(list, i, 0) ==
+              L"Кэш SMB 2.0 включён: файлы в общих папках открываются с "
+              L"задержкой" &&
+          ItemText(list, i, 1) == L"\"FileNotFoundCacheLifetime\"=dword:00000005")
+        smb = i;
+    }
+    Check(images == "111122222",
+          "nine rows, the warnings' picture on the first four, the facts' on the rest (" + images +
+              ")");
+    Check(smb >= 0, "the SMB 2.0 cache finding is listed with its evidence");
+    RECT pane_rect{}, tree_rect{};
+    GetWindowRect(pane, &pane_rect);
+    GetWindowRect(Viewer(main, kCatalogueTreeId), &tree_rect);
+    Check(pane_rect.top >= tree_rect.bottom, "the pane lies below the catalogue tree");
+    shots.Take("check", main);
+
+    HWND tree = Viewer(main, kCatalogueTreeId);
+    if (smb >= 0) {
+      DoubleClickItem(list, smb);
+      Check(WaitFor(
+                [&] {
+                  return SelectedCaption(tree) == L"Протокол SMB 2.0 - задержки с открытием файла";
+                },
+                10),
+            "a double click on the finding selects its node in the tree");
+      Check(WaitFor(
+                [&] {
+                  return Contains(PaneText(Viewer(main, kSlot1TextId)),
+                                  L"FileNotFoundCacheLifetime");
+                },
+                10),
+            "and slot 1 shows the node's text with the evidence");
+      shots.Take("check-node", main);
+    }
+    Click(pane, kFindingsHideId);
+    Check(WaitFor([&] { return !IsWindowVisible(pane); }, 10), "\"Скрыть\" hides the pane");
+
+    // Both slots: the saved result of the first session (stopped) in slot 2.
+    if (!FileExists(second_file)) return;
+    AnswerFileDialog(main, Command::kOpenComparison, second_file);
+    Check(WaitFor([&] { return IsWindowVisible(Viewer(main, kSlot2TextId)) != 0; }, 60) &&
+              WaitFor([&] { return ButtonEnabled(toolbar, Command::kCheck); }, 60),
+          "the second result opens into slot 2");
+    SendMessageW(main, WM_COMMAND, CommandId(Command::kCheck), 0);
+    int first = 0, second_stopped = 0;
+    const int both = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < both; ++i) {
+      if (ItemText(list, i, 0) == L"1") ++first;
+      if (ItemText(list, i, 0) == L"2" &&
+          ItemText(list, i, 1) == L"Сбор информации остановлен до конца")
+        ++second_stopped;
+    }
+    Check(IsWindowVisible(pane) && HeaderText(list, 0) == L"Слот" && first == 9 &&
+              second_stopped == 1,
+          "with slot 2 open, both results are checked: slot 1's nine findings and slot 2's "
+          "stopped run (" +
+              std::to_string(first) + ", " + std::to_string(second_stopped) + ")");
+    Check(Contains(TextOf(GetDlgItem(pane, kFindingsSummaryId)),
+                   L"(1) Найдено: ошибок 0, предупреждений 4, сведений 5; (2) Найдено:"),
+          "the strip counts each slot's findings");
+    shots.Take("check-two-slots", main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+}
+
 }  // namespace
 }  // namespace kv::win
 
@@ -1912,6 +2040,7 @@ int wmain(int argc, wchar_t** argv) {
   if (win::FileExists(kv_file) && win::FileExists(second_file)) {
     win::ArchiveSession(machine->platform(), shots, kv_file, second_file);
   }
+  win::CheckSession(machine->platform(), shots, win::TempPath() + L"wiring-demo.kv", second_file);
   std::printf("%d check(s) failed\n", win::g_failures);
   CoUninitialize();
   return win::g_failures == 0 ? 0 : 1;
