@@ -700,6 +700,10 @@ void MainWindow::OnCommand(int id) {
   if (id < kCommandBase) return;
   const auto command = static_cast<Command>(id - kCommandBase);
   if (command == Command::kExit) model_->TreeWidthChanged(panes_.tree_width());
+  if (command == Command::kLoadSettings) {
+    LoadSettings();
+    return;
+  }
   // The OEM switch belongs to the viewer's panes.
   if (command == Command::kDosToWin) {
     panes_.SetOemToAnsi(!panes_.model().oem_to_ansi());
@@ -707,6 +711,22 @@ void MainWindow::OnCommand(int id) {
     return;
   }
   model_->Execute(command);
+}
+
+void MainWindow::LoadSettings() {
+  // The settings hold the window's place and the tree's width as they are
+  // now; a loaded file's other ones are applied, as at a start, so the
+  // window shows what the settings will store.
+  model_->TreeWidthChanged(panes_.tree_width());
+  const WindowGeometry window_before = settings_.window;
+  const int tree_before = settings_.tree.width;
+  model_->Execute(Command::kLoadSettings);
+  if (settings_.tree.width != tree_before) panes_.SetTreeWidth(settings_.tree.width);
+  const WindowGeometry g = settings_.window;
+  if (g != window_before && !IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
+    SetWindowPos(hwnd_, nullptr, g.left, g.top, std::max(g.width, Scale(kMinWindowWidth)),
+                 std::max(g.height, Scale(kMinWindowHeight)), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 std::string MainWindow::AskSavePath(const std::string& default_name) {

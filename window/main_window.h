@@ -123,6 +123,8 @@ class MainWindow : private MainWindowHost {
   void CaptureScreen();
   void OnCommand(int id);
   void ShowVariantMenu();
+  // "Загрузить настройки", the loaded window place and tree width applied.
+  void LoadSettings();
   void ReportPlacement();
 
   Platform& platform_;

@@ -198,8 +198,21 @@ void SlotView::Place(const RECT& area, bool visible) {
   const int height = std::max(0, static_cast<int>(area.bottom - area.top) - strip);
   auto place = [](HWND control, int x, int y, int w, int h, bool show) {
     if (control == nullptr) return;
-    SetWindowPos(control, nullptr, x, y, std::max(w, 0), std::max(h, 0),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    RECT was{};
+    GetWindowRect(control, &was);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&was), 2);
+    const bool moved = was.left != x || was.top != y || was.right - was.left != std::max(w, 0) ||
+                       was.bottom - was.top != std::max(h, 0);
+    // A control that moves or changes size is painted anew where it now
+    // lies: its old pixels are not carried along (a centred caption or a
+    // pane cut at its old edge would stay on the screen).
+    SetWindowPos(
+        control, nullptr, x, y, std::max(w, 0), std::max(h, 0),
+        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    if (moved && show) {
+      RedrawWindow(control, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
   };
   place(caption_, area.left, area.top, width, strip, caption);
   const bool table = table_ != nullptr && pane_.table_visible();
@@ -328,6 +341,10 @@ bool SlotView::AppendPending(size_t units) {
 
 void SlotView::FillMore(LPARAM fill) {
   if (fill != fill_ || pending_.empty()) return;
+  // The window paints what waits to be painted first: a posted message
+  // comes before painting, so a fill that posted its parts one after the
+  // other would leave the window unpainted until its last part.
+  RedrawWindow(GetAncestor(text_, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   if (AppendPending(kFillPart)) {
     PostMessageW(GetParent(text_), kFillMessage, static_cast<WPARAM>(slot_), fill_);
   }

@@ -275,6 +275,301 @@ bool SelectNode(HWND tree, const std::wstring& caption) {
   return true;
 }
 
+// A picture of a part of the screen or of text drawn off-screen: colours
+// as 0x00RRGGBB, row by row from the top.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Copies width x height pixels at (x, y) of dc into a picture.
+Picture PictureOf(HDC dc, int x, int y, int width, int height) {
+  Picture picture;
+  if (width <= 0 || height <= 0) return picture;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
+  GdiFlush();
+  picture.width = width;
+  picture.height = height;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  picture.pixels.assign(p, p + static_cast<size_t>(width) * height);
+  for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return picture;
+}
+
+// What the screen shows inside r (client coordinates of control), as the
+// user sees it: nothing is painted or invalidated for the test, so a part
+// the window left stale, or has yet to paint, shows so.
+Picture ScreenPicture(HWND control, RECT r) {
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  HDC screen = GetDC(nullptr);
+  Picture picture = PictureOf(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+// text drawn off-screen with font and DrawText's format into a picture of
+// width x height, dark on light.
+Picture DrawnText(const std::wstring& text, HFONT font, int width, int height, UINT format) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max(width, 1), std::max(height, 1));
+  HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+  HGDIOBJ old_font = SelectObject(memory, font);
+  RECT r{0, 0, width, height};
+  FillRect(memory, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(memory, TRANSPARENT);
+  SetTextColor(memory, RGB(0, 0, 0));
+  DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX);
+  Picture picture = PictureOf(memory, 0, 0, width, height);
+  SelectObject(memory, old_font);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+// The ink of a picture: the box of the pixels that differ from its most
+// common colour (the paper), and which pixels of that box they are.
+struct Ink {
+  uint32_t paper = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<bool> mask;
+  size_t count = 0;
+};
+
+Ink InkOf(const Picture& picture) {
+  Ink ink;
+  std::vector<std::pair<uint32_t, size_t>> counts;
+  for (uint32_t pixel : picture.pixels) {
+    auto it = std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == pixel; });
+    if (it == counts.end()) {
+      counts.emplace_back(pixel, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  if (counts.empty()) return ink;
+  ink.paper = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+              })->first;
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.pixels[static_cast<size_t>(y) * picture.width + x] == ink.paper) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return ink;
+  ink.left = left;
+  ink.top = top;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const bool on = picture.pixels[static_cast<size_t>(y) * picture.width + x] != ink.paper;
+      ink.mask.push_back(on);
+      ink.count += on;
+    }
+  }
+  return ink;
+}
+
+std::string BoxText(const Ink& ink) {
+  return std::to_string(ink.width) + "x" + std::to_string(ink.height) + " at " +
+         std::to_string(ink.left) + "," + std::to_string(ink.top);
+}
+
+// Empty when shown carries the same ink as drawn, placed the same (within
+// slack pixels); otherwise what differs.
+std::string SameInk(const Picture& shown_picture, const Picture& drawn_picture, int slack) {
+  const Ink shown = InkOf(shown_picture);
+  const Ink drawn = InkOf(drawn_picture);
+  if (drawn.count == 0) return "nothing to draw";
+  if (shown.count == 0) return "blank (expected ink " + BoxText(drawn) + ")";
+  // A pixel more or less at an edge is the renderer's rounding.
+  if (std::abs(shown.width - drawn.width) > 1 || std::abs(shown.height - drawn.height) > 1 ||
+      std::abs(shown.left - drawn.left) > slack || std::abs(shown.top - drawn.top) > slack) {
+    return "ink " + BoxText(shown) + ", expected " + BoxText(drawn);
+  }
+  // The masks laid over each other at their top left corners.
+  size_t differing = 0;
+  for (int y = 0; y < std::max(shown.height, drawn.height); ++y) {
+    for (int x = 0; x < std::max(shown.width, drawn.width); ++x) {
+      auto at = [&](const Ink& ink) {
+        return x < ink.width && y < ink.height && ink.mask[static_cast<size_t>(y) * ink.width + x];
+      };
+      differing += at(shown) != at(drawn);
+    }
+  }
+  if (differing * 20 > drawn.count) {
+    return std::to_string(differing) + " of " + std::to_string(drawn.count) + " ink pixels differ";
+  }
+  return "";
+}
+
+uint32_t Rgb(COLORREF color) {
+  return (uint32_t{GetRValue(color)} << 16) | (uint32_t{GetGValue(color)} << 8) | GetBValue(color);
+}
+
+// Empty when the caption strip shows its whole text as the control draws it
+// (centred, in its font) on the caption colour; otherwise what is wrong.
+std::string StripPainted(HWND strip) {
+  if (!IsWindowVisible(strip)) return "hidden";
+  RECT r;
+  GetClientRect(strip, &r);
+  const Picture shown = ScreenPicture(strip, r);
+  if (InkOf(shown).paper != Rgb(GetSysColor(COLOR_ACTIVECAPTION))) {
+    return "its paper is not the caption colour";
+  }
+  auto font = reinterpret_cast<HFONT>(SendMessageW(strip, WM_GETFONT, 0, 0));
+  const Picture drawn =
+      DrawnText(TextOf(strip), font, r.right, r.bottom, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return SameInk(shown, drawn, 1);
+}
+
+// Empty when the text pane shows the first words of its first line at its
+// top left, as its font draws them: nothing of them scrolled away or cut
+// off, nothing else in their place.
+std::string PaneStartPainted(HWND edit) {
+  if (!IsWindowVisible(edit)) return "hidden";
+  wchar_t buffer[2048] = {};
+  buffer[0] = 2047;
+  const auto got = SendMessageW(edit, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));
+  std::wstring line(buffer, static_cast<size_t>(std::max<LRESULT>(got, 0)));
+  line = line.substr(0, line.find_first_of(L"\r\n\t"));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  SendMessageW(edit, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  HDC screen = GetDC(nullptr);
+  LOGFONTW face{};
+  face.lfHeight = -MulDiv(format.yHeight, GetDeviceCaps(screen, LOGPIXELSY), 1440);
+  face.lfWeight = (format.dwEffects & CFE_BOLD) != 0 ? FW_BOLD : FW_NORMAL;
+  face.lfCharSet = format.bCharSet;
+  wcsncpy(face.lfFaceName, format.szFaceName, LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&face);
+  RECT area{};
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  // The longest run of whole words from the line's start that fits.
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  std::wstring words;
+  SIZE extent{};
+  for (size_t end = 0; end != std::wstring::npos && end < line.size();) {
+    end = line.find(L' ', end + 1);
+    const std::wstring part = line.substr(0, end);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
+    if (size.cx > area.right - area.left - 8) break;
+    words = part;
+    extent = size;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  std::string wrong;
+  if (words.find_first_not_of(L' ') == std::wstring::npos) {
+    wrong = "no words at the start of its first line";
+  } else {
+    const int width = extent.cx + 2, height = metrics.tmHeight;
+    const Picture shown =
+        ScreenPicture(edit, {area.left, area.top, area.left + width, area.top + height});
+    const Picture drawn = DrawnText(words, font, width, height, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    wrong = SameInk(shown, drawn, 1);
+    if (!wrong.empty()) wrong = "\"" + U8(words) + "\": " + wrong;
+  }
+  DeleteObject(font);
+  return wrong;
+}
+
+// Empty when the tree's first rows show their captions as its font draws
+// them.
+std::string TreeRowsPainted(HWND tree, int rows) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(tree, WM_GETFONT, 0, 0));
+  HTREEITEM item = TreeView_GetFirstVisible(tree);
+  for (int i = 0; i < rows && item != nullptr; ++i, item = TreeView_GetNextVisible(tree, item)) {
+    wchar_t text[256] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    RECT r{};
+    TreeView_GetItemRect(tree, item, &r, TRUE);
+    // Inside the label's box, clear of a focus frame on its edge, and as
+    // far as the tree shows it.
+    InflateRect(&r, -1, -1);
+    RECT client{};
+    GetClientRect(tree, &client);
+    const int visible = std::min(r.right, client.right - 1) - r.left;
+    Picture drawn = DrawnText(text, font, r.right - r.left, r.bottom - r.top,
+                              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (visible <= 0) break;
+    if (visible < drawn.width) {
+      Picture cut{visible, drawn.height, {}};
+      for (int y = 0; y < drawn.height; ++y) {
+        const auto row = drawn.pixels.begin() + static_cast<ptrdiff_t>(y) * drawn.width;
+        cut.pixels.insert(cut.pixels.end(), row, row + visible);
+      }
+      drawn = cut;
+    }
+    r.right = r.left + visible;
+    const Picture shown = ScreenPicture(tree, r);
+    const std::string wrong = SameInk(shown, drawn, 2);
+    if (!wrong.empty()) return "row " + std::to_string(i + 1) + " \"" + U8(text) + "\": " + wrong;
+  }
+  return "";
+}
+
+// Empty when the result region shows what its controls hold: the tree's
+// first rows, and for each slot in view its caption strip and the start of
+// its text pane.
+std::string ResultRegionPainted(HWND main) {
+  std::string wrong;
+  auto add = [&](const std::string& what, const std::string& found) {
+    if (!found.empty()) wrong += (wrong.empty() ? "" : "; ") + what + ": " + found;
+  };
+  add("tree", TreeRowsPainted(Viewer(main, kCatalogueTreeId), 3));
+  for (const auto& [caption, text] :
+       {std::pair{kSlot1CaptionId, kSlot1TextId}, std::pair{kSlot2CaptionId, kSlot2TextId}}) {
+    const std::string slot = caption == kSlot1CaptionId ? "slot 1" : "slot 2";
+    if (IsWindowVisible(Viewer(main, caption))) {
+      add(slot + " strip", StripPainted(Viewer(main, caption)));
+    }
+    if (IsWindowVisible(Viewer(main, text))) {
+      add(slot + " pane", PaneStartPainted(Viewer(main, text)));
+    }
+  }
+  return wrong;
+}
+
+// Checks that the result region is painted as its controls say, within
+// the few seconds a window takes to paint once its work is done.
+void CheckResultRegionPainted(HWND main, const std::string& what) {
+  std::string wrong;
+  WaitFor([&] { return (wrong = ResultRegionPainted(main)).empty(); }, 3);
+  Check(wrong.empty(), what + (wrong.empty() ? "" : " (" + wrong + ")"));
+}
 // Answers the common file dialog that command opens with path.
 void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
   PostMessageW(main, WM_COMMAND, CommandId(command), 0);
@@ -402,6 +697,7 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
                 std::to_string(scrolled.y) + ", first character at " + std::to_string(first.x) +
                 "," + std::to_string(first.y) + ")");
     }
+    CheckResultRegionPainted(main, "after the run the screen shows the tree and the pane's start");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"), "Stop saved Kvinta!.txt");
     Check(StatusText(status, 2).rfind(L"СТОП ", 0) == 0,
           "status bar panel 2 tells of the stop, not of the interrupted collector");
@@ -506,6 +802,8 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     Check(FindDialog(L"Внимание!") == nullptr, "no wizard with a file argument");
     Check(WaitFor([&] { return FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"); }, 30),
           "the result's files are back in the workspace");
+    CheckResultRegionPainted(main,
+                             "an opened result shows its tree, caption strip and pane's start");
     shots.Take("opened", main);
     // The hot key's screen capture: a JPEG in the workspace and its line in
     // the list.
@@ -986,8 +1284,39 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
               WaitFor([&] { return IsWindowVisible(Viewer(main, kSlot1TextId)) != 0; }, 10) &&
               !IsWindowVisible(frame),
           "a document node hides the table view again");
+
+    // "Загрузить настройки" of a file that holds another place, size and
+    // tree width: the window and the tree take them, and they are what
+    // Kvinta.ini keeps.
+    const std::wstring loaded = TempPath() + L"wiring-settings.ini";
+    WriteBytes(loaded, ReadBytes(TempPath() + L"Kvinta.ini"));
+    const std::pair<const wchar_t*, const wchar_t*> position[] = {{L"left", L"40"},
+                                                                  {L"top", L"30"},
+                                                                  {L"width", L"1000"},
+                                                                  {L"height", L"700"},
+                                                                  {L"Tree_width", L"250"}};
+    for (const auto& [key, value] : position) {
+      WritePrivateProfileStringW(L"position", key, value, loaded.c_str());
+    }
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, loaded.c_str());
+    AnswerFileDialog(main, Command::kLoadSettings, loaded);
+    auto placed = [&] {
+      RECT r{}, tree{};
+      GetWindowRect(main, &r);
+      GetWindowRect(Viewer(main, kCatalogueTreeId), &tree);
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+             std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + ", tree " +
+             std::to_string(tree.right - tree.left);
+    };
+    const bool applied = WaitFor([&] { return placed() == "40,30 1000x700, tree 250"; }, 10);
+    Check(applied,
+          "\"Загрузить настройки\" places the window and sizes the tree as the file says (" +
+              placed() + ")");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
+  Check(IniValue(L"position", L"left") == L"40" && IniValue(L"position", L"width") == L"1000" &&
+            IniValue(L"position", L"Tree_width") == L"250",
+        "Kvinta.ini keeps the loaded place where the window stood");
 }
 
 // The whole text of a RichEdit, its line breaks as "\r".
@@ -1392,14 +1721,29 @@ std::wstring ListLines(HWND list) {
 void TableComparisonSession(Platform& platform, Screenshots& shots, const std::wstring& first,
                             const std::wstring& second) {
   MainWindowOptions options;
-  options.files = {U8(first), U8(second)};
+  options.files = {U8(first)};
   MainWindow window(platform, options);
   Check(window.Create(SW_SHOWNORMAL), "the main window is created for comparing tables");
   RunWindow(window, [&](HWND main) {
     SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER);
     HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
+          "the first result is open");
+    // The second from the menu: the slot-1 strip and pane narrow to make
+    // room for slot 2, and are painted anew where they now are.
+    AnswerFileDialog(main, Command::kOpenComparison, second);
     Check(WaitFor([&] { return !ButtonHidden(toolbar, kCompareCommandId); }, 60),
           "both results are open");
+    CheckResultRegionPainted(main, "after opening slot 2 from the menu both slots are painted");
+    // "Размещение панелей" up and down: the strips and panes move.
+    for (int i = 0; i < 2; ++i) {
+      SendMessageW(main, WM_COMMAND, kPaneLayoutCommandId, 0);
+      CheckResultRegionPainted(main, i == 0 ? "slot 2 below slot 1 is painted where it lies"
+                                            : "slot 2 beside slot 1 again is painted");
+    }
+    SetWindowPos(main, nullptr, 0, 0, 900, 600, SWP_NOZORDER | SWP_NOMOVE);
+    CheckResultRegionPainted(main, "a smaller window is painted anew");
+    SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER | SWP_NOMOVE);
     const std::pair<const wchar_t*, int> files[] = {{L"KV_Temp", 1}, {L"KV_Temp2", 2}};
     for (const auto& [slot, variant] : files) {
       const std::string inventory = CadInventory(variant);
@@ -1501,7 +1845,15 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
                        L"объявляет размер 3,3 ГБ (3500000000 байт), больше допустимых "
                        L"8,0 МБ ([Viewer] MaxMemberMB в Kvinta.ini)"),
           "a member declaring several GB is refused with the message (" + U8(refused) + ")");
-    Check(FolderFiles(workspace) == slot_before, "the refused result leaves the slot as it was");
+    const auto slot_after = FolderFiles(workspace);
+    std::string changed;
+    for (const auto& file : slot_after) {
+      if (std::find(slot_before.begin(), slot_before.end(), file) == slot_before.end()) {
+        changed += " " + U8(file.first) + " (" + std::to_string(file.second) + ")";
+      }
+    }
+    Check(slot_after == slot_before, "the refused result leaves the slot as it was" +
+                                         (changed.empty() ? "" : ":" + changed + " changed"));
     std::vector<std::wstring> beside_after;
     for (const auto& [name, size] : FolderFiles(TempPath())) beside_after.push_back(name);
     Check(beside_after == beside_before, "the refused result writes nothing beside the slot");
@@ -1514,6 +1866,9 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
               },
               60),
           "the result with a big member is opened");
+    // While the pane still fills, the window is painted: the tree, the
+    // strip and the pane's first part.
+    CheckResultRegionPainted(main, "a result opened from the menu is painted while its pane fills");
     HWND tree = Viewer(main, kCatalogueTreeId);
     HWND edit = Viewer(main, kSlot1TextId);
     Check(SelectNode(tree, L"Параметры программного обеспечения"), "the software node is found");
@@ -1528,6 +1883,7 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
     Check(shown.size() < (size_t{1} << 20) && Contains(shown, std::wstring(98, L'x')),
           "the pane holds the first part, no more than the limit (" + std::to_string(shown.size()) +
               " characters)");
+    CheckResultRegionPainted(main, "a result opened from the menu is painted once filled");
     shots.Take("cut-view", main);
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
