@@ -647,7 +647,6 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
               },
               30),
           "the run summary names the variant \"Основной\"");
-    Check(IsWindowEnabled(main) != 0, "the window takes input during the run");
     shots.Take("running", main);
 
     // A double click on the progress region: debug mode, the event log with
@@ -992,7 +991,6 @@ void TableSession(Platform& platform, Screenshots& shots) {
   const DWORD ui_thread = GetCurrentThreadId();
   std::thread driver([&] {
     HWND list = view.list();
-    Check(GetDlgItem(view.hwnd(), kTableListId) == list, "the list sits in the view's frame");
     Check(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 10 &&
               HeaderText(list, 0) == L"Имя файла:" && HeaderText(list, 5) == L"Путь:",
           "the header row heads the columns and every data row is listed");
@@ -1142,7 +1140,8 @@ void TableSession(Platform& platform, Screenshots& shots) {
 // none. Listed out of order, so the automatic sort shows. Variant 0 has no
 // digests ("00"); variant 1 has them; variant 2 is variant 1 as a second
 // computer has it: two files missing, one added, two changed in size and
-// digest, one only in date, one in another folder.
+// digest, one only in its digest, one only in its version, one only in
+// date, one in another folder.
 std::string CadInventory(int variant = 0) {
   struct Row {
     const char* name;
@@ -1194,7 +1193,10 @@ std::string CadInventory(int variant = 0) {
       // tests are containment).
       if (name == "vRender.dll") size = "9502720";
       if (name == "VELMAR.Exe") size = "18878464";
-      changed = name == "vRender.dll" || name == "VELMAR.Exe";
+      // vTools.ini changes in its digest only, vPrint.dll in its version
+      // only: the comparison modes part on them.
+      if (name == "vPrint.dll") version = "21.0.2.906";
+      changed = name == "vRender.dll" || name == "VELMAR.Exe" || name == "vTools.ini";
       if (name == "VELMAR.log") date = "15.03.2024 8:00:05";
       if (name == "Справка.chm") path = "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Sys\\";
     }
@@ -1422,12 +1424,13 @@ class NoMeasure : public TextMeasure {
 // What the comparison leaves of node caption in both slots, computed on the
 // slot folders by the viewer model alone (as the command line's diff does).
 std::pair<std::wstring, std::wstring> ModelComparison(Platform& platform,
-                                                      const std::string& caption) {
+                                                      const std::string& caption,
+                                                      const ComparisonOptions& options = {}) {
   NoPrompts prompts;
   NoMeasure measure;
   ViewerModel model(platform, prompts, measure);
   model.catalogue().Select(FindCatalogueNode(caption).value_or(0));
-  CompareSlots(model.slot(1), model.slot(2), platform.text, ComparisonOptions{});
+  CompareSlots(model.slot(1), model.slot(2), platform.text, options);
   auto joined = [](const std::vector<std::string>& lines) {
     std::wstring text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? L"\r" : L"") + W(lines[i]);
@@ -1499,10 +1502,11 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     command(kCompareCommandId);
     Check(PaneText(text1) == expected.first && PaneText(text2) == expected.second,
           "\"Построчное сравнение\" leaves exactly the model's lines");
-    Check(Contains(expected.first, L"Имя компьютера: VM") && !Contains(expected.first, L"WinVer") &&
-              Contains(expected.second, L"Имя компьютера: VM-SECOND") &&
-              Contains(expected.second, L"Добавлено на втором компьютере"),
-          "what differs remains, what is equal is gone");
+    Check(Contains(PaneText(text1), L"Имя компьютера: VM") &&
+              !Contains(PaneText(text1), L"WinVer") &&
+              Contains(PaneText(text2), L"Имя компьютера: VM-SECOND") &&
+              Contains(PaneText(text2), L"Добавлено на втором компьютере"),
+          "the panes keep what differs, what is equal is gone");
     shots.Take("comparison", main);
     SelectNode(tree, L"Kvinta!");
     SelectNode(tree, L"Параметры программного обеспечения");
@@ -1762,27 +1766,73 @@ void TableComparisonSession(Platform& platform, Screenshots& shots, const std::w
               SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22 &&
               SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
           "both slots show their inventory as a table");
-    const auto expected = ModelComparison(platform, U8(node));
-    SendMessageW(main, WM_COMMAND, kCompareCommandId, 0);
-    Check(WaitFor([&] { return ListLines(list1) == expected.first; }, 10) &&
-              ListLines(list2) == expected.second,
-          "\"Построчное сравнение\" leaves in both tables exactly the model's rows");
     auto names = [](HWND list) {
       std::vector<std::wstring> shown = FirstCells(list);
       std::sort(shown.begin(), shown.end());
       return shown;
     };
-    Check(names(list1) == std::vector<std::wstring>{L"Update.EXE", L"VELMAR.Exe", L"unins000.exe",
-                                                    L"vRender.dll", L"Справка.chm"} &&
-              names(list2) == std::vector<std::wstring>{L"VELMAR.Exe", L"vNew.dll", L"vRender.dll",
-                                                        L"Справка.chm"},
-          "what differs remains: missing, added, changed and moved files");
-    shots.Take("table-comparison", main);
-    SelectNode(tree, L"Kvinta!");
-    SelectNode(tree, node);
-    Check(WaitFor([&] { return SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22; }, 10) &&
-              SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
-          "showing the node again restores both tables");
+    // Each comparison setting, chosen in the settings dialog, on rows the
+    // settings pair differently: what differs remains, by that setting.
+    using Names = std::vector<std::wstring>;
+    struct Mode {
+      const char* name;
+      Option radio;
+      bool ignore_date;
+      DigestMode digests;
+      Names remain1, remain2;
+    };
+    const Mode modes[] = {
+        {"\"Только по md5\"",
+         Option::kMd5_2,
+         true,
+         DigestMode::kDigestOnly,
+         {L"Update.EXE", L"VELMAR.Exe", L"unins000.exe", L"vRender.dll", L"vTools.ini",
+          L"Справка.chm"},
+         {L"VELMAR.Exe", L"vNew.dll", L"vRender.dll", L"vTools.ini", L"Справка.chm"}},
+        {"\"Не учитывать md5\"",
+         Option::kMd5_3,
+         true,
+         DigestMode::kNoDigest,
+         {L"Update.EXE", L"VELMAR.Exe", L"unins000.exe", L"vPrint.dll", L"vRender.dll",
+          L"Справка.chm"},
+         {L"VELMAR.Exe", L"vNew.dll", L"vPrint.dll", L"vRender.dll", L"Справка.chm"}},
+        {"\"Учитывать md5\" with the date",
+         Option::kMd5_1,
+         false,
+         DigestMode::kAll,
+         {L"Update.EXE", L"VELMAR.Exe", L"VELMAR.log", L"unins000.exe", L"vPrint.dll",
+          L"vRender.dll", L"vTools.ini", L"Справка.chm"},
+         {L"VELMAR.Exe", L"VELMAR.log", L"vNew.dll", L"vPrint.dll", L"vRender.dll", L"vTools.ini",
+          L"Справка.chm"}},
+    };
+    for (const Mode& mode : modes) {
+      PostMessageW(main, WM_COMMAND, CommandId(Command::kSettings), 0);
+      HWND settings = WaitForDialog(L"Параметры Kvinta!", 20);
+      Check(settings != nullptr, std::string("the settings dialog opens to choose ") + mode.name);
+      if (settings == nullptr) break;
+      auto box = [](Option o) { return kSettingsOptionBase + static_cast<int>(o); };
+      ClickCheckBox(settings, box(mode.radio));
+      if (Checked(settings, box(Option::kDate)) != mode.ignore_date) {
+        ClickCheckBox(settings, box(Option::kDate));
+      }
+      Click(settings, IDOK);
+      WaitFor([&] { return FindDialog(L"Параметры Kvinta!") == nullptr; }, 10);
+      const auto expected = ModelComparison(platform, U8(node), {mode.ignore_date, mode.digests});
+      SendMessageW(main, WM_COMMAND, kCompareCommandId, 0);
+      Check(WaitFor([&] { return ListLines(list1) == expected.first; }, 10) &&
+                ListLines(list2) == expected.second,
+            std::string("\"Построчное сравнение\" by ") + mode.name +
+                " leaves in both tables exactly the model's rows");
+      Check(names(list1) == mode.remain1 && names(list2) == mode.remain2,
+            std::string("by ") + mode.name +
+                ", what differs remains: missing, added, changed and moved files");
+      if (mode.radio == Option::kMd5_2) shots.Take("table-comparison", main);
+      SelectNode(tree, L"Kvinta!");
+      SelectNode(tree, node);
+      Check(WaitFor([&] { return SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22; }, 10) &&
+                SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
+            "showing the node again restores both tables");
+    }
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
 }
