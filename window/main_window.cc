@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/start_up.h"
 #include "app/start_wizard.h"
@@ -188,6 +189,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lparam));
+    case WM_PARENTNOTIFY:
+      // The progress bar tells of no clicks: its double click is told by
+      // two presses close in time and place.
+      if (LOWORD(wparam) == WM_LBUTTONDOWN) {
+        const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        if (ChildWindowFromPoint(hwnd_, at) == progress_) ProgressPressed(at);
+      }
+      return 0;
     case WM_LBUTTONDOWN:
       BeginDrag(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;
@@ -668,6 +677,13 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     ShowVariantMenu();
     return TBDDRET_DEFAULT;
   }
+  // The variants list is also the context menu of "Пуск".
+  if (header->hwndFrom == toolbar_ && header->code == NM_RCLICK &&
+      reinterpret_cast<NMMOUSE*>(header)->dwItemSpec ==
+          static_cast<DWORD_PTR>(CommandId(Command::kStart))) {
+    ShowVariantMenu();
+    return TRUE;
+  }
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     const int id = static_cast<int>(header->idFrom);
@@ -679,6 +695,20 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     return 0;
   }
   return 0;
+}
+
+void MainWindow::ProgressPressed(POINT at) {
+  const DWORD now = GetMessageTime();
+  if (progress_pressed_ && now - progress_press_time_ <= GetDoubleClickTime() &&
+      std::abs(at.x - progress_press_at_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+      std::abs(at.y - progress_press_at_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+    progress_pressed_ = false;
+    model_->ProgressDoubleClicked();
+    return;
+  }
+  progress_pressed_ = true;
+  progress_press_time_ = now;
+  progress_press_at_ = at;
 }
 
 void MainWindow::ShowVariantMenu() {

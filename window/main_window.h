@@ -123,6 +123,9 @@ class MainWindow : private MainWindowHost {
   void CaptureScreen();
   void OnCommand(int id);
   void ShowVariantMenu();
+  // A press of the left button on the progress bar, at (client
+  // coordinates); the second one of a double click switches debug mode.
+  void ProgressPressed(POINT at);
   // "Загрузить настройки", the loaded window place and tree width applied.
   void LoadSettings();
   void ReportPlacement();
@@ -163,6 +166,9 @@ class MainWindow : private MainWindowHost {
   size_t summary_lines_ = 0;
   std::wstring tip_;
   HCURSOR busy_cursor_ = nullptr;
+  bool progress_pressed_ = false;
+  DWORD progress_press_time_ = 0;
+  POINT progress_press_at_{};
 
   HWND hwnd_ = nullptr;
   HWND toolbar_ = nullptr;

@@ -382,6 +382,8 @@ void SlotView::Copy() {
     if (SetClipboardData(format, memory) == nullptr) GlobalFree(memory);
   };
   put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  const LCID locale = kClipboardLocale;
+  put(CF_LOCALE, &locale, sizeof(locale));
   put(RegisterClipboardFormatW(L"Rich Text Format"), rtf.c_str(), rtf.size() + 1);
   CloseClipboard();
 }

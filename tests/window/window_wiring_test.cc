@@ -570,6 +570,42 @@ void CheckResultRegionPainted(HWND main, const std::string& what) {
   WaitFor([&] { return (wrong = ResultRegionPainted(main)).empty(); }, 3);
   Check(wrong.empty(), what + (wrong.empty() ? "" : " (" + wrong + ")"));
 }
+// A double click of the left button in the middle of window, through the
+// system's input as a mouse gives it.
+void DoubleClick(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  INPUT input[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    input[i].type = INPUT_MOUSE;
+    input[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  SendInput(4, input, sizeof(INPUT));
+}
+
+// The items of the popup menu that shows now, closed again through owner.
+std::vector<std::wstring> TakePopupMenu(HWND owner) {
+  HWND popup = nullptr;
+  WaitFor(
+      [&] {
+        popup = FindWindowW(L"#32768", nullptr);
+        return popup != nullptr && IsWindowVisible(popup);
+      },
+      10);
+  std::vector<std::wstring> items;
+  if (popup == nullptr) return items;
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t item[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
+    items.push_back(item);
+  }
+  PostMessageW(owner, WM_CANCELMODE, 0, 0);
+  WaitFor([&] { return !IsWindowVisible(popup); }, 10);
+  return items;
+}
+
 // Answers the common file dialog that command opens with path.
 void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
   PostMessageW(main, WM_COMMAND, CommandId(command), 0);
@@ -587,6 +623,9 @@ void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
 void SaveResultAs(HWND main, const std::wstring& path) {
   AnswerFileDialog(main, Command::kSaveResult, path);
   Check(WaitFor([&] { return FileExists(path); }, 120), "the .kv file is written");
+  // The command has returned (the window answers again, its files tidied
+  // away) before anything looks at the workspace.
+  WaitFor([&] { return ButtonEnabled(GetDlgItem(main, kToolBarId), Command::kSaveResult); }, 60);
 }
 
 // Runs window's message loop on this thread while driver runs on another.
@@ -649,15 +688,19 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
           "the run summary names the variant \"Основной\"");
     shots.Take("running", main);
 
-    // A double click on the progress region: debug mode, the event log with
-    // the copy buffer below it instead of the run summary.
-    HWND percent = GetDlgItem(main, kPercentId);
-    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kPercentId, STN_DBLCLK),
-                 reinterpret_cast<LPARAM>(percent));
+    // A double click on the progress bar itself, from the mouse: debug
+    // mode, the event log with the copy buffer below it instead of the run
+    // summary.
+    DoubleClick(GetDlgItem(main, kProgressBarId));
     HWND copy_buffer = GetDlgItem(main, kCopyBufferId);
-    Check(IsWindowVisible(GetDlgItem(main, kEventLogId)) && IsWindowVisible(copy_buffer) &&
-              !IsWindowVisible(GetDlgItem(main, kSummaryId)),
-          "a double click on the progress region shows the event log and the copy buffer");
+    Check(WaitFor(
+              [&] {
+                return IsWindowVisible(GetDlgItem(main, kEventLogId)) &&
+                       IsWindowVisible(copy_buffer) &&
+                       !IsWindowVisible(GetDlgItem(main, kSummaryId));
+              },
+              10),
+          "a double click on the progress bar shows the event log and the copy buffer");
     Check(ButtonShown(toolbar, Command::kShowLog) && ButtonShown(toolbar, Command::kSaveLog),
           "debug mode shows \"Показать лог\" and \"Сохранить лог\"");
     shots.Take("debug", main);
@@ -718,6 +761,8 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(SelectNode(Viewer(main, kCatalogueTreeId), L"События") &&
               TextOf(Viewer(main, kSlot1TextId)).find(L"СТОП") != std::wstring::npos,
           "the catalogue node \"События\" shows the run summary");
+    CheckResultRegionPainted(main,
+                             "the result region is painted as the picture \"result\" shows it");
     shots.Take("result", main);
 
     // The settings dialog: interlocks and the written file.
@@ -1082,24 +1127,7 @@ void TableSession(Platform& platform, Screenshots& shots) {
 
     // The context menu: the table's commands in order, with their keys.
     PostMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(200, 250));
-    HWND popup = nullptr;
-    WaitFor(
-        [&] {
-          popup = FindWindowW(L"#32768", nullptr);
-          return popup != nullptr && IsWindowVisible(popup);
-        },
-        10);
-    std::vector<std::wstring> items;
-    if (popup != nullptr) {
-      auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t item[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
-        items.push_back(item);
-      }
-      PostMessageW(view.hwnd(), WM_CANCELMODE, 0, 0);
-      WaitFor([&] { return !IsWindowVisible(popup); }, 10);
-    }
+    const std::vector<std::wstring> items = TakePopupMenu(view.hwnd());
     const std::vector<std::wstring> menu_items = {L"Копировать строку\tCtrl+C",
                                                   L"",
                                                   L"Сортировать первый столбец",
@@ -1260,6 +1288,7 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
     Check(WaitFor([&] { return FocusedItem(list) == 11; }, 10) &&
               ItemText(list, 11, 0) == L"vLicense.ocx",
           "the search finds the next .ocx below the current row");
+    CheckResultRegionPainted(main, "the table node's strip and tree are painted");
     shots.Take("table-node", main);
     PostMessageW(GetDlgItem(main, kViewerId), WM_COMMAND,
                  kTreeMenuBase + static_cast<int>(ViewerCommand::kFind), 0);
@@ -1496,6 +1525,8 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     Check(WaitFor([&] { return VisibleItems(tree) == 14; }, 10),
           "\"Свернуть\" leaves the 14 top-level nodes");
     TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
+    CheckResultRegionPainted(main,
+                             "both results are painted as the picture \"document\" shows them");
     shots.Take("document", main);
     // The comparison of the document leaves what the model leaves.
     const auto expected = ModelComparison(platform, "Параметры программного обеспечения");
@@ -1507,6 +1538,7 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
               Contains(PaneText(text2), L"Имя компьютера: VM-SECOND") &&
               Contains(PaneText(text2), L"Добавлено на втором компьютере"),
           "the panes keep what differs, what is equal is gone");
+    CheckResultRegionPainted(main, "what the comparison left is painted");
     shots.Take("comparison", main);
     SelectNode(tree, L"Kvinta!");
     SelectNode(tree, L"Параметры программного обеспечения");
@@ -1550,6 +1582,7 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
               rtf.find("\\b") != std::string::npos &&
               Contains(PaneText(text1), L"Сбор информации о системе\r[X] Параметры"),
           "an RTF document shows with its colours and bold");
+    CheckResultRegionPainted(main, "the RTF document is painted from its first line");
     shots.Take("rtf", main);
 
     // Groups and missing files.
@@ -1610,10 +1643,11 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
           "F3 in the pane goes on as well");
     menu(kPane1MenuBase, ViewerCommand::kCopy);
     LCID locale = 0;
-    Check(WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10),
-          "\"Копировать\" puts the selection on the clipboard (it holds \"" +
-              U8(ClipboardText(&locale)) + "\", the pane's selection \"" + U8(SelectedText(text1)) +
-              "\")");
+    Check(
+        WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10) && locale == 1049,
+        "\"Копировать\" puts the selection on the clipboard with the Russian locale (it holds \"" +
+            U8(ClipboardText(&locale)) + "\", the pane's selection \"" + U8(SelectedText(text1)) +
+            "\")");
     menu(kPane1MenuBase, ViewerCommand::kFind);
     AnswerInputBox(L"Поиск", L"нет такого текста");
     Check(TakeMessage(L"Kvinta!") == L"\"нет такого текста\" не найдено",
@@ -1689,6 +1723,19 @@ void SizeSession(Platform& platform, const std::wstring& kv_file) {
     }
     Check(items == L"Сайт технической поддержки ЗЕЛВАНТ|База знаний ЗЕЛВАНТ||О программе|",
           "the help menu: the support links and the About box (" + U8(items) + ")");
+    // A right click on "Пуск": the variants list, as its drop-down shows it.
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    RECT start{};
+    SendMessageW(toolbar, TB_GETRECT, CommandId(Command::kStart), reinterpret_cast<LPARAM>(&start));
+    const LPARAM at = MAKELPARAM(start.left + 8, (start.top + start.bottom) / 2);
+    PostMessageW(toolbar, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(toolbar, WM_RBUTTONUP, 0, at);
+    std::vector<std::wstring> variants;
+    for (const VariantInfo& v : StartVariants()) variants.push_back(W(v.text));
+    const std::vector<std::wstring> shown = TakePopupMenu(main);
+    Check(!variants.empty() && shown == variants,
+          "a right click on \"Пуск\" shows the variants list (" + std::to_string(shown.size()) +
+              " items)");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
   Check(IniValue(L"position", L"width") == L"590" && IniValue(L"position", L"height") == L"383",
@@ -1897,9 +1944,12 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
           "a member declaring several GB is refused with the message (" + U8(refused) + ")");
     const auto slot_after = FolderFiles(workspace);
     std::string changed;
-    for (const auto& file : slot_after) {
-      if (std::find(slot_before.begin(), slot_before.end(), file) == slot_before.end()) {
-        changed += " " + U8(file.first) + " (" + std::to_string(file.second) + ")";
+    for (const auto& [one, other] :
+         {std::pair{&slot_after, &slot_before}, std::pair{&slot_before, &slot_after}}) {
+      for (const auto& file : *one) {
+        if (std::find(other->begin(), other->end(), file) == other->end()) {
+          changed += " " + U8(file.first) + " (" + std::to_string(file.second) + ")";
+        }
       }
     }
     Check(slot_after == slot_before, "the refused result leaves the slot as it was" +
