@@ -16,6 +16,7 @@
 #include "platform/win32/win32_common.h"
 #include "platform/win32/win32_system.h"
 #include "resultfile/result_file.h"
+#include "window/place_control.h"
 #include "window/redaction_preview_dialog.h"
 #include "window/save_result_dialog.h"
 #include "window/screen_capture.h"
@@ -57,8 +58,7 @@ HWND Child(HWND parent, const wchar_t* cls, DWORD style, int id, DWORD ex_style 
 }
 
 void Place(HWND control, int x, int y, int width, int height, bool visible) {
-  SetWindowPos(control, nullptr, x, y, std::max(width, 0), std::max(height, 0),
-               SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  PlaceControl(control, RECT{x, y, x + width, y + height}, visible);
 }
 
 void AppendRichText(HWND edit, const std::wstring& text, COLORREF color, bool bold) {
@@ -189,14 +189,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lparam));
-    case WM_PARENTNOTIFY:
-      // The progress bar tells of no clicks: its double click is told by
-      // two presses close in time and place.
-      if (LOWORD(wparam) == WM_LBUTTONDOWN) {
-        const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-        if (ChildWindowFromPoint(hwnd_, at) == progress_) ProgressPressed(at);
-      }
-      return 0;
     case WM_LBUTTONDOWN:
       BeginDrag(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;
@@ -386,6 +378,7 @@ void MainWindow::CreateToolBar() {
 void MainWindow::CreatePanes() {
   percent_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY, kPercentId);
   progress_ = Child(hwnd_, PROGRESS_CLASSW, 0, kProgressBarId);
+  SetWindowSubclass(progress_, ProgressProc, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
   label_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY | SS_ENDELLIPSIS, kLabelId);
   prompts_.SetOwner(hwnd_);
@@ -695,6 +688,17 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     return 0;
   }
   return 0;
+}
+
+LRESULT CALLBACK MainWindow::ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                          UINT_PTR, DWORD_PTR self) {
+  // The progress bar tells its parent of no clicks: its double click is
+  // told by two presses close in time and place.
+  if (message == WM_LBUTTONDOWN) {
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    reinterpret_cast<MainWindow*>(self)->ProgressPressed(at);
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
 void MainWindow::ProgressPressed(POINT at) {

@@ -123,7 +123,9 @@ class MainWindow : private MainWindowHost {
   void CaptureScreen();
   void OnCommand(int id);
   void ShowVariantMenu();
-  // A press of the left button on the progress bar, at (client
+  static LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR id, DWORD_PTR self);
+  // A press of the left button on the progress bar, at (its client
   // coordinates); the second one of a double click switches debug mode.
   void ProgressPressed(POINT at);
   // "Загрузить настройки", the loaded window place and tree width applied.

@@ -9,6 +9,7 @@
 
 #include "platform/utf.h"
 #include "viewer/rtf_reader.h"
+#include "window/place_control.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -197,31 +198,13 @@ void SlotView::Place(const RECT& area, bool visible) {
   const int width = std::max(0, static_cast<int>(area.right - area.left));
   const int height = std::max(0, static_cast<int>(area.bottom - area.top) - strip);
   auto place = [](HWND control, int x, int y, int w, int h, bool show) {
-    if (control == nullptr) return;
-    RECT was{};
-    GetWindowRect(control, &was);
-    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&was), 2);
-    const bool moved = was.left != x || was.top != y || was.right - was.left != std::max(w, 0) ||
-                       was.bottom - was.top != std::max(h, 0);
-    // A control that moves or changes size is painted anew where it now
-    // lies: its old pixels are not carried along (a centred caption or a
-    // pane cut at its old edge would stay on the screen).
-    SetWindowPos(
-        control, nullptr, x, y, std::max(w, 0), std::max(h, 0),
-        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    if (moved && show) {
-      RedrawWindow(control, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    }
+    PlaceControl(control, RECT{x, y, x + w, y + h}, show);
   };
   place(caption_, area.left, area.top, width, strip, caption);
   const bool table = table_ != nullptr && pane_.table_visible();
-  const bool was_shown = (GetWindowLongPtrW(text_, GWL_STYLE) & WS_VISIBLE) != 0;
+  // Coming into sight, the pane is painted whole, the frame too: the
+  // scroll bar was set while it was hidden.
   place(text_, area.left, area.top + strip, width, height, visible && !table);
-  if (!was_shown && visible && !table) {
-    // The frame too: the scroll bar set while the pane was hidden.
-    RedrawWindow(text_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
-  }
   place(table_, area.left, area.top + strip, width, height, visible && table);
 }
 

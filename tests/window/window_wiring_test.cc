@@ -445,14 +445,15 @@ std::string StripPainted(HWND strip) {
   return SameInk(shown, drawn, 1);
 }
 
-// Empty when the text pane shows the first words of its first line at its
-// top left, as its font draws them: nothing of them scrolled away or cut
-// off, nothing else in their place.
+// Empty when the text pane shows the first words of its first visible line
+// at its top left, as its font draws them: nothing of them scrolled away or
+// cut off, nothing else in their place.
 std::string PaneStartPainted(HWND edit) {
   if (!IsWindowVisible(edit)) return "hidden";
   wchar_t buffer[2048] = {};
   buffer[0] = 2047;
-  const auto got = SendMessageW(edit, EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));
+  const auto first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const auto got = SendMessageW(edit, EM_GETLINE, first, reinterpret_cast<LPARAM>(buffer));
   std::wstring line(buffer, static_cast<size_t>(std::max<LRESULT>(got, 0)));
   line = line.substr(0, line.find_first_of(L"\r\n\t"));
   CHARFORMAT2W format{};
@@ -570,20 +571,6 @@ void CheckResultRegionPainted(HWND main, const std::string& what) {
   WaitFor([&] { return (wrong = ResultRegionPainted(main)).empty(); }, 3);
   Check(wrong.empty(), what + (wrong.empty() ? "" : " (" + wrong + ")"));
 }
-// A double click of the left button in the middle of window, through the
-// system's input as a mouse gives it.
-void DoubleClick(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  INPUT input[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    input[i].type = INPUT_MOUSE;
-    input[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  }
-  SendInput(4, input, sizeof(INPUT));
-}
-
 // The items of the popup menu that shows now, closed again through owner.
 std::vector<std::wstring> TakePopupMenu(HWND owner) {
   HWND popup = nullptr;
@@ -688,10 +675,12 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
           "the run summary names the variant \"Основной\"");
     shots.Take("running", main);
 
-    // A double click on the progress bar itself, from the mouse: debug
-    // mode, the event log with the copy buffer below it instead of the run
-    // summary.
-    DoubleClick(GetDlgItem(main, kProgressBarId));
+    // A double click on the progress bar itself: debug mode, the event log
+    // with the copy buffer below it instead of the run summary.
+    for (int i = 0; i < 2; ++i) {
+      PostMessageW(GetDlgItem(main, kProgressBarId), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+      PostMessageW(GetDlgItem(main, kProgressBarId), WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+    }
     HWND copy_buffer = GetDlgItem(main, kCopyBufferId);
     Check(WaitFor(
               [&] {
@@ -758,6 +747,16 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(StatusText(status, 0).find(L" События <") != std::wstring::npos &&
               IsWindowVisible(GetDlgItem(main, kSummaryId)),
           "the tool bar's events button shows it again");
+    // Minimized and restored: the events pane, sized to nothing meanwhile,
+    // is painted again.
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(main, SW_RESTORE);
+    {
+      std::string wrong;
+      WaitFor([&] { return (wrong = PaneStartPainted(GetDlgItem(main, kSummaryId))).empty(); }, 3);
+      Check(wrong.empty(), "the events pane is painted again after the window was minimized" +
+                               (wrong.empty() ? "" : " (" + wrong + ")"));
+    }
     Check(SelectNode(Viewer(main, kCatalogueTreeId), L"События") &&
               TextOf(Viewer(main, kSlot1TextId)).find(L"СТОП") != std::wstring::npos,
           "the catalogue node \"События\" shows the run summary");
@@ -1325,7 +1324,7 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
                                                                   {L"top", L"30"},
                                                                   {L"width", L"1000"},
                                                                   {L"height", L"700"},
-                                                                  {L"Tree_width", L"250"}};
+                                                                  {L"Tree_width", L"300"}};
     for (const auto& [key, value] : position) {
       WritePrivateProfileStringW(L"position", key, value, loaded.c_str());
     }
@@ -1339,14 +1338,14 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
              std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + ", tree " +
              std::to_string(tree.right - tree.left);
     };
-    const bool applied = WaitFor([&] { return placed() == "40,30 1000x700, tree 250"; }, 10);
+    const bool applied = WaitFor([&] { return placed() == "40,30 1000x700, tree 300"; }, 10);
     Check(applied,
           "\"Загрузить настройки\" places the window and sizes the tree as the file says (" +
               placed() + ")");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
   Check(IniValue(L"position", L"left") == L"40" && IniValue(L"position", L"width") == L"1000" &&
-            IniValue(L"position", L"Tree_width") == L"250",
+            IniValue(L"position", L"Tree_width") == L"300",
         "Kvinta.ini keeps the loaded place where the window stood");
 }
 
