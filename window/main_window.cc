@@ -499,6 +499,9 @@ void MainWindow::Render() {
   rendering_ = true;
   RenderNow();
   rendering_ = false;
+  // What changed is painted now: during a run the worker's messages keep
+  // coming, and painting waits for a queue with no message left in it.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void MainWindow::RenderNow() {

@@ -673,6 +673,12 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
               },
               30),
           "the run summary names the variant \"Основной\"");
+    {
+      std::string wrong;
+      WaitFor([&] { return (wrong = PaneStartPainted(GetDlgItem(main, kSummaryId))).empty(); }, 3);
+      Check(wrong.empty(), "the run summary is painted from its first line" +
+                               (wrong.empty() ? "" : " (" + wrong + ")"));
+    }
     shots.Take("running", main);
 
     // A double click on the progress bar itself: debug mode, the event log
