@@ -571,6 +571,26 @@ void CheckResultRegionPainted(HWND main, const std::string& what) {
   WaitFor([&] { return (wrong = ResultRegionPainted(main)).empty(); }, 3);
   Check(wrong.empty(), what + (wrong.empty() ? "" : " (" + wrong + ")"));
 }
+// Presses keys together on the keyboard, in order, and lets them go in
+// the reverse order, through the system's input.
+void PressKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    input.push_back(down);
+  }
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
 // The items of the popup menu that shows now, closed again through owner.
 std::vector<std::wstring> TakePopupMenu(HWND owner) {
   HWND popup = nullptr;
@@ -854,13 +874,21 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     CheckResultRegionPainted(main,
                              "an opened result shows its tree, caption strip and pane's start");
     shots.Take("opened", main);
-    // The hot key's screen capture: a JPEG in the workspace and its line in
-    // the list.
-    SendMessageW(main, WM_HOTKEY, 1, 0);
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((TempPath() + L"KV_Temp\\Screen_*.jpg").c_str(), &found);
-    const bool jpeg = search != INVALID_HANDLE_VALUE && found.nFileSizeLow > 1000;
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    // The hot key's screen capture, pressed on the keyboard (the system
+    // gives the program's registered hot key): a JPEG in the workspace and
+    // its line in the list.
+    PressKeys({VK_MENU, VK_SHIFT, VK_F9});
+    bool jpeg = false;
+    WaitFor(
+        [&] {
+          WIN32_FIND_DATAW found{};
+          HANDLE search = FindFirstFileW((TempPath() + L"KV_Temp\\Screen_*.jpg").c_str(), &found);
+          if (search == INVALID_HANDLE_VALUE) return false;
+          FindClose(search);
+          jpeg = found.nFileSizeLow > 1000;
+          return jpeg && FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv");
+        },
+        20);
     Check(jpeg, "Alt+Shift+F9 saves a JPEG of the screen into the workspace");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv"),
           "the screenshot is listed in Kvinta_Screenshots.csv");
