@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "window/place_control.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -129,9 +130,9 @@ void FindingsPane::Layout(int width, int height) {
   const int strip = Scale(26);
   const int button = Scale(80);
   const int gap = Scale(4);
-  MoveWindow(summary_, gap, 0, width - button - 3 * gap, strip, TRUE);
-  MoveWindow(hide_, width - button - gap, Scale(2), button, strip - Scale(4), TRUE);
-  MoveWindow(list_, 0, strip, width, height - strip, TRUE);
+  PlaceControl(summary_, RECT{gap, 0, width - button - 2 * gap, strip}, true);
+  PlaceControl(hide_, RECT{width - button - gap, Scale(2), width - gap, strip - Scale(2)}, true);
+  PlaceControl(list_, RECT{0, strip, width, height}, true);
 }
 
 void FindingsPane::Render(const FindingsList& model) {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/start_up.h"
 #include "app/start_wizard.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/win32_system.h"
 #include "resultfile/result_file.h"
 #include "window/archive_dialog.h"
+#include "window/place_control.h"
 #include "window/redaction_preview_dialog.h"
 #include "window/save_result_dialog.h"
 #include "window/screen_capture.h"
@@ -57,8 +59,7 @@ HWND Child(HWND parent, const wchar_t* cls, DWORD style, int id, DWORD ex_style 
 }
 
 void Place(HWND control, int x, int y, int width, int height, bool visible) {
-  SetWindowPos(control, nullptr, x, y, std::max(width, 0), std::max(height, 0),
-               SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  PlaceControl(control, RECT{x, y, x + width, y + height}, visible);
 }
 
 void AppendRichText(HWND edit, const std::wstring& text, COLORREF color, bool bold) {
@@ -379,6 +380,7 @@ void MainWindow::CreateToolBar() {
 void MainWindow::CreatePanes() {
   percent_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY, kPercentId);
   progress_ = Child(hwnd_, PROGRESS_CLASSW, 0, kProgressBarId);
+  SetWindowSubclass(progress_, ProgressProc, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
   label_ = Child(hwnd_, L"STATIC", SS_CENTER | SS_NOTIFY | SS_ENDELLIPSIS, kLabelId);
   prompts_.SetOwner(hwnd_);
@@ -513,6 +515,9 @@ void MainWindow::Render() {
   rendering_ = true;
   RenderNow();
   rendering_ = false;
+  // What changed is painted now: during a run the worker's messages keep
+  // coming, and painting waits for a queue with no message left in it.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void MainWindow::RenderNow() {
@@ -712,6 +717,13 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     ShowVariantMenu();
     return TBDDRET_DEFAULT;
   }
+  // The variants list is also the context menu of "Пуск".
+  if (header->hwndFrom == toolbar_ && header->code == NM_RCLICK &&
+      reinterpret_cast<NMMOUSE*>(header)->dwItemSpec ==
+          static_cast<DWORD_PTR>(CommandId(Command::kStart))) {
+    ShowVariantMenu();
+    return TRUE;
+  }
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     const int id = static_cast<int>(header->idFrom);
@@ -723,6 +735,31 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     return 0;
   }
   return 0;
+}
+
+LRESULT CALLBACK MainWindow::ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                          UINT_PTR, DWORD_PTR self) {
+  // The progress bar tells its parent of no clicks: its double click is
+  // told by two presses close in time and place.
+  if (message == WM_LBUTTONDOWN) {
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    reinterpret_cast<MainWindow*>(self)->ProgressPressed(at);
+  }
+  return DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
+void MainWindow::ProgressPressed(POINT at) {
+  const DWORD now = GetMessageTime();
+  if (progress_pressed_ && now - progress_press_time_ <= GetDoubleClickTime() &&
+      std::abs(at.x - progress_press_at_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+      std::abs(at.y - progress_press_at_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+    progress_pressed_ = false;
+    model_->ProgressDoubleClicked();
+    return;
+  }
+  progress_pressed_ = true;
+  progress_press_time_ = now;
+  progress_press_at_ = at;
 }
 
 void MainWindow::ShowVariantMenu() {
@@ -744,6 +781,10 @@ void MainWindow::OnCommand(int id) {
   if (id < kCommandBase) return;
   const auto command = static_cast<Command>(id - kCommandBase);
   if (command == Command::kExit) model_->TreeWidthChanged(panes_.tree_width());
+  if (command == Command::kLoadSettings) {
+    LoadSettings();
+    return;
+  }
   // The OEM switch belongs to the viewer's panes.
   if (command == Command::kCheck) {
     if (model_->Enabled(command)) RunCheck();
@@ -755,6 +796,22 @@ void MainWindow::OnCommand(int id) {
     return;
   }
   model_->Execute(command);
+}
+
+void MainWindow::LoadSettings() {
+  // The settings hold the window's place and the tree's width as they are
+  // now; a loaded file's other ones are applied, as at a start, so the
+  // window shows what the settings will store.
+  model_->TreeWidthChanged(panes_.tree_width());
+  const WindowGeometry window_before = settings_.window;
+  const int tree_before = settings_.tree.width;
+  model_->Execute(Command::kLoadSettings);
+  if (settings_.tree.width != tree_before) panes_.SetTreeWidth(settings_.tree.width);
+  const WindowGeometry g = settings_.window;
+  if (g != window_before && !IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
+    SetWindowPos(hwnd_, nullptr, g.left, g.top, std::max(g.width, Scale(kMinWindowWidth)),
+                 std::max(g.height, Scale(kMinWindowHeight)), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 std::string MainWindow::AskSavePath(const std::string& default_name) {

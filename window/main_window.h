@@ -133,6 +133,13 @@ class MainWindow : private MainWindowHost {
   void RenderFindings(const MainWindowSnapshot& before, const MainWindowSnapshot& now, bool first);
   void OnCommand(int id);
   void ShowVariantMenu();
+  static LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR id, DWORD_PTR self);
+  // A press of the left button on the progress bar, at (its client
+  // coordinates); the second one of a double click switches debug mode.
+  void ProgressPressed(POINT at);
+  // "Загрузить настройки", the loaded window place and tree width applied.
+  void LoadSettings();
   void ReportPlacement();
 
   Platform& platform_;
@@ -175,6 +182,9 @@ class MainWindow : private MainWindowHost {
   size_t summary_lines_ = 0;
   std::wstring tip_;
   HCURSOR busy_cursor_ = nullptr;
+  bool progress_pressed_ = false;
+  DWORD progress_press_time_ = 0;
+  POINT progress_press_at_{};
 
   HWND hwnd_ = nullptr;
   HWND toolbar_ = nullptr;

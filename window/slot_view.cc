@@ -9,6 +9,7 @@
 
 #include "platform/utf.h"
 #include "viewer/rtf_reader.h"
+#include "window/place_control.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -197,18 +198,13 @@ void SlotView::Place(const RECT& area, bool visible) {
   const int width = std::max(0, static_cast<int>(area.right - area.left));
   const int height = std::max(0, static_cast<int>(area.bottom - area.top) - strip);
   auto place = [](HWND control, int x, int y, int w, int h, bool show) {
-    if (control == nullptr) return;
-    SetWindowPos(control, nullptr, x, y, std::max(w, 0), std::max(h, 0),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    PlaceControl(control, RECT{x, y, x + w, y + h}, show);
   };
   place(caption_, area.left, area.top, width, strip, caption);
   const bool table = table_ != nullptr && pane_.table_visible();
-  const bool was_shown = (GetWindowLongPtrW(text_, GWL_STYLE) & WS_VISIBLE) != 0;
+  // Coming into sight, the pane is painted whole, the frame too: the
+  // scroll bar was set while it was hidden.
   place(text_, area.left, area.top + strip, width, height, visible && !table);
-  if (!was_shown && visible && !table) {
-    // The frame too: the scroll bar set while the pane was hidden.
-    RedrawWindow(text_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE);
-  }
   place(table_, area.left, area.top + strip, width, height, visible && table);
 }
 
@@ -328,6 +324,10 @@ bool SlotView::AppendPending(size_t units) {
 
 void SlotView::FillMore(LPARAM fill) {
   if (fill != fill_ || pending_.empty()) return;
+  // The window paints what waits to be painted first: a posted message
+  // comes before painting, so a fill that posted its parts one after the
+  // other would leave the window unpainted until its last part.
+  RedrawWindow(GetAncestor(text_, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   if (AppendPending(kFillPart)) {
     PostMessageW(GetParent(text_), kFillMessage, static_cast<WPARAM>(slot_), fill_);
   }
@@ -365,6 +365,8 @@ void SlotView::Copy() {
     if (SetClipboardData(format, memory) == nullptr) GlobalFree(memory);
   };
   put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  const LCID locale = kClipboardLocale;
+  put(CF_LOCALE, &locale, sizeof(locale));
   put(RegisterClipboardFormatW(L"Rich Text Format"), rtf.c_str(), rtf.size() + 1);
   CloseClipboard();
 }

@@ -20,8 +20,6 @@ constexpr UINT kColumnsMovedMessage = WM_APP + 2;
 // The list draws a cell's text 6 pixels in from each side; fitting adds 4
 // pixels to the widest text, the rest is added to every measured text.
 constexpr int kCellMargins = 12 - 4;
-// The locale stored on the clipboard with the text: Russian.
-constexpr LCID kClipboardLocale = 1049;
 
 COLORREF ColorRef(const Rgb& c) { return RGB(c.red, c.green, c.blue); }
 

@@ -10,6 +10,11 @@
 
 namespace kv::win {
 
+// The locale (an LCID) stored on the clipboard with copied text: Russian,
+// so that Windows offers the text to programs without Unicode in code
+// page 1251.
+inline constexpr unsigned long kClipboardLocale = 1049;
+
 inline std::wstring W(std::string_view utf8) {
   const std::u16string u = Utf8ToUtf16(utf8);
   return std::wstring(u.begin(), u.end());

@@ -7,6 +7,7 @@
 #include "viewer/comparison.h"
 #include "window/catalogue_icons.h"
 #include "window/command_menu.h"
+#include "window/place_control.h"
 #include "window/text.h"
 
 namespace kv::win {
@@ -16,12 +17,6 @@ constexpr wchar_t kClassName[] = L"KvintaViewer";
 constexpr int kSplitterWidth = 5;
 constexpr char kSlot1Caption[] = "Информация";
 constexpr char kSlot2Caption[] = "(2) Информация для сравнения";
-
-void PlaceControl(HWND control, const RECT& r, bool visible) {
-  SetWindowPos(control, nullptr, r.left, r.top, std::max(0L, r.right - r.left),
-               std::max(0L, r.bottom - r.top),
-               SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-}
 
 bool Inside(const RECT& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;

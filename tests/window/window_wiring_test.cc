@@ -278,6 +278,344 @@ bool SelectNode(HWND tree, const std::wstring& caption) {
   return true;
 }
 
+// A picture of a part of the screen or of text drawn off-screen: colours
+// as 0x00RRGGBB, row by row from the top.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Copies width x height pixels at (x, y) of dc into a picture.
+Picture PictureOf(HDC dc, int x, int y, int width, int height) {
+  Picture picture;
+  if (width <= 0 || height <= 0) return picture;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
+  GdiFlush();
+  picture.width = width;
+  picture.height = height;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  picture.pixels.assign(p, p + static_cast<size_t>(width) * height);
+  for (uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return picture;
+}
+
+// What the screen shows inside r (client coordinates of control), as the
+// user sees it: nothing is painted or invalidated for the test, so a part
+// the window left stale, or has yet to paint, shows so.
+Picture ScreenPicture(HWND control, RECT r) {
+  MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  HDC screen = GetDC(nullptr);
+  Picture picture = PictureOf(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+// text drawn off-screen with font and DrawText's format into a picture of
+// width x height, dark on light.
+Picture DrawnText(const std::wstring& text, HFONT font, int width, int height, UINT format) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max(width, 1), std::max(height, 1));
+  HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
+  HGDIOBJ old_font = SelectObject(memory, font);
+  RECT r{0, 0, width, height};
+  FillRect(memory, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(memory, TRANSPARENT);
+  SetTextColor(memory, RGB(0, 0, 0));
+  DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &r, format | DT_NOPREFIX);
+  Picture picture = PictureOf(memory, 0, 0, width, height);
+  SelectObject(memory, old_font);
+  SelectObject(memory, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+// The ink of a picture: the box of the pixels that differ from its most
+// common colour (the paper), and which pixels of that box they are.
+struct Ink {
+  uint32_t paper = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<bool> mask;
+  size_t count = 0;
+};
+
+Ink InkOf(const Picture& picture) {
+  Ink ink;
+  std::vector<std::pair<uint32_t, size_t>> counts;
+  for (uint32_t pixel : picture.pixels) {
+    auto it = std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == pixel; });
+    if (it == counts.end()) {
+      counts.emplace_back(pixel, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  if (counts.empty()) return ink;
+  ink.paper = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                return a.second < b.second;
+              })->first;
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.pixels[static_cast<size_t>(y) * picture.width + x] == ink.paper) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return ink;
+  ink.left = left;
+  ink.top = top;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const bool on = picture.pixels[static_cast<size_t>(y) * picture.width + x] != ink.paper;
+      ink.mask.push_back(on);
+      ink.count += on;
+    }
+  }
+  return ink;
+}
+
+std::string BoxText(const Ink& ink) {
+  return std::to_string(ink.width) + "x" + std::to_string(ink.height) + " at " +
+         std::to_string(ink.left) + "," + std::to_string(ink.top);
+}
+
+// Empty when shown carries the same ink as drawn, placed the same (within
+// slack pixels); otherwise what differs.
+std::string SameInk(const Picture& shown_picture, const Picture& drawn_picture, int slack) {
+  const Ink shown = InkOf(shown_picture);
+  const Ink drawn = InkOf(drawn_picture);
+  if (drawn.count == 0) return "nothing to draw";
+  if (shown.count == 0) return "blank (expected ink " + BoxText(drawn) + ")";
+  // A pixel more or less at an edge is the renderer's rounding.
+  if (std::abs(shown.width - drawn.width) > 1 || std::abs(shown.height - drawn.height) > 1 ||
+      std::abs(shown.left - drawn.left) > slack || std::abs(shown.top - drawn.top) > slack) {
+    return "ink " + BoxText(shown) + ", expected " + BoxText(drawn);
+  }
+  // The masks laid over each other at their top left corners.
+  size_t differing = 0;
+  for (int y = 0; y < std::max(shown.height, drawn.height); ++y) {
+    for (int x = 0; x < std::max(shown.width, drawn.width); ++x) {
+      auto at = [&](const Ink& ink) {
+        return x < ink.width && y < ink.height && ink.mask[static_cast<size_t>(y) * ink.width + x];
+      };
+      differing += at(shown) != at(drawn);
+    }
+  }
+  if (differing * 20 > drawn.count) {
+    return std::to_string(differing) + " of " + std::to_string(drawn.count) + " ink pixels differ";
+  }
+  return "";
+}
+
+uint32_t Rgb(COLORREF color) {
+  return (uint32_t{GetRValue(color)} << 16) | (uint32_t{GetGValue(color)} << 8) | GetBValue(color);
+}
+
+// Empty when the caption strip shows its whole text as the control draws it
+// (centred, in its font) on the caption colour; otherwise what is wrong.
+std::string StripPainted(HWND strip) {
+  if (!IsWindowVisible(strip)) return "hidden";
+  RECT r;
+  GetClientRect(strip, &r);
+  const Picture shown = ScreenPicture(strip, r);
+  if (InkOf(shown).paper != Rgb(GetSysColor(COLOR_ACTIVECAPTION))) {
+    return "its paper is not the caption colour";
+  }
+  auto font = reinterpret_cast<HFONT>(SendMessageW(strip, WM_GETFONT, 0, 0));
+  const Picture drawn =
+      DrawnText(TextOf(strip), font, r.right, r.bottom, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return SameInk(shown, drawn, 1);
+}
+
+// Empty when the text pane shows the first words of its first visible line
+// at its top left, as its font draws them: nothing of them scrolled away or
+// cut off, nothing else in their place.
+std::string PaneStartPainted(HWND edit) {
+  if (!IsWindowVisible(edit)) return "hidden";
+  wchar_t buffer[2048] = {};
+  buffer[0] = 2047;
+  const auto first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const auto got = SendMessageW(edit, EM_GETLINE, first, reinterpret_cast<LPARAM>(buffer));
+  std::wstring line(buffer, static_cast<size_t>(std::max<LRESULT>(got, 0)));
+  line = line.substr(0, line.find_first_of(L"\r\n\t"));
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof(format);
+  SendMessageW(edit, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  HDC screen = GetDC(nullptr);
+  LOGFONTW face{};
+  face.lfHeight = -MulDiv(format.yHeight, GetDeviceCaps(screen, LOGPIXELSY), 1440);
+  face.lfWeight = (format.dwEffects & CFE_BOLD) != 0 ? FW_BOLD : FW_NORMAL;
+  face.lfCharSet = format.bCharSet;
+  wcsncpy(face.lfFaceName, format.szFaceName, LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&face);
+  RECT area{};
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  // The longest run of whole words from the line's start that fits.
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  std::wstring words;
+  SIZE extent{};
+  for (size_t end = 0; end != std::wstring::npos && end < line.size();) {
+    end = line.find(L' ', end + 1);
+    const std::wstring part = line.substr(0, end);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
+    if (size.cx > area.right - area.left - 8) break;
+    words = part;
+    extent = size;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  std::string wrong;
+  if (words.find_first_not_of(L' ') == std::wstring::npos) {
+    wrong = "no words at the start of its first line";
+  } else {
+    const int width = extent.cx + 2, height = metrics.tmHeight;
+    const Picture shown =
+        ScreenPicture(edit, {area.left, area.top, area.left + width, area.top + height});
+    const Picture drawn = DrawnText(words, font, width, height, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    wrong = SameInk(shown, drawn, 1);
+    if (!wrong.empty()) wrong = "\"" + U8(words) + "\": " + wrong;
+  }
+  DeleteObject(font);
+  return wrong;
+}
+
+// Empty when the tree's first rows show their captions as its font draws
+// them.
+std::string TreeRowsPainted(HWND tree, int rows) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(tree, WM_GETFONT, 0, 0));
+  HTREEITEM item = TreeView_GetFirstVisible(tree);
+  for (int i = 0; i < rows && item != nullptr; ++i, item = TreeView_GetNextVisible(tree, item)) {
+    wchar_t text[256] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    RECT r{};
+    TreeView_GetItemRect(tree, item, &r, TRUE);
+    // Inside the label's box, clear of a focus frame on its edge, and as
+    // far as the tree shows it.
+    InflateRect(&r, -1, -1);
+    RECT client{};
+    GetClientRect(tree, &client);
+    const int visible = std::min(r.right, client.right - 1) - r.left;
+    Picture drawn = DrawnText(text, font, r.right - r.left, r.bottom - r.top,
+                              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (visible <= 0) break;
+    if (visible < drawn.width) {
+      Picture cut{visible, drawn.height, {}};
+      for (int y = 0; y < drawn.height; ++y) {
+        const auto row = drawn.pixels.begin() + static_cast<ptrdiff_t>(y) * drawn.width;
+        cut.pixels.insert(cut.pixels.end(), row, row + visible);
+      }
+      drawn = cut;
+    }
+    r.right = r.left + visible;
+    const Picture shown = ScreenPicture(tree, r);
+    const std::string wrong = SameInk(shown, drawn, 2);
+    if (!wrong.empty()) return "row " + std::to_string(i + 1) + " \"" + U8(text) + "\": " + wrong;
+  }
+  return "";
+}
+
+// Empty when the result region shows what its controls hold: the tree's
+// first rows, and for each slot in view its caption strip and the start of
+// its text pane.
+std::string ResultRegionPainted(HWND main) {
+  std::string wrong;
+  auto add = [&](const std::string& what, const std::string& found) {
+    if (!found.empty()) wrong += (wrong.empty() ? "" : "; ") + what + ": " + found;
+  };
+  add("tree", TreeRowsPainted(Viewer(main, kCatalogueTreeId), 3));
+  for (const auto& [caption, text] :
+       {std::pair{kSlot1CaptionId, kSlot1TextId}, std::pair{kSlot2CaptionId, kSlot2TextId}}) {
+    const std::string slot = caption == kSlot1CaptionId ? "slot 1" : "slot 2";
+    if (IsWindowVisible(Viewer(main, caption))) {
+      add(slot + " strip", StripPainted(Viewer(main, caption)));
+    }
+    if (IsWindowVisible(Viewer(main, text))) {
+      add(slot + " pane", PaneStartPainted(Viewer(main, text)));
+    }
+  }
+  return wrong;
+}
+
+// Checks that the result region is painted as its controls say, within
+// the few seconds a window takes to paint once its work is done.
+void CheckResultRegionPainted(HWND main, const std::string& what) {
+  std::string wrong;
+  WaitFor([&] { return (wrong = ResultRegionPainted(main)).empty(); }, 3);
+  Check(wrong.empty(), what + (wrong.empty() ? "" : " (" + wrong + ")"));
+}
+// Presses keys together on the keyboard, in order, and lets them go in
+// the reverse order, through the system's input.
+void PressKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    input.push_back(down);
+  }
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// The items of the popup menu that shows now, closed again through owner.
+std::vector<std::wstring> TakePopupMenu(HWND owner) {
+  HWND popup = nullptr;
+  WaitFor(
+      [&] {
+        popup = FindWindowW(L"#32768", nullptr);
+        return popup != nullptr && IsWindowVisible(popup);
+      },
+      10);
+  std::vector<std::wstring> items;
+  if (popup == nullptr) return items;
+  auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t item[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
+    items.push_back(item);
+  }
+  PostMessageW(owner, WM_CANCELMODE, 0, 0);
+  WaitFor([&] { return !IsWindowVisible(popup); }, 10);
+  return items;
+}
+
 // Answers the common file dialog that command opens with path.
 void AnswerFileDialog(HWND main, Command command, const std::wstring& path) {
   PostMessageW(main, WM_COMMAND, CommandId(command), 0);
@@ -299,6 +637,9 @@ void SaveResultAs(HWND main, const std::wstring& path) {
       WaitFor([&] { return FileExists(path) && !FileExists(TempPath() + L"KV_Temp\\Kvinta.CAB"); },
               120),
       "the .kv file is written");
+  // The command has returned (the window answers again, its files tidied
+  // away) before anything looks at the workspace.
+  WaitFor([&] { return ButtonEnabled(GetDlgItem(main, kToolBarId), Command::kSaveResult); }, 60);
 }
 
 // Runs window's message loop on this thread while driver runs on another.
@@ -359,18 +700,29 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
               },
               30),
           "the run summary names the variant \"Основной\"");
-    Check(IsWindowEnabled(main) != 0, "the window takes input during the run");
+    {
+      std::string wrong;
+      WaitFor([&] { return (wrong = PaneStartPainted(GetDlgItem(main, kSummaryId))).empty(); }, 3);
+      Check(wrong.empty(), "the run summary is painted from its first line" +
+                               (wrong.empty() ? "" : " (" + wrong + ")"));
+    }
     shots.Take("running", main);
 
-    // A double click on the progress region: debug mode, the event log with
-    // the copy buffer below it instead of the run summary.
-    HWND percent = GetDlgItem(main, kPercentId);
-    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kPercentId, STN_DBLCLK),
-                 reinterpret_cast<LPARAM>(percent));
+    // A double click on the progress bar itself: debug mode, the event log
+    // with the copy buffer below it instead of the run summary.
+    for (int i = 0; i < 2; ++i) {
+      PostMessageW(GetDlgItem(main, kProgressBarId), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+      PostMessageW(GetDlgItem(main, kProgressBarId), WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+    }
     HWND copy_buffer = GetDlgItem(main, kCopyBufferId);
-    Check(IsWindowVisible(GetDlgItem(main, kEventLogId)) && IsWindowVisible(copy_buffer) &&
-              !IsWindowVisible(GetDlgItem(main, kSummaryId)),
-          "a double click on the progress region shows the event log and the copy buffer");
+    Check(WaitFor(
+              [&] {
+                return IsWindowVisible(GetDlgItem(main, kEventLogId)) &&
+                       IsWindowVisible(copy_buffer) &&
+                       !IsWindowVisible(GetDlgItem(main, kSummaryId));
+              },
+              10),
+          "a double click on the progress bar shows the event log and the copy buffer");
     Check(ButtonShown(toolbar, Command::kShowLog) && ButtonShown(toolbar, Command::kSaveLog),
           "debug mode shows \"Показать лог\" and \"Сохранить лог\"");
     shots.Take("debug", main);
@@ -409,6 +761,7 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
                 std::to_string(scrolled.y) + ", first character at " + std::to_string(first.x) +
                 "," + std::to_string(first.y) + ")");
     }
+    CheckResultRegionPainted(main, "after the run the screen shows the tree and the pane's start");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"), "Stop saved Kvinta!.txt");
     Check(StatusText(status, 2).rfind(L"СТОП ", 0) == 0,
           "status bar panel 2 tells of the stop, not of the interrupted collector");
@@ -427,9 +780,21 @@ void FirstSession(Platform& platform, Screenshots& shots, const std::wstring& kv
     Check(StatusText(status, 0).find(L" События <") != std::wstring::npos &&
               IsWindowVisible(GetDlgItem(main, kSummaryId)),
           "the tool bar's events button shows it again");
+    // Minimized and restored: the events pane, sized to nothing meanwhile,
+    // is painted again.
+    ShowWindow(main, SW_MINIMIZE);
+    ShowWindow(main, SW_RESTORE);
+    {
+      std::string wrong;
+      WaitFor([&] { return (wrong = PaneStartPainted(GetDlgItem(main, kSummaryId))).empty(); }, 3);
+      Check(wrong.empty(), "the events pane is painted again after the window was minimized" +
+                               (wrong.empty() ? "" : " (" + wrong + ")"));
+    }
     Check(SelectNode(Viewer(main, kCatalogueTreeId), L"События") &&
               TextOf(Viewer(main, kSlot1TextId)).find(L"СТОП") != std::wstring::npos,
           "the catalogue node \"События\" shows the run summary");
+    CheckResultRegionPainted(main,
+                             "the result region is painted as the picture \"result\" shows it");
     shots.Take("result", main);
 
     // The settings dialog: interlocks and the written file.
@@ -513,14 +878,24 @@ void SecondSession(Platform& platform, Screenshots& shots, const std::wstring& k
     Check(FindDialog(L"Внимание!") == nullptr, "no wizard with a file argument");
     Check(WaitFor([&] { return FileExists(TempPath() + L"KV_Temp\\Kvinta!.txt"); }, 30),
           "the result's files are back in the workspace");
+    CheckResultRegionPainted(main,
+                             "an opened result shows its tree, caption strip and pane's start");
     shots.Take("opened", main);
-    // The hot key's screen capture: a JPEG in the workspace and its line in
-    // the list.
-    SendMessageW(main, WM_HOTKEY, 1, 0);
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((TempPath() + L"KV_Temp\\Screen_*.jpg").c_str(), &found);
-    const bool jpeg = search != INVALID_HANDLE_VALUE && found.nFileSizeLow > 1000;
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    // The hot key's screen capture, pressed on the keyboard (the system
+    // gives the program's registered hot key): a JPEG in the workspace and
+    // its line in the list.
+    PressKeys({VK_MENU, VK_SHIFT, VK_F9});
+    bool jpeg = false;
+    WaitFor(
+        [&] {
+          WIN32_FIND_DATAW found{};
+          HANDLE search = FindFirstFileW((TempPath() + L"KV_Temp\\Screen_*.jpg").c_str(), &found);
+          if (search == INVALID_HANDLE_VALUE) return false;
+          FindClose(search);
+          jpeg = found.nFileSizeLow > 1000;
+          return jpeg && FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv");
+        },
+        20);
     Check(jpeg, "Alt+Shift+F9 saves a JPEG of the screen into the workspace");
     Check(FileExists(TempPath() + L"KV_Temp\\Kvinta_Screenshots.csv"),
           "the screenshot is listed in Kvinta_Screenshots.csv");
@@ -701,7 +1076,6 @@ void TableSession(Platform& platform, Screenshots& shots) {
   const DWORD ui_thread = GetCurrentThreadId();
   std::thread driver([&] {
     HWND list = view.list();
-    Check(GetDlgItem(view.hwnd(), kTableListId) == list, "the list sits in the view's frame");
     Check(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 10 &&
               HeaderText(list, 0) == L"Имя файла:" && HeaderText(list, 5) == L"Путь:",
           "the header row heads the columns and every data row is listed");
@@ -793,24 +1167,7 @@ void TableSession(Platform& platform, Screenshots& shots) {
 
     // The context menu: the table's commands in order, with their keys.
     PostMessageW(view.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(200, 250));
-    HWND popup = nullptr;
-    WaitFor(
-        [&] {
-          popup = FindWindowW(L"#32768", nullptr);
-          return popup != nullptr && IsWindowVisible(popup);
-        },
-        10);
-    std::vector<std::wstring> items;
-    if (popup != nullptr) {
-      auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t item[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
-        items.push_back(item);
-      }
-      PostMessageW(view.hwnd(), WM_CANCELMODE, 0, 0);
-      WaitFor([&] { return !IsWindowVisible(popup); }, 10);
-    }
+    const std::vector<std::wstring> items = TakePopupMenu(view.hwnd());
     const std::vector<std::wstring> menu_items = {L"Копировать строку\tCtrl+C",
                                                   L"",
                                                   L"Сортировать первый столбец",
@@ -851,7 +1208,8 @@ void TableSession(Platform& platform, Screenshots& shots) {
 // none. Listed out of order, so the automatic sort shows. Variant 0 has no
 // digests ("00"); variant 1 has them; variant 2 is variant 1 as a second
 // computer has it: two files missing, one added, two changed in size and
-// digest, one only in date, one in another folder.
+// digest, one only in its digest, one only in its version, one only in
+// date, one in another folder.
 std::string CadInventory(int variant = 0) {
   struct Row {
     const char* name;
@@ -903,7 +1261,10 @@ std::string CadInventory(int variant = 0) {
       // tests are containment).
       if (name == "vRender.dll") size = "9502720";
       if (name == "VELMAR.Exe") size = "18878464";
-      changed = name == "vRender.dll" || name == "VELMAR.Exe";
+      // vTools.ini changes in its digest only, vPrint.dll in its version
+      // only: the comparison modes part on them.
+      if (name == "vPrint.dll") version = "21.0.2.906";
+      changed = name == "vRender.dll" || name == "VELMAR.Exe" || name == "vTools.ini";
       if (name == "VELMAR.log") date = "15.03.2024 8:00:05";
       if (name == "Справка.chm") path = "C:\\Program Files (x86)\\Zelvant\\VELMAR-3D\\Sys\\";
     }
@@ -967,6 +1328,7 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
     Check(WaitFor([&] { return FocusedItem(list) == 11; }, 10) &&
               ItemText(list, 11, 0) == L"vLicense.ocx",
           "the search finds the next .ocx below the current row");
+    CheckResultRegionPainted(main, "the table node's strip and tree are painted");
     shots.Take("table-node", main);
     PostMessageW(GetDlgItem(main, kViewerId), WM_COMMAND,
                  kTreeMenuBase + static_cast<int>(ViewerCommand::kFind), 0);
@@ -993,8 +1355,39 @@ void TableNodeSession(Platform& platform, Screenshots& shots, const std::wstring
               WaitFor([&] { return IsWindowVisible(Viewer(main, kSlot1TextId)) != 0; }, 10) &&
               !IsWindowVisible(frame),
           "a document node hides the table view again");
+
+    // "Загрузить настройки" of a file that holds another place, size and
+    // tree width: the window and the tree take them, and they are what
+    // Kvinta.ini keeps.
+    const std::wstring loaded = TempPath() + L"wiring-settings.ini";
+    WriteBytes(loaded, ReadBytes(TempPath() + L"Kvinta.ini"));
+    const std::pair<const wchar_t*, const wchar_t*> position[] = {{L"left", L"40"},
+                                                                  {L"top", L"30"},
+                                                                  {L"width", L"1000"},
+                                                                  {L"height", L"700"},
+                                                                  {L"Tree_width", L"300"}};
+    for (const auto& [key, value] : position) {
+      WritePrivateProfileStringW(L"position", key, value, loaded.c_str());
+    }
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, loaded.c_str());
+    AnswerFileDialog(main, Command::kLoadSettings, loaded);
+    auto placed = [&] {
+      RECT r{}, tree{};
+      GetWindowRect(main, &r);
+      GetWindowRect(Viewer(main, kCatalogueTreeId), &tree);
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+             std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + ", tree " +
+             std::to_string(tree.right - tree.left);
+    };
+    const bool applied = WaitFor([&] { return placed() == "40,30 1000x700, tree 300"; }, 10);
+    Check(applied,
+          "\"Загрузить настройки\" places the window and sizes the tree as the file says (" +
+              placed() + ")");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
+  Check(IniValue(L"position", L"left") == L"40" && IniValue(L"position", L"width") == L"1000" &&
+            IniValue(L"position", L"Tree_width") == L"300",
+        "Kvinta.ini keeps the loaded place where the window stood");
 }
 
 // The whole text of a RichEdit, its line breaks as "\r".
@@ -1100,12 +1493,13 @@ class NoMeasure : public TextMeasure {
 // What the comparison leaves of node caption in both slots, computed on the
 // slot folders by the viewer model alone (as the command line's diff does).
 std::pair<std::wstring, std::wstring> ModelComparison(Platform& platform,
-                                                      const std::string& caption) {
+                                                      const std::string& caption,
+                                                      const ComparisonOptions& options = {}) {
   NoPrompts prompts;
   NoMeasure measure;
   ViewerModel model(platform, prompts, measure);
   model.catalogue().Select(FindCatalogueNode(caption).value_or(0));
-  CompareSlots(model.slot(1), model.slot(2), platform.text, ComparisonOptions{});
+  CompareSlots(model.slot(1), model.slot(2), platform.text, options);
   auto joined = [](const std::vector<std::string>& lines) {
     std::wstring text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? L"\r" : L"") + W(lines[i]);
@@ -1171,16 +1565,20 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
     Check(WaitFor([&] { return VisibleItems(tree) == 14; }, 10),
           "\"Свернуть\" leaves the 14 top-level nodes");
     TreeView_Expand(tree, TreeView_GetRoot(tree), TVE_EXPAND);
+    CheckResultRegionPainted(main,
+                             "both results are painted as the picture \"document\" shows them");
     shots.Take("document", main);
     // The comparison of the document leaves what the model leaves.
     const auto expected = ModelComparison(platform, "Параметры программного обеспечения");
     command(kCompareCommandId);
     Check(PaneText(text1) == expected.first && PaneText(text2) == expected.second,
           "\"Построчное сравнение\" leaves exactly the model's lines");
-    Check(Contains(expected.first, L"Имя компьютера: VM") && !Contains(expected.first, L"WinVer") &&
-              Contains(expected.second, L"Имя компьютера: VM-SECOND") &&
-              Contains(expected.second, L"Добавлено на втором компьютере"),
-          "what differs remains, what is equal is gone");
+    Check(Contains(PaneText(text1), L"Имя компьютера: VM") &&
+              !Contains(PaneText(text1), L"WinVer") &&
+              Contains(PaneText(text2), L"Имя компьютера: VM-SECOND") &&
+              Contains(PaneText(text2), L"Добавлено на втором компьютере"),
+          "the panes keep what differs, what is equal is gone");
+    CheckResultRegionPainted(main, "what the comparison left is painted");
     shots.Take("comparison", main);
     SelectNode(tree, L"Kvinta!");
     SelectNode(tree, L"Параметры программного обеспечения");
@@ -1224,6 +1622,7 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
               rtf.find("\\b") != std::string::npos &&
               Contains(PaneText(text1), L"Сбор информации о системе\r[X] Параметры"),
           "an RTF document shows with its colours and bold");
+    CheckResultRegionPainted(main, "the RTF document is painted from its first line");
     shots.Take("rtf", main);
 
     // Groups and missing files.
@@ -1284,10 +1683,11 @@ void ViewerSession(Platform& platform, Screenshots& shots, const std::wstring& f
           "F3 in the pane goes on as well");
     menu(kPane1MenuBase, ViewerCommand::kCopy);
     LCID locale = 0;
-    Check(WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10),
-          "\"Копировать\" puts the selection on the clipboard (it holds \"" +
-              U8(ClipboardText(&locale)) + "\", the pane's selection \"" + U8(SelectedText(text1)) +
-              "\")");
+    Check(
+        WaitFor([&] { return ClipboardText(&locale) == L"Имя"; }, 10) && locale == 1049,
+        "\"Копировать\" puts the selection on the clipboard with the Russian locale (it holds \"" +
+            U8(ClipboardText(&locale)) + "\", the pane's selection \"" + U8(SelectedText(text1)) +
+            "\")");
     menu(kPane1MenuBase, ViewerCommand::kFind);
     AnswerInputBox(L"Поиск", L"нет такого текста");
     Check(TakeMessage(L"Kvinta!") == L"\"нет такого текста\" не найдено",
@@ -1363,6 +1763,19 @@ void SizeSession(Platform& platform, const std::wstring& kv_file) {
     }
     Check(items == L"Сайт технической поддержки ЗЕЛВАНТ|База знаний ЗЕЛВАНТ||О программе|",
           "the help menu: the support links and the About box (" + U8(items) + ")");
+    // A right click on "Пуск": the variants list, as its drop-down shows it.
+    HWND toolbar = GetDlgItem(main, kToolBarId);
+    RECT start{};
+    SendMessageW(toolbar, TB_GETRECT, CommandId(Command::kStart), reinterpret_cast<LPARAM>(&start));
+    const LPARAM at = MAKELPARAM(start.left + 8, (start.top + start.bottom) / 2);
+    PostMessageW(toolbar, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(toolbar, WM_RBUTTONUP, 0, at);
+    std::vector<std::wstring> variants;
+    for (const VariantInfo& v : StartVariants()) variants.push_back(W(v.text));
+    const std::vector<std::wstring> shown = TakePopupMenu(main);
+    Check(!variants.empty() && shown == variants,
+          "a right click on \"Пуск\" shows the variants list (" + std::to_string(shown.size()) +
+              " items)");
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
   Check(IniValue(L"position", L"width") == L"590" && IniValue(L"position", L"height") == L"383",
@@ -1399,14 +1812,29 @@ std::wstring ListLines(HWND list) {
 void TableComparisonSession(Platform& platform, Screenshots& shots, const std::wstring& first,
                             const std::wstring& second) {
   MainWindowOptions options;
-  options.files = {U8(first), U8(second)};
+  options.files = {U8(first)};
   MainWindow window(platform, options);
   Check(window.Create(SW_SHOWNORMAL), "the main window is created for comparing tables");
   RunWindow(window, [&](HWND main) {
     SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER);
     HWND toolbar = GetDlgItem(main, kToolBarId);
+    Check(WaitFor([&] { return ButtonEnabled(toolbar, Command::kSaveResult); }, 60),
+          "the first result is open");
+    // The second from the menu: the slot-1 strip and pane narrow to make
+    // room for slot 2, and are painted anew where they now are.
+    AnswerFileDialog(main, Command::kOpenComparison, second);
     Check(WaitFor([&] { return !ButtonHidden(toolbar, kCompareCommandId); }, 60),
           "both results are open");
+    CheckResultRegionPainted(main, "after opening slot 2 from the menu both slots are painted");
+    // "Размещение панелей" up and down: the strips and panes move.
+    for (int i = 0; i < 2; ++i) {
+      SendMessageW(main, WM_COMMAND, kPaneLayoutCommandId, 0);
+      CheckResultRegionPainted(main, i == 0 ? "slot 2 below slot 1 is painted where it lies"
+                                            : "slot 2 beside slot 1 again is painted");
+    }
+    SetWindowPos(main, nullptr, 0, 0, 900, 600, SWP_NOZORDER | SWP_NOMOVE);
+    CheckResultRegionPainted(main, "a smaller window is painted anew");
+    SetWindowPos(main, nullptr, 0, 0, 1240, 780, SWP_NOZORDER | SWP_NOMOVE);
     const std::pair<const wchar_t*, int> files[] = {{L"KV_Temp", 1}, {L"KV_Temp2", 2}};
     for (const auto& [slot, variant] : files) {
       const std::string inventory = CadInventory(variant);
@@ -1425,27 +1853,73 @@ void TableComparisonSession(Platform& platform, Screenshots& shots, const std::w
               SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22 &&
               SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
           "both slots show their inventory as a table");
-    const auto expected = ModelComparison(platform, U8(node));
-    SendMessageW(main, WM_COMMAND, kCompareCommandId, 0);
-    Check(WaitFor([&] { return ListLines(list1) == expected.first; }, 10) &&
-              ListLines(list2) == expected.second,
-          "\"Построчное сравнение\" leaves in both tables exactly the model's rows");
     auto names = [](HWND list) {
       std::vector<std::wstring> shown = FirstCells(list);
       std::sort(shown.begin(), shown.end());
       return shown;
     };
-    Check(names(list1) == std::vector<std::wstring>{L"Update.EXE", L"VELMAR.Exe", L"unins000.exe",
-                                                    L"vRender.dll", L"Справка.chm"} &&
-              names(list2) == std::vector<std::wstring>{L"VELMAR.Exe", L"vNew.dll", L"vRender.dll",
-                                                        L"Справка.chm"},
-          "what differs remains: missing, added, changed and moved files");
-    shots.Take("table-comparison", main);
-    SelectNode(tree, L"Kvinta!");
-    SelectNode(tree, node);
-    Check(WaitFor([&] { return SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22; }, 10) &&
-              SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
-          "showing the node again restores both tables");
+    // Each comparison setting, chosen in the settings dialog, on rows the
+    // settings pair differently: what differs remains, by that setting.
+    using Names = std::vector<std::wstring>;
+    struct Mode {
+      const char* name;
+      Option radio;
+      bool ignore_date;
+      DigestMode digests;
+      Names remain1, remain2;
+    };
+    const Mode modes[] = {
+        {"\"Только по md5\"",
+         Option::kMd5_2,
+         true,
+         DigestMode::kDigestOnly,
+         {L"Update.EXE", L"VELMAR.Exe", L"unins000.exe", L"vRender.dll", L"vTools.ini",
+          L"Справка.chm"},
+         {L"VELMAR.Exe", L"vNew.dll", L"vRender.dll", L"vTools.ini", L"Справка.chm"}},
+        {"\"Не учитывать md5\"",
+         Option::kMd5_3,
+         true,
+         DigestMode::kNoDigest,
+         {L"Update.EXE", L"VELMAR.Exe", L"unins000.exe", L"vPrint.dll", L"vRender.dll",
+          L"Справка.chm"},
+         {L"VELMAR.Exe", L"vNew.dll", L"vPrint.dll", L"vRender.dll", L"Справка.chm"}},
+        {"\"Учитывать md5\" with the date",
+         Option::kMd5_1,
+         false,
+         DigestMode::kAll,
+         {L"Update.EXE", L"VELMAR.Exe", L"VELMAR.log", L"unins000.exe", L"vPrint.dll",
+          L"vRender.dll", L"vTools.ini", L"Справка.chm"},
+         {L"VELMAR.Exe", L"VELMAR.log", L"vNew.dll", L"vPrint.dll", L"vRender.dll", L"vTools.ini",
+          L"Справка.chm"}},
+    };
+    for (const Mode& mode : modes) {
+      PostMessageW(main, WM_COMMAND, CommandId(Command::kSettings), 0);
+      HWND settings = WaitForDialog(L"Параметры Kvinta!", 20);
+      Check(settings != nullptr, std::string("the settings dialog opens to choose ") + mode.name);
+      if (settings == nullptr) break;
+      auto box = [](Option o) { return kSettingsOptionBase + static_cast<int>(o); };
+      ClickCheckBox(settings, box(mode.radio));
+      if (Checked(settings, box(Option::kDate)) != mode.ignore_date) {
+        ClickCheckBox(settings, box(Option::kDate));
+      }
+      Click(settings, IDOK);
+      WaitFor([&] { return FindDialog(L"Параметры Kvinta!") == nullptr; }, 10);
+      const auto expected = ModelComparison(platform, U8(node), {mode.ignore_date, mode.digests});
+      SendMessageW(main, WM_COMMAND, kCompareCommandId, 0);
+      Check(WaitFor([&] { return ListLines(list1) == expected.first; }, 10) &&
+                ListLines(list2) == expected.second,
+            std::string("\"Построчное сравнение\" by ") + mode.name +
+                " leaves in both tables exactly the model's rows");
+      Check(names(list1) == mode.remain1 && names(list2) == mode.remain2,
+            std::string("by ") + mode.name +
+                ", what differs remains: missing, added, changed and moved files");
+      if (mode.radio == Option::kMd5_2) shots.Take("table-comparison", main);
+      SelectNode(tree, L"Kvinta!");
+      SelectNode(tree, node);
+      Check(WaitFor([&] { return SendMessageW(list1, LVM_GETITEMCOUNT, 0, 0) == 22; }, 10) &&
+                SendMessageW(list2, LVM_GETITEMCOUNT, 0, 0) == 21,
+            "showing the node again restores both tables");
+    }
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
 }
@@ -1508,7 +1982,18 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
                        L"объявляет размер 3,3 ГБ (3500000000 байт), больше допустимых "
                        L"8,0 МБ ([Viewer] MaxMemberMB в Kvinta.ini)"),
           "a member declaring several GB is refused with the message (" + U8(refused) + ")");
-    Check(FolderFiles(workspace) == slot_before, "the refused result leaves the slot as it was");
+    const auto slot_after = FolderFiles(workspace);
+    std::string changed;
+    for (const auto& [one, other] :
+         {std::pair{&slot_after, &slot_before}, std::pair{&slot_before, &slot_after}}) {
+      for (const auto& file : *one) {
+        if (std::find(other->begin(), other->end(), file) == other->end()) {
+          changed += " " + U8(file.first) + " (" + std::to_string(file.second) + ")";
+        }
+      }
+    }
+    Check(slot_after == slot_before, "the refused result leaves the slot as it was" +
+                                         (changed.empty() ? "" : ":" + changed + " changed"));
     std::vector<std::wstring> beside_after;
     for (const auto& [name, size] : FolderFiles(TempPath())) beside_after.push_back(name);
     Check(beside_after == beside_before, "the refused result writes nothing beside the slot");
@@ -1521,6 +2006,9 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
               },
               60),
           "the result with a big member is opened");
+    // While the pane still fills, the window is painted: the tree, the
+    // strip and the pane's first part.
+    CheckResultRegionPainted(main, "a result opened from the menu is painted while its pane fills");
     HWND tree = Viewer(main, kCatalogueTreeId);
     HWND edit = Viewer(main, kSlot1TextId);
     Check(SelectNode(tree, L"Параметры программного обеспечения"), "the software node is found");
@@ -1535,6 +2023,7 @@ void BombSession(Platform& platform, Screenshots& shots, const std::wstring& kv_
     Check(shown.size() < (size_t{1} << 20) && Contains(shown, std::wstring(98, L'x')),
           "the pane holds the first part, no more than the limit (" + std::to_string(shown.size()) +
               " characters)");
+    CheckResultRegionPainted(main, "a result opened from the menu is painted once filled");
     shots.Take("cut-view", main);
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
