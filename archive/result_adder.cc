@@ -8,6 +8,8 @@
 #include "archive/result_history.h"
 #include "archive/result_reader.h"
 #include "formats/md5.h"
+#include "platform/cabinet_names.h"
+#include "platform/folder_in_memory.h"
 #include "results/host_path.h"
 #include "results/result_cache.h"
 
@@ -22,7 +24,42 @@ bool IsResultName(const fs::path& path) {
   return extension == ".kv";
 }
 
+// A result whose members declare more than this is unpacked on disk.
+constexpr uint64_t kMaxInMemory = uint64_t{256} << 20;
+
 }  // namespace
+
+bool ReadResultInMemory(Platform& platform, const std::string& host_file, ArchivedResult* result) {
+  const std::string cabinet = platform.files.HostToWindows(host_file);
+  if (cabinet.empty()) return false;
+  std::vector<CabinetMemberData> members;
+  if (!platform.files
+           .ReadCabinet(cabinet, platform.codepages, SavedSettings(platform).MaxMemberBytes(),
+                        kMaxInMemory, &members)
+           .ok() ||
+      members.empty())
+    return false;
+  // The members lie in a folder of their own inside one that holds nothing
+  // else, as the cache's extractions do.
+  for (CabinetMemberData& member : members) {
+    std::string safe, note;
+    member.name = SafeMemberPath(member.name, &safe, &note) ? "result\\" + safe : "";
+  }
+  const std::string root = platform.files.TempPath() + "KV_Memory-" + result->digest;
+  FolderInMemory files(platform.files, platform.text, root, std::move(members));
+  Platform view{files,
+                platform.registry,
+                platform.processes,
+                platform.system,
+                platform.codepages,
+                platform.text,
+                platform.profile,
+                platform.network,
+                platform.complus,
+                platform.materials_server};
+  ReadArchivedResult(view, files.folder() + "\\result", result);
+  return true;
+}
 
 std::vector<std::string> ResultFilesOf(const std::string& host_path) {
   std::error_code ec;
@@ -61,10 +98,12 @@ Status AddResultFile(Platform& platform, ArchiveStore& store, const std::string&
   result.source_path = HostPathText(fs::absolute(HostPath(host_file), ec).lexically_normal());
   if (keep_path) result.kv.clear();
 
-  ResultCache cache(platform);
-  std::string folder;
-  if (!cache.Open(host_file, &folder, &why)) return Status::Corruption(why);
-  ReadArchivedResult(platform, folder, &result);
+  if (!ReadResultInMemory(platform, host_file, &result)) {
+    ResultCache cache(platform);
+    std::string folder;
+    if (!cache.Open(host_file, &folder, &why)) return Status::Corruption(why);
+    ReadArchivedResult(platform, folder, &result);
+  }
   if (result.nodes.empty() && result.inventory.empty())
     return Status::Corruption(host_file + ": no catalogue node has content; not a result");
   Status stored = store.Add(result, &added->outcome, &added->id);

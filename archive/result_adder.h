@@ -26,6 +26,14 @@ struct AddedFile {
 [[nodiscard]] Status AddResultFile(Platform& platform, ArchiveStore& store,
                                    const std::string& host_file, bool keep_path, AddedFile* added);
 
+// Reads the result host_file as ReadArchivedResult reads an opened one, its
+// members held in memory (Files::ReadCabinet) rather than unpacked into the
+// cache. REQUIRES: result->digest is set. False when the port does not read
+// it so (no reader of its own, a cabinet out of the ordinary, a damaged
+// one, too large): the cache's expander then opens it and says what is
+// wrong.
+bool ReadResultInMemory(Platform& platform, const std::string& host_file, ArchivedResult* result);
+
 // The .kv files an argument names: the file itself, or every *.kv file
 // (letter case ignored) in the folder and its subfolders, in name order.
 // A name that is neither is returned as it is, for AddResultFile to report.

@@ -47,37 +47,46 @@ constexpr SchemaTable kTables[] = {
     // Each distinct node text once, under its digest (TextDigest): most
     // nodes of a computer's next result, and many of other computers', say
     // what they said before. SQLite keeps a text deflated (packed = 1) when
-    // that makes it shorter (packed = 2: on its node's first text, base_id),
-    // PostgreSQL keeps it as it is (its storage
-    // compresses long values itself). The full-text index covers texts:
-    // FTS5 without a copy of the text on SQLite (the text is given with
-    // each insert); a word index and a trigram index on PostgreSQL.
+    // that makes it shorter (packed = 2, or 3 in pieces for a long one: on
+    // its node's first text, base_id), PostgreSQL keeps it as it is (its
+    // storage compresses long values itself), with a word index and a
+    // trigram index.
     {"texts",
      "CREATE TABLE texts (id @id@, digest TEXT NOT NULL UNIQUE,"
      " packed @int@ NOT NULL DEFAULT 0, body TEXT NOT NULL, base_id @int@ REFERENCES texts (id));",
-     "CREATE VIRTUAL TABLE texts_fts USING fts5 (body, content='',"
-     " tokenize='unicode61 remove_diacritics 0');",
+     "",
      "CREATE EXTENSION IF NOT EXISTS pg_trgm;"
      "CREATE INDEX texts_words ON texts USING gin (to_tsvector('simple', body));"
      "CREATE INDEX texts_trigrams ON texts USING gin (body gin_trgm_ops);"},
+    // SQLite's full-text index of texts: FTS5 without a copy of the text
+    // (the text is given with each insert) and without word positions or
+    // sizes, which would take more room than the texts: it names the texts
+    // that hold every word asked for, and finding reads their lines.
+    {"texts_fts", "",
+     "CREATE VIRTUAL TABLE texts_fts USING fts5 (body, content='', detail=none, columnsize=0,"
+     " tokenize='unicode61 remove_diacritics 0');",
+     ""},
     // A node's path ("Параметры программного обеспечения | ...") once,
     // with the text its later texts are packed on (SQLite).
     {"node_names",
      "CREATE TABLE node_names (id @id@, path TEXT NOT NULL UNIQUE,"
      " base_text_id @int@ REFERENCES texts (id));",
      "", ""},
-    // Which text each catalogue node of a result shows.
+    // Which text each catalogue node of a result shows: one row a node, in
+    // the order of its key (on SQLite without a row number of its own).
     {"result_nodes",
      "CREATE TABLE result_nodes ("
-     " id @id@, result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
+     " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
      " node_id @int@ NOT NULL REFERENCES node_names (id),"
-     " text_id @int@ NOT NULL REFERENCES texts (id));"
-     "CREATE INDEX result_nodes_result ON result_nodes (result_id);"
+     " text_id @int@ NOT NULL REFERENCES texts (id), PRIMARY KEY (result_id, node_id))"
+     "@without_rowid@;"
      "CREATE INDEX result_nodes_text ON result_nodes (text_id);",
      "", ""},
-    // Every node of every result with its text, as one row each.
+    // Every node of every result with its text, as one row each; its id is
+    // the result's number times 2^20 plus the node's.
     {"nodes",
-     "CREATE VIEW nodes AS SELECT rn.id AS id, rn.result_id AS result_id, nn.path AS node,"
+     "CREATE VIEW nodes AS SELECT rn.result_id * 1048576 + rn.node_id AS id,"
+     " rn.result_id AS result_id, nn.path AS node,"
      " @unpacked@ AS body FROM result_nodes rn JOIN node_names nn ON nn.id = rn.node_id"
      " JOIN texts t ON t.id = rn.text_id LEFT JOIN texts b ON b.id = t.base_id;",
      "", ""},
@@ -95,8 +104,8 @@ constexpr SchemaTable kTables[] = {
     {"inventory_rows",
      "CREATE TABLE inventory_rows ("
      " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
-     " node_index @int@ NOT NULL, file_id @int@ NOT NULL REFERENCES files (id));"
-     "CREATE INDEX inventory_rows_result ON inventory_rows (result_id);"
+     " node_index @int@ NOT NULL, file_id @int@ NOT NULL REFERENCES files (id),"
+     " PRIMARY KEY (result_id, node_index, file_id))@without_rowid@;"
      "CREATE INDEX inventory_rows_file ON inventory_rows (file_id);",
      "", ""},
     // Every inventory row of every result, as one row each.
@@ -112,8 +121,9 @@ constexpr SchemaTable kTables[] = {
      "CREATE INDEX hotfixes_result ON hotfixes (result_id);",
      "", ""},
     // The catalogue nodes that changed between a computer's result and the
-    // one before it, as the comparison found them (names joined by a line
-    // feed), kept so that a history is read rather than compared again.
+    // one before it, as the comparison found them ("#" and their numbers in
+    // node_names, blank-separated; before version 4 their names joined by a
+    // line feed), kept so that a history is read rather than compared again.
     {"result_changes",
      "CREATE TABLE result_changes ("
      " result_id @int@ NOT NULL REFERENCES results (id) ON DELETE CASCADE,"
@@ -175,24 +185,43 @@ constexpr Migration kMigrations[] = {
      "DROP TABLE IF EXISTS nodes_fts;",
      "DROP INDEX IF EXISTS nodes_words; DROP INDEX IF EXISTS nodes_trigrams;"
      "CREATE FUNCTION kv_text_digest (body TEXT) RETURNS TEXT"
-     " AS 'SELECT upper(md5(body))' LANGUAGE SQL IMMUTABLE;",
+     " AS 'SELECT upper(left(md5(body), 16))' LANGUAGE SQL IMMUTABLE;",
      "texts node_names result_nodes nodes files inventory_rows inventory result_changes",
      "INSERT INTO node_names (path) SELECT DISTINCT node FROM nodes_v2;"
      "INSERT INTO texts (digest, packed, body)"
      " SELECT DISTINCT kv_text_digest(body), 0, body FROM nodes_v2;"
      "INSERT INTO result_nodes (result_id, node_id, text_id)"
-     " SELECT n.result_id, nn.id, t.id FROM nodes_v2 n JOIN node_names nn ON nn.path = n.node"
-     " JOIN texts t ON t.digest = kv_text_digest(n.body) ORDER BY n.id;"
+     " SELECT n.result_id, nn.id, min(t.id) FROM nodes_v2 n JOIN node_names nn ON nn.path = n.node"
+     " JOIN texts t ON t.digest = kv_text_digest(n.body) GROUP BY n.result_id, nn.id;"
      "DROP TABLE nodes_v2;"
      "INSERT INTO files (name, size, date, version, md5, folder_id)"
      " SELECT DISTINCT name, size, date, version, md5, folder_id FROM inventory_v2;"
      "INSERT INTO inventory_rows (result_id, node_index, file_id)"
-     " SELECT i.result_id, i.node_index, f.id FROM inventory_v2 i JOIN files f"
+     " SELECT DISTINCT i.result_id, i.node_index, f.id FROM inventory_v2 i JOIN files f"
      " ON f.md5 = i.md5 AND f.name = i.name AND f.folder_id = i.folder_id AND f.size = i.size"
      " AND f.date = i.date AND f.version = i.version;"
      "DROP TABLE inventory_v2;",
-     "INSERT INTO texts_fts (rowid, body) SELECT id, body FROM texts;",
-     "DROP FUNCTION kv_text_digest (TEXT);"},
+     "", "DROP FUNCTION kv_text_digest (TEXT);"},
+    // Version 3 numbered each node and inventory row of a result and kept
+    // an index by result beside each table; its full-text index on SQLite
+    // kept every word's positions, and is made anew from the texts
+    // (kv_unpack_text is this program's).
+    {3,
+     "DROP VIEW IF EXISTS nodes; DROP VIEW IF EXISTS inventory;"
+     "DROP INDEX IF EXISTS result_nodes_result; DROP INDEX IF EXISTS result_nodes_text;"
+     "DROP INDEX IF EXISTS inventory_rows_result; DROP INDEX IF EXISTS inventory_rows_file;"
+     "ALTER TABLE result_nodes RENAME TO result_nodes_v3;"
+     "ALTER TABLE inventory_rows RENAME TO inventory_rows_v3;",
+     "DROP TABLE IF EXISTS texts_fts;", "", "result_nodes nodes inventory_rows inventory texts_fts",
+     "INSERT INTO result_nodes (result_id, node_id, text_id)"
+     " SELECT result_id, node_id, min(text_id) FROM result_nodes_v3 GROUP BY result_id, node_id;"
+     "DROP TABLE result_nodes_v3;"
+     "INSERT INTO inventory_rows (result_id, node_index, file_id)"
+     " SELECT DISTINCT result_id, node_index, file_id FROM inventory_rows_v3;"
+     "DROP TABLE inventory_rows_v3;",
+     "INSERT INTO texts_fts (rowid, body) SELECT t.id, kv_unpack_text(t.packed, t.body,"
+     " b.packed, b.body) FROM texts t LEFT JOIN texts b ON b.id = t.base_id;",
+     ""},
 };
 
 void Replace(std::string& text, std::string_view from, std::string_view to) {
@@ -211,19 +240,24 @@ Status CreateAll(SqlDatabase& db) {
   return db.Execute(script);
 }
 
+// Runs script unless it is empty (which PostgreSQL refuses as a statement).
+Status ExecuteAny(SqlDatabase& db, const std::string& script) {
+  return script.empty() ? Status::OK() : db.Execute(script);
+}
+
 Status Migrate(SqlDatabase& db, const Migration& step) {
   const bool sqlite = db.engine() == Engine::kSqlite;
   const std::string before =
       std::string(step.before) + (sqlite ? step.before_sqlite : step.before_postgres);
-  if (Status done = db.Execute(EngineSql(db.engine(), before)); !done.ok()) return done;
+  if (Status done = ExecuteAny(db, EngineSql(db.engine(), before)); !done.ok()) return done;
   const std::string added = std::string(" ") + step.new_tables + " ";
   for (const SchemaTable& table : kTables) {
     if (added.find(std::string(" ") + table.name + " ") == std::string::npos) continue;
-    if (Status done = db.Execute(TableSql(db.engine(), table)); !done.ok()) return done;
+    if (Status done = ExecuteAny(db, TableSql(db.engine(), table)); !done.ok()) return done;
   }
   const std::string after =
       std::string(step.after) + (sqlite ? step.after_sqlite : step.after_postgres);
-  return db.Execute(EngineSql(db.engine(), after));
+  return ExecuteAny(db, EngineSql(db.engine(), after));
 }
 
 Status WriteVersion(SqlDatabase& db, bool first) {
@@ -270,6 +304,7 @@ std::string EngineSql(Engine engine, const std::string& portable) {
   Replace(text, "@id@", sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY");
   Replace(text, "@int@", sqlite ? "INTEGER" : "BIGINT");
   Replace(text, "@blob@", sqlite ? "BLOB" : "BYTEA");
+  Replace(text, "@without_rowid@", sqlite ? " WITHOUT ROWID" : "");
   // SQLite's connection has kv_unpack_text (sqlite_database.cc);
   // PostgreSQL keeps texts unpacked.
   Replace(text, "@unpacked@",

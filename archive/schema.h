@@ -11,12 +11,13 @@
 namespace kv {
 
 // The version this build writes.
-inline constexpr int kArchiveSchemaVersion = 3;
+inline constexpr int kArchiveSchemaVersion = 4;
 
 // SQL written once for both engines, with the few words they spell apart
 // as placeholders: @id@ (an integer key the database assigns), @int@ (a
-// 64-bit integer), @blob@ (bytes), @unpacked@ (a stored text t's body as
-// text). Returns text for db's engine.
+// 64-bit integer), @blob@ (bytes), @without_rowid@ (after a table with a
+// primary key: no row number beside it on SQLite), @unpacked@ (a stored
+// text t's body as text). Returns text for db's engine.
 std::string EngineSql(SqlDatabase::Engine engine, const std::string& portable);
 
 // The schema version db holds: 0 for an empty database.

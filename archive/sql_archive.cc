@@ -70,21 +70,52 @@ std::string UpperBound(const std::string& until) {
   return until.size() == 10 ? until + " 23:59:59" : until;
 }
 
-// The FTS5 query for text as a phrase whose last word may go on.
-std::string PhraseQuery(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\" *";
+// Whether code point c is one the full-text index's tokenizer (unicode61)
+// surely takes as part of a word: ASCII letters and digits, Latin letters
+// with marks, Greek and Cyrillic letters. Others may be either.
+bool SurelyWordCharacter(uint32_t c) {
+  if (c < 0x80) return std::isalnum(static_cast<int>(c)) != 0;
+  return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
+         (c >= 0x400 && c <= 0x52F);
 }
 
-bool HasWordCharacter(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || std::isalnum(byte);
-  });
+// The FTS5 query for the texts that may hold text: each of its words, the
+// last one as a prefix. The index keeps no positions, so this only narrows
+// the texts to read; their lines are matched as they are read. A word with
+// a character the tokenizer may split at is left out (fewer words find more
+// texts, never fewer). Empty when no word is left.
+std::string WordsQuery(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool usable = true;
+  const auto close = [&] {
+    if (!word.empty() && usable) words.push_back(word);
+    word.clear();
+    usable = true;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    if (c < 0x80 && !SurelyWordCharacter(c)) {
+      close();
+    } else {
+      if (!SurelyWordCharacter(c)) usable = false;
+      word.append(text, i, length);
+    }
+    i += length;
+  }
+  // The last word may go on in the text unless the text ends after it.
+  const bool last_open = !word.empty() && usable;
+  close();
+  std::string query;
+  for (size_t i = 0; i < words.size(); ++i) {
+    query += (i == 0 ? "\"" : " AND \"") + words[i] + "\"";
+    if (i + 1 == words.size() && last_open) query += " *";
+  }
+  return query;
 }
 
 // text for LIKE, its wildcards taken literally (ESCAPE '!').
@@ -163,7 +194,7 @@ Status SqlArchive::TextId(int64_t node_id, const std::string& body,
   }
   const bool sqlite = db_->engine() == SqlDatabase::Engine::kSqlite;
   // Texts with equal digests are compared: two different texts that share
-  // an MD5 (which can be made on purpose) are both kept, the second under
+  // a digest (which can be made on purpose) are both kept, the second under
   // the digest with ":1" (":2"...) after it.
   for (int other = 0;;) {
     const std::string key = other == 0 ? digest : digest + ":" + std::to_string(other);
@@ -197,10 +228,9 @@ Status SqlArchive::TextId(int64_t node_id, const std::string& body,
         base_id = ToInt(rows[0][0]);
         if (Status read = BaseText(*base_id, &base); !read.ok()) return read;
       }
-      if (PackText(body, &packed, base)) {
-        packing = base_id ? TextPacking::kDeflatedOnBase : TextPacking::kDeflated;
-      }
-      if (packing != TextPacking::kDeflatedOnBase) base_id.reset();
+      packing = PackText(body, &packed, base);
+      if (packing != TextPacking::kDeflatedOnBase && packing != TextPacking::kPiecesOnBase)
+        base_id.reset();
     }
     rows.clear();
     if (Status put = Run("INSERT INTO texts (digest, packed, body, base_id) VALUES (?, ?, ?, ?) "
@@ -223,7 +253,7 @@ Status SqlArchive::TextId(int64_t node_id, const std::string& body,
                              {SqlValue::Integer(*id), SqlValue::Text(body)});
         !indexed.ok())
       return indexed;
-    if (packing == TextPacking::kDeflatedOnBase) return Status::OK();
+    if (base_id) return Status::OK();
     return Run("UPDATE node_names SET base_text_id = ? WHERE id = ? AND base_text_id IS NULL",
                {SqlValue::Integer(*id), SqlValue::Integer(node_id)});
   }
@@ -322,7 +352,10 @@ Status SqlArchive::AddLocked(const ArchivedResult& result, AddOutcome* outcome, 
     if (Status got = InternId("node_names", "path", n.node, &node_ids, &node_id); !got.ok())
       return got;
     if (Status got = TextId(node_id, n.body, &text_ids, &text_id); !got.ok()) return got;
-    if (Status done = Run("INSERT INTO result_nodes (result_id, node_id, text_id) VALUES (?, ?, ?)",
+    // A path met twice in one result (no catalogue has one) keeps its first
+    // text.
+    if (Status done = Run("INSERT INTO result_nodes (result_id, node_id, text_id) VALUES (?, ?, ?) "
+                          "ON CONFLICT (result_id, node_id) DO NOTHING",
                           {result_id, SqlValue::Integer(node_id), SqlValue::Integer(text_id)});
         !done.ok())
       return done;
@@ -333,8 +366,11 @@ Status SqlArchive::AddLocked(const ArchivedResult& result, AddOutcome* outcome, 
       return got;
     if (Status got = FileId(row, folder_id, &file_ids, &file_id); !got.ok()) return got;
     if (Status done =
-            Run("INSERT INTO inventory_rows (result_id, node_index, file_id) VALUES (?, ?, ?)",
-                {result_id, SqlValue::Integer(row.node_index), SqlValue::Integer(file_id)});
+            // A file an inventory lists twice, alike in every column, is kept
+            // once.
+        Run("INSERT INTO inventory_rows (result_id, node_index, file_id) VALUES (?, ?, ?) "
+            "ON CONFLICT (result_id, node_index, file_id) DO NOTHING",
+            {result_id, SqlValue::Integer(row.node_index), SqlValue::Integer(file_id)});
         !done.ok())
       return done;
   }
@@ -405,9 +441,10 @@ Status SqlArchive::Find(const std::string& text, const std::string& node,
       "JOIN results r ON r.id = rn.result_id JOIN node_names nn ON nn.id = rn.node_id "
       "WHERE rn.text_id IN (";
   std::vector<SqlValue> params;
-  if (sqlite && HasWordCharacter(text)) {
+  const std::string words = sqlite ? WordsQuery(text) : "";
+  if (!words.empty()) {
     sql += "SELECT rowid FROM texts_fts WHERE texts_fts MATCH ?";
-    params.push_back(SqlValue::Text(PhraseQuery(text)));
+    params.push_back(SqlValue::Text(words));
   } else if (sqlite) {
     // Without a word the index cannot help: every text is read.
     sql += "SELECT id FROM texts";
@@ -416,7 +453,7 @@ Status SqlArchive::Find(const std::string& text, const std::string& node,
     sql += "SELECT id FROM texts WHERE body ILIKE ? ESCAPE '!'";
     params.push_back(SqlValue::Text(LikePattern(text)));
   }
-  sql += ") ORDER BY r.run_time, r.id, rn.id";
+  sql += ") ORDER BY r.run_time, r.id, rn.node_id";
   std::vector<SqlRow> rows;
   if (Status read = Run(sql, params, &rows); !read.ok()) return read;
   const std::string wanted = text_.ToLower(text);
@@ -482,25 +519,45 @@ Status SqlArchive::GetChanges(int64_t result_id, int64_t previous_id, bool* foun
   *found = !rows.empty();
   changed->clear();
   if (!*found) return Status::OK();
-  const std::string names = ToText(rows[0][0]);
-  for (size_t start = 0; start < names.size();) {
-    size_t end = names.find('\n', start);
-    if (end == std::string::npos) end = names.size();
-    changed->push_back(names.substr(start, end - start));
+  const std::string kept = ToText(rows[0][0]);
+  // "#" and the nodes' numbers in node_names; before schema 4 the names
+  // themselves, one a line.
+  const bool numbers = kept.starts_with('#');
+  const char separator = numbers ? ' ' : '\n';
+  for (size_t start = numbers ? 1 : 0; start < kept.size();) {
+    size_t end = kept.find(separator, start);
+    if (end == std::string::npos) end = kept.size();
+    changed->push_back(kept.substr(start, end - start));
     start = end + 1;
+  }
+  if (!numbers) return Status::OK();
+  for (std::string& name : *changed) {
+    rows.clear();
+    if (Status read = Run("SELECT path FROM node_names WHERE id = ?",
+                          {SqlValue::Integer(ToInt(name))}, &rows);
+        !read.ok())
+      return read;
+    if (rows.empty()) return Status::Corruption("the archive lost node " + name);
+    name = ToText(rows[0][0]);
   }
   return Status::OK();
 }
 
 Status SqlArchive::PutChanges(int64_t result_id, int64_t previous_id,
                               const std::vector<std::string>& changed) {
-  std::string names;
-  for (const std::string& name : changed) names += (names.empty() ? "" : "\n") + name;
+  // The nodes by their numbers: a node's path is kept once.
+  std::map<std::string, int64_t> known;
+  std::string numbers = "#";
+  for (const std::string& name : changed) {
+    int64_t id = 0;
+    if (Status got = InternId("node_names", "path", name, &known, &id); !got.ok()) return got;
+    numbers += (numbers.size() == 1 ? "" : " ") + std::to_string(id);
+  }
   // Two processes may find the same changes at once: the first one stays.
   return Run(
       "INSERT INTO result_changes (result_id, previous_id, changed) VALUES (?, ?, ?) "
       "ON CONFLICT (result_id, previous_id) DO NOTHING",
-      {SqlValue::Integer(result_id), SqlValue::Integer(previous_id), SqlValue::Text(names)});
+      {SqlValue::Integer(result_id), SqlValue::Integer(previous_id), SqlValue::Text(numbers)});
 }
 
 Status SqlArchive::Versions(const std::string& product, std::vector<VersionUse>* out) {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "console_tools/cabinet_reader.h"
 #include "console_tools/shell_tool.h"
 #include "platform/cabinet_names.h"
+#include "platform/posix/cabinet_reader.h"
 #include "platform/wildcard.h"
 #include "platform/windows_path.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "console_tools/cabinet_reader.h"
 #include "platform/cabinet_names.h"
+#include "platform/posix/cabinet_reader.h"
 #include "platform/posix/icu_codepages.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "console_tools/cabinet_reader.h"
 #include "platform/cabinet_names.h"
+#include "platform/posix/cabinet_reader.h"
 #include "platform/simulated/simulated_machine.h"
 #include "resultfile/cabinet_directory.h"
 #include "viewer/catalogue.h"

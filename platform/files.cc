@@ -16,6 +16,12 @@ Status Files::ReadFileBytes(const std::string& path, std::string* bytes) {
   return Status::OK();
 }
 
+Status Files::ReadCabinet(const std::string& /*cabinet*/, CodePages& /*codepages*/,
+                          uint64_t /*max_member*/, uint64_t /*max_total*/,
+                          std::vector<CabinetMemberData>* /*members*/) {
+  return Status::NotSupported("no cabinet reader of its own");
+}
+
 Status Files::WriteFileBytes(const std::string& path, std::string_view bytes) {
   std::unique_ptr<WritableFile> file;
   if (Status s = OpenForWrite(path, &file); !s.ok()) return s;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/date_time.h"
 #include "platform/status.h"
 
@@ -38,6 +39,12 @@ struct DirEntry {
   uint64_t size = 0;        // 0 for folders
   FileTime last_write;      // UTC
   bool is_directory() const { return (attributes & file_attribute::kDirectory) != 0; }
+};
+
+// One member of a cabinet read whole into memory (Files::ReadCabinet).
+struct CabinetMemberData {
+  std::string name;  // as stored, decoded to UTF-8; folders separated by '\'
+  std::string bytes;
 };
 
 // A file opened for reading (CreateFile GENERIC_READ). Not thread-safe.
@@ -163,6 +170,17 @@ class Files {
   // Reads a whole file with shared access (as a text list loads a file),
   // through OpenForRead.
   virtual Status ReadFileBytes(const std::string& path, std::string* bytes);
+  // Reads every member of the cabinet file `cabinet` into memory, in the
+  // order stored, without starting the expander; names not marked UTF-8 are
+  // decoded from codepages' ANSI code page. InvalidArgument, before a byte
+  // is decoded, when a member declares more than max_member or all of them
+  // together more than max_total. NotSupported where the port reads no
+  // cabinets itself, or for a cabinet it does not read in memory (one of a
+  // set, several in one file, a method other than stored or MSZIP, data that
+  // do not decode cleanly): the caller then runs the expander, which also
+  // says what is wrong with a damaged file.
+  virtual Status ReadCabinet(const std::string& cabinet, CodePages& codepages, uint64_t max_member,
+                             uint64_t max_total, std::vector<CabinetMemberData>* members);
   // Creates or empties path and opens it for writing. Fails as
   // WriteFileBytes does; while the returned file lives, every other open of
   // it fails with SharingViolation.

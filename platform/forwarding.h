@@ -56,6 +56,10 @@ class FilesWrapper : public Files {
   Status ReadFileBytes(const std::string& path, std::string* bytes) override {
     return target_.ReadFileBytes(path, bytes);
   }
+  Status ReadCabinet(const std::string& cabinet, CodePages& codepages, uint64_t max_member,
+                     uint64_t max_total, std::vector<CabinetMemberData>* members) override {
+    return target_.ReadCabinet(cabinet, codepages, max_member, max_total, members);
+  }
   Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override {
     return target_.OpenForWrite(path, file);
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix/cabinet_reader.h"
 #include "platform/posix/system_messages.h"
 #include "platform/simulated/pe_version.h"
 #include "platform/windows_path.h"
@@ -557,6 +558,35 @@ Status SimulatedFiles::OpenForRead(const std::string& path, ShareMode share,
   uint64_t size = 0;
   if (Status s = OpenHostFile(path, share, &m, &fd, &lease, &size); !s.ok()) return s;
   *file = std::make_unique<PosixReadableFile>(fd, std::move(lease), share, size);
+  return Status::OK();
+}
+
+Status SimulatedFiles::ReadCabinet(const std::string& cabinet, CodePages& codepages,
+                                   uint64_t max_member, uint64_t max_total,
+                                   std::vector<CabinetMemberData>* members) {
+  members->clear();
+  MappedPath m;
+  if (Status s = Map(cabinet, &m); !s.ok()) return s;
+  std::unique_ptr<CabinetReader> reader;
+  if (Status s = CabinetReader::Open(m.host, codepages, &reader); !s.ok()) return s;
+  uint64_t total = 0;
+  for (const CabinetMember& member : reader->members()) {
+    if (member.size > max_member)
+      return Status::InvalidArgument(member.name + " declares " + std::to_string(member.size) +
+                                     " bytes");
+    total += member.size;
+  }
+  if (total > max_total)
+    return Status::InvalidArgument("the members declare " + std::to_string(total) + " bytes");
+  members->reserve(reader->members().size());
+  for (size_t i = 0; i < reader->members().size(); ++i) {
+    CabinetMemberData& member = members->emplace_back();
+    member.name = reader->members()[i].name;
+    if (Status s = reader->ReadMember(i, &member.bytes); !s.ok()) {
+      members->clear();
+      return s;
+    }
+  }
   return Status::OK();
 }
 

@@ -61,6 +61,10 @@ class SimulatedFiles : public Files {
   Status FindFile(const std::string& path, DirEntry* entry) override;
   Status OpenForRead(const std::string& path, ShareMode share,
                      std::unique_ptr<ReadableFile>* file) override;
+  // Through libmspack's directory and the fast way's decoder
+  // (CabinetReader).
+  Status ReadCabinet(const std::string& cabinet, CodePages& codepages, uint64_t max_member,
+                     uint64_t max_total, std::vector<CabinetMemberData>* members) override;
   Status OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override;
   Status WritePrivateFileBytes(const std::string& path, std::string_view bytes) override;
   Status GetFileVersion(const std::string& path, FileVersion* version) override;

@@ -17,7 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/archive_store.h"
+#include "archive/result_adder.h"
+#include "archive/result_reader.h"
 #include "console_tools/cabinet_writer.h"
+#include "results/result_cache.h"
 #include "tests/archive/archive_place.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/test_machine.h"
@@ -139,6 +142,50 @@ TEST_P(ArchiveCliTest, AddsFilesAndFoldersOnceAndReportsDamagedOnes) {
 
   EXPECT_EQ(Archive({"add"}).exit_code, 2);
   EXPECT_EQ(Archive({"add", dir_.path() + "/missing.kv"}).exit_code, 1);
+}
+
+// A result read in memory gives the archive what the same result unpacked
+// into the cache by the expander gives.
+TEST_P(ArchiveCliTest, AResultReadInMemoryGivesWhatItsUnpackedFilesGive) {
+  if (GetParam() != ArchiveEngine::kSqlite) GTEST_SKIP() << "reading a result needs no engine";
+  const std::string kv_file =
+      MakeKv(dir_.path(), "a", {"WS-A", "01.02.2024 - 9:00:00", "21.0.1", "Ошибка лицензии"});
+  kv::MachineOptions options;
+  options.temp_dir = temp_.path();
+  options.shell_path = kvtest::ShellPath();
+  std::unique_ptr<kv::Machine> machine;
+  ASSERT_TRUE(kv::OpenMachine(options, &machine).ok());
+  kv::Platform& p = machine->platform();
+  kv::ArchivedResult in_memory, unpacked;
+  in_memory.digest = "0123456789ABCDEF0123456789ABCDEF";
+  ASSERT_TRUE(kv::ReadResultInMemory(p, kv_file, &in_memory));
+  std::string folder, why;
+  ASSERT_TRUE(kv::ResultCache(p).Open(kv_file, &folder, &why)) << why;
+  kv::ReadArchivedResult(p, folder, &unpacked);
+
+  ASSERT_EQ(in_memory.nodes.size(), unpacked.nodes.size());
+  EXPECT_GE(in_memory.nodes.size(), 3u);
+  for (size_t i = 0; i < unpacked.nodes.size(); ++i) {
+    EXPECT_EQ(in_memory.nodes[i].node, unpacked.nodes[i].node);
+    EXPECT_EQ(in_memory.nodes[i].body, unpacked.nodes[i].body) << unpacked.nodes[i].node;
+  }
+  ASSERT_EQ(in_memory.inventory.size(), 1u);
+  ASSERT_EQ(unpacked.inventory.size(), 1u);
+  EXPECT_EQ(in_memory.inventory[0].folder, unpacked.inventory[0].folder);
+  EXPECT_EQ(in_memory.inventory[0].node_index, unpacked.inventory[0].node_index);
+  EXPECT_EQ(in_memory.facts.computer, "WS-A");
+  EXPECT_EQ(in_memory.facts.run_time, unpacked.facts.run_time);
+  EXPECT_EQ(in_memory.facts.windows_name, unpacked.facts.windows_name);
+  ASSERT_EQ(in_memory.products.size(), 1u);
+  EXPECT_EQ(in_memory.products[0].file_version, "21.0.1");
+  EXPECT_EQ(unpacked.products[0].file_version, "21.0.1");
+
+  // What the port does not read itself is left to the expander.
+  kvtest::WriteHostFile(dir_.path() + "/text.kv", "not a cabinet at all");
+  kv::ArchivedResult refused;
+  refused.digest = in_memory.digest;
+  EXPECT_FALSE(kv::ReadResultInMemory(p, dir_.path() + "/text.kv", &refused));
+  EXPECT_TRUE(refused.nodes.empty());
 }
 
 TEST_P(ArchiveCliTest, QueriesShowDiffAndExportArchivedResults) {

@@ -11,6 +11,7 @@
 #include "archive/schema.h"
 #include "archive/sql_archive.h"
 #include "archive/sql_database.h"
+#include "archive/text_packing.h"
 #include "platform/platform.h"
 #include "tests/archive/archive_place.h"
 
@@ -307,8 +308,8 @@ std::string ReadFixture(const std::string& name) {
 // current one when the archive is opened; the second also lists a file in
 // both results and a text both show.
 TEST_P(ArchiveStoreTest, MigratesArchivesOfEveryOlderSchema) {
-  for (const auto& [fixture, version] :
-       std::vector<std::pair<std::string, int>>{{"schema_v1.sql", 1}, {"schema_v2.sql", 2}}) {
+  for (const auto& [fixture, version] : std::vector<std::pair<std::string, int>>{
+           {"schema_v1.sql", 1}, {"schema_v2.sql", 2}, {"schema_v3.sql", 3}}) {
     SCOPED_TRACE(fixture);
     store_.reset();
     {
@@ -348,7 +349,7 @@ TEST_P(ArchiveStoreTest, MigratesArchivesOfEveryOlderSchema) {
     ASSERT_TRUE(store_->Versions("velmar", &uses).ok());
     ASSERT_EQ(uses.size(), 1u);
     EXPECT_EQ(uses[0].version, "20.1");
-    if (version == 2) {
+    if (version >= 2) {
       found.clear();
       ASSERT_TRUE(store_->Find("одинаковый", "", &found).ok());
       EXPECT_EQ(found.size(), 2u);
@@ -362,12 +363,66 @@ TEST_P(ArchiveStoreTest, MigratesArchivesOfEveryOlderSchema) {
       ASSERT_EQ(held.size(), 2u);
       EXPECT_EQ(held[1].folder, "C:\\Zelvant\\VELMAR\\");
     }
+    if (version == 3) {
+      // Changes kept by name read as they were; new ones are kept by number.
+      bool kept = false;
+      std::vector<std::string> changed;
+      ASSERT_TRUE(store_->GetChanges(all[1].id, all[0].id, &kept, &changed).ok());
+      EXPECT_TRUE(kept);
+      EXPECT_EQ(changed, (std::vector<std::string>{"Kvinta! | События", "Kvinta! | Сводка"}));
+      const std::vector<std::string> put = {"Kvinta! | Сводка", "Новый узел | с путём"};
+      ASSERT_TRUE(store_->PutChanges(all[0].id, all[1].id, put).ok());
+      ASSERT_TRUE(store_->GetChanges(all[0].id, all[1].id, &kept, &changed).ok());
+      EXPECT_TRUE(kept);
+      EXPECT_EQ(changed, put);
+      ASSERT_TRUE(store_->PutChanges(all[1].id, all[1].id, {}).ok());
+      ASSERT_TRUE(store_->GetChanges(all[1].id, all[1].id, &kept, &changed).ok());
+      EXPECT_TRUE(kept);
+      EXPECT_TRUE(changed.empty());
+    }
     // New results go in beside the migrated ones.
     Add(MakeResult("F1000000000000000000000000000000", "WS-OLD", "2024-01-10 09:00:00", "21.0"));
     all.clear();
     ASSERT_TRUE(store_->List({"WS-OLD", "", "", ""}, &all).ok());
     EXPECT_EQ(all.size(), 3u);
   }
+}
+
+// A text is found by its digest and then compared: another text already
+// stored under the same digest (as two texts made to share one would be)
+// is neither shown in its place nor lost.
+TEST_P(ArchiveStoreTest, TextsThatShareADigestAreKeptApart) {
+  const ArchivedResult result =
+      MakeResult("E1000000000000000000000000000000", "WS-A", "2024-01-10 09:00:00", "20.0");
+  store_.reset();
+  {
+    std::unique_ptr<kv::SqlDatabase> db;
+    const std::string& location = place_->location();
+    ASSERT_TRUE((location.starts_with("postgresql://") ? kv::OpenPostgresDatabase(location, &db)
+                                                       : kv::OpenSqliteDatabase(location, &db))
+                    .ok());
+    ASSERT_TRUE(db->Query("INSERT INTO texts (digest, packed, body) VALUES (?, 0, ?)",
+                          {kv::SqlValue::Text(kv::TextDigest(result.nodes[0].body)),
+                           kv::SqlValue::Text("Другой текст")},
+                          nullptr)
+                    .ok());
+  }
+  Reopen();
+  const int64_t id = Add(result);
+  std::vector<kv::FoundLine> found;
+  ASSERT_TRUE(store_->Find("ошибка доступа", "", &found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, "Ошибка ДОСТУПА к каталогу E1000000000000000000000000000000");
+  std::map<std::string, int64_t> texts;
+  ASSERT_TRUE(store_->NodeTexts(id, &texts).ok());
+  std::vector<kv::SqlRow> rows;
+  ASSERT_TRUE(
+      store_->Select("SELECT body FROM nodes WHERE result_id = " + std::to_string(id), &rows).ok());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].value_or(""), result.nodes[0].body);
+  rows.clear();
+  ASSERT_TRUE(store_->Select("SELECT count(*) FROM texts", &rows).ok());
+  EXPECT_EQ(rows.at(0).at(0).value_or(""), "2");
 }
 
 TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerSchema) {

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console_tools/cabinet_reader.h"
 #include "console_tools/cabinet_writer.h"
 #include "platform/cabinet_names.h"
+#include "platform/posix/cabinet_reader.h"
 #include "platform/posix/icu_codepages.h"
 #include "tests/conformance/hostile_member_names.h"
 #include "tests/support/test_machine.h"
@@ -274,6 +274,52 @@ TEST(CabinetWriterTest, WritesCabinetsThatOtherToolsOpen) {
   EXPECT_FALSE(WriteCabinet(out.path() + "/second.cab", inputs, true, nullptr).ok());
   struct stat st;
   EXPECT_NE(stat((out.path() + "/second.cab").c_str(), &st), 0);
+}
+
+// The files port reads a result's cabinet into memory without the
+// expander: every member whole, names as stored; too much declared is
+// refused before anything is decoded, and whatever it does not read itself
+// (not a cabinet, a damaged one) is left to the expander.
+TEST(CabinetReaderTest, TheFilesPortReadsACabinetIntoMemory) {
+  kvtest::MachineBuilder builder;
+  std::unique_ptr<SimulatedMachine> machine = builder.Open();
+  ASSERT_NE(machine, nullptr);
+  Platform& p = machine->platform();
+  kvtest::TempDir src;
+  std::string big;
+  for (int i = 0; i < 30000; ++i) big += "строка " + std::to_string(i) + "\r\n";
+  const std::pair<std::string, std::string> files[] = {
+      {"Kvinta!.txt", "summary\r\n"}, {"(cmd)ipconfig.txt", big}, {"empty.txt", ""}};
+  std::vector<CabinetInput> inputs;
+  for (const auto& [name, bytes] : files) {
+    kvtest::WriteHostFile(src.path() + "/" + name, bytes);
+    inputs.push_back({name, src.path() + "/" + name});
+  }
+  const std::string temp = "C:\\Users\\user\\AppData\\Local\\Temp\\";
+  ASSERT_TRUE(WriteCabinet(builder.HostPath(temp + "r.kv"), inputs, true, nullptr).ok());
+
+  std::vector<CabinetMemberData> members;
+  ASSERT_TRUE(p.files.ReadCabinet(temp + "R.KV", p.codepages, 1 << 20, 1 << 21, &members).ok());
+  ASSERT_EQ(members.size(), 3u);
+  for (size_t i = 0; i < members.size(); ++i) {
+    EXPECT_EQ(members[i].name, files[i].first);
+    EXPECT_EQ(members[i].bytes, files[i].second) << files[i].first;
+  }
+  EXPECT_EQ(
+      p.files.ReadCabinet(temp + "r.kv", p.codepages, big.size() - 1, 1 << 21, &members).code(),
+      Status::Code::kInvalidArgument);
+  EXPECT_EQ(p.files.ReadCabinet(temp + "r.kv", p.codepages, 1 << 20, big.size(), &members).code(),
+            Status::Code::kInvalidArgument);
+
+  std::string bytes = kvtest::ReadHostFile(builder.HostPath(temp + "r.kv"));
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
+  builder.File(temp + "damaged.kv", bytes);
+  builder.File(temp + "text.kv", "not a cabinet");
+  for (const char* name : {"damaged.kv", "text.kv", "missing.kv"}) {
+    EXPECT_FALSE(p.files.ReadCabinet(temp + name, p.codepages, 1 << 20, 1 << 21, &members).ok())
+        << name;
+    EXPECT_TRUE(members.empty()) << name;
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct FilesFactory {
   std::function<FilesUnderTest()> make;
 };
 
-FilesUnderTest MakePosixFiles() {
+FilesUnderTest MakeSimulatedFiles() {
   struct Owner {
     MachineBuilder builder;
     std::unique_ptr<SimulatedMachine> machine;
@@ -296,7 +296,7 @@ TEST_P(FilesConformanceTest, ExpandsEnvironmentStringsWithoutRegardToCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, FilesConformanceTest,
-                         testing::Values(FilesFactory{"SimulatedFiles", MakePosixFiles}),
+                         testing::Values(FilesFactory{"SimulatedFiles", MakeSimulatedFiles}),
                          [](const testing::TestParamInfo<FilesFactory>& info) {
                            return std::string(info.param.name);
                          });

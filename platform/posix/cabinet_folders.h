@@ -6,11 +6,12 @@
 // a checksum or size that does not match, a member beyond its folder's
 // data) is left to libmspack, which reads every cabinet and reports damage.
 
-#ifndef KVINTA_CONSOLE_TOOLS_CABINET_FOLDERS_H_
-#define KVINTA_CONSOLE_TOOLS_CABINET_FOLDERS_H_
+#ifndef KVINTA_PLATFORM_POSIX_CABINET_FOLDERS_H_
+#define KVINTA_PLATFORM_POSIX_CABINET_FOLDERS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class CabinetFolders {
   // in order are decoded in one pass.
   Outcome Extract(size_t folder, uint64_t offset, uint64_t length, const std::string& host_target,
                   Status* status);
+  // The same bytes into *bytes (kFailed is not returned).
+  Outcome Read(size_t folder, uint64_t offset, uint64_t length, std::string* bytes);
 
  private:
   struct Folder {
@@ -51,6 +54,10 @@ class CabinetFolders {
   };
 
   CabinetFolders() = default;
+  // Hands bytes [offset, offset + length) of folder's data to sink, piece
+  // by piece; kFailed when sink returns false.
+  using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+  Outcome Decode(size_t folder, uint64_t offset, uint64_t length, const Sink& sink);
   // Starts decoding folder from its first block.
   bool StartFolder(size_t folder);
   // Decodes the next block of the current folder after the data in the
@@ -77,4 +84,4 @@ class CabinetFolders {
 
 }  // namespace kv
 
-#endif  // KVINTA_CONSOLE_TOOLS_CABINET_FOLDERS_H_
+#endif  // KVINTA_PLATFORM_POSIX_CABINET_FOLDERS_H_

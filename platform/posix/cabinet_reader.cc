@@ -1,4 +1,4 @@
-#include "console_tools/cabinet_reader.h"
+#include "platform/posix/cabinet_reader.h"
 
 #include <mspack.h>
 
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "console_tools/cabinet_folders.h"
+#include "platform/posix/cabinet_folders.h"
 
 namespace kv {
 namespace {
@@ -194,6 +194,15 @@ Status CabinetReader::Extract(size_t index, const std::string& host_target) {
                ? Status::IOError(MspackError(err) + ": " + host_target)
                : Status::Corruption(MspackError(err));
   }
+  return Status::OK();
+}
+
+Status CabinetReader::ReadMember(size_t index, std::string* bytes) {
+  if (index >= files_.size()) return Status::InvalidArgument("no such member");
+  if (folders_ == nullptr || folder_of_[index] == SIZE_MAX ||
+      folders_->Read(folder_of_[index], files_[index]->offset, files_[index]->length, bytes) !=
+          CabinetFolders::Outcome::kDone)
+    return Status::NotSupported("the member is not read into memory");
   return Status::OK();
 }
 

@@ -1,4 +1,4 @@
-#include "console_tools/cabinet_folders.h"
+#include "platform/posix/cabinet_folders.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -178,41 +178,54 @@ bool CabinetFolders::DecodeBlock() {
   return true;
 }
 
-CabinetFolders::Outcome CabinetFolders::Extract(size_t folder, uint64_t offset, uint64_t length,
-                                                const std::string& host_target, Status* status) {
+CabinetFolders::Outcome CabinetFolders::Decode(size_t folder, uint64_t offset, uint64_t length,
+                                               const Sink& sink) {
   if (folder >= folders_.size()) return Outcome::kFallBack;
   if (folder != current_ || offset < buffer_start_) StartFolder(folder);
-  const int fd = open(host_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *status = Status::IOError("the file cannot be opened: " + host_target);
-    return Outcome::kFailed;
-  }
   const uint64_t end = offset + length;
   for (uint64_t pos = offset; pos < end;) {
     const uint64_t buffered_end = buffer_start_ + filled_;
     if (pos >= buffer_start_ && pos < buffered_end) {
       const uint64_t stop = end < buffered_end ? end : buffered_end;
-      if (!WriteAll(fd, buffer_.data() + (pos - buffer_start_), stop - pos)) {
-        close(fd);
-        unlink(host_target.c_str());
-        *status = Status::IOError("the target cannot be written: " + host_target);
-        return Outcome::kFailed;
-      }
+      if (!sink(buffer_.data() + (pos - buffer_start_), stop - pos)) return Outcome::kFailed;
       pos = stop;
     } else if (!DecodeBlock()) {
       // Left to libmspack, which starts the folder over.
       current_ = SIZE_MAX;
-      close(fd);
-      unlink(host_target.c_str());
       return Outcome::kFallBack;
     }
   }
-  if (close(fd) != 0) {
-    unlink(host_target.c_str());
-    *status = Status::IOError("the target cannot be written: " + host_target);
+  return Outcome::kDone;
+}
+
+CabinetFolders::Outcome CabinetFolders::Extract(size_t folder, uint64_t offset, uint64_t length,
+                                                const std::string& host_target, Status* status) {
+  if (folder >= folders_.size()) return Outcome::kFallBack;
+  const int fd = open(host_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *status = Status::IOError("the file cannot be opened: " + host_target);
     return Outcome::kFailed;
   }
-  return Outcome::kDone;
+  Outcome outcome = Decode(folder, offset, length, [fd](const uint8_t* data, size_t size) {
+    return WriteAll(fd, data, size);
+  });
+  if (close(fd) != 0 && outcome == Outcome::kDone) outcome = Outcome::kFailed;
+  if (outcome != Outcome::kDone) unlink(host_target.c_str());
+  if (outcome == Outcome::kFailed)
+    *status = Status::IOError("the target cannot be written: " + host_target);
+  return outcome;
+}
+
+CabinetFolders::Outcome CabinetFolders::Read(size_t folder, uint64_t offset, uint64_t length,
+                                             std::string* bytes) {
+  bytes->clear();
+  bytes->reserve(length);
+  const Outcome outcome = Decode(folder, offset, length, [bytes](const uint8_t* data, size_t size) {
+    bytes->append(reinterpret_cast<const char*>(data), size);
+    return true;
+  });
+  if (outcome != Outcome::kDone) bytes->clear();
+  return outcome;
 }
 
 }  // namespace kv

@@ -3,8 +3,8 @@
 // follows other data in its file). Member names are decoded as Windows
 // would: UTF-8 when the member is marked so, otherwise the ANSI code page.
 
-#ifndef KVINTA_CONSOLE_TOOLS_CABINET_READER_H_
-#define KVINTA_CONSOLE_TOOLS_CABINET_READER_H_
+#ifndef KVINTA_PLATFORM_POSIX_CABINET_READER_H_
+#define KVINTA_PLATFORM_POSIX_CABINET_READER_H_
 
 #include <cstdint>
 #include <list>
@@ -52,6 +52,11 @@ class CabinetReader {
   // libmspack, fastest when taken in order.
   Status Extract(size_t index, const std::string& host_target);
 
+  // Member index's bytes into *bytes, by the fast way only: NotSupported
+  // when the cabinet is not one it reads or its data do not decode cleanly
+  // (Extract then says what is wrong).
+  Status ReadMember(size_t index, std::string* bytes);
+
  private:
   CabinetReader() = default;
 
@@ -69,4 +74,4 @@ class CabinetReader {
 
 }  // namespace kv
 
-#endif  // KVINTA_CONSOLE_TOOLS_CABINET_READER_H_
+#endif  // KVINTA_PLATFORM_POSIX_CABINET_READER_H_
