@@ -1,6 +1,10 @@
 #include "app/window_commands.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/utf.h"
 
 namespace kv {
 namespace {
@@ -100,6 +104,48 @@ const VariantInfo& VariantInfoOf(CollectionVariant variant) {
     if (info.variant == variant) return info;
   }
   throw std::logic_error("variant missing from the variant table");
+}
+
+namespace {
+
+// Latin and Cyrillic letters folded to lower case, digits as they are; 0 for
+// anything that cannot be an access key.
+char32_t AccessKeyOf(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) return c;
+  if (c >= U'A' && c <= U'Z') return c + (U'a' - U'A');
+  if (c >= 0x430 && c <= 0x44F) return c;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c == 0x451 || c == 0x401) return 0x451;
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> WithAccessKeys(const std::vector<std::string>& captions) {
+  std::vector<char32_t> taken;
+  std::vector<std::string> out;
+  out.reserve(captions.size());
+  for (const std::string& caption : captions) {
+    std::string marked;
+    bool keyed = false;
+    for (size_t pos = 0; pos < caption.size();) {
+      const size_t start = pos;
+      const char32_t key = AccessKeyOf(DecodeUtf8(caption, &pos));
+      const std::string_view piece(caption.data() + start, pos - start);
+      if (piece == "&") {
+        marked += "&&";
+        continue;
+      }
+      if (!keyed && key != 0 && std::find(taken.begin(), taken.end(), key) == taken.end()) {
+        taken.push_back(key);
+        marked += '&';
+        keyed = true;
+      }
+      marked += piece;
+    }
+    out.push_back(std::move(marked));
+  }
+  return out;
 }
 
 }  // namespace kv

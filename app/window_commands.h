@@ -7,6 +7,8 @@
 #define KVINTA_APP_WINDOW_COMMANDS_H_
 
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/collection_run.h"
 
@@ -78,6 +80,12 @@ struct VariantInfo {
   CollectionVariant variant;
   const char* text;
 };
+// The captions of one menu, each with an access key: "&" before the first
+// letter or digit that no caption above it has taken (letter case aside),
+// so Alt and that key choose it. A caption with no free letter gets none.
+// An "&" already in a caption is doubled so that it shows as itself.
+std::vector<std::string> WithAccessKeys(const std::vector<std::string>& captions);
+
 std::span<const VariantInfo> StartVariants();
 const VariantInfo& VariantInfoOf(CollectionVariant variant);
 

@@ -9,12 +9,20 @@
 # Defaults: build/release, build/mingw32, examples/machines/demo-workstation.
 # The prefix is 64-bit for a 64-bit profile (the 32-bit kvinta-cli.exe runs
 # under WoW64 there) and 32-bit (WINEARCH=win32) for a 32-bit one.
-# Exits 1 when a file differs that is not listed below as unable to match.
+# Exits 1 when a file differs that is not listed below as unable to match,
+# 2 on a machine that cannot run 32-bit programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The 64-bit Wine loader (Debian keeps it out of PATH when wine32 is there).
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 root=$(pwd)
+# shellcheck source=scripts/wine-loader.sh
+. scripts/wine-loader.sh
+if ((!kv_wine_runs_32bit)); then
+  echo "differential-run: this machine cannot run 32-bit x86 programs, so Wine cannot start" \
+       "the 32-bit kvinta-cli.exe that the run compares with the simulated machine" >&2
+  exit 2
+fi
 native_build=$(realpath "${1:-build/release}")
 mingw_build=$(realpath "${2:-build/mingw32}")
 profile=$(realpath "${3:-examples/machines/demo-workstation}")

@@ -81,25 +81,60 @@ fuzz_build() {
 # and the 32-bit workshop computer in a 32-bit one; then the desktop program's
 # wiring test.
 windows_build() {
+  local root=$PWD
+  # shellcheck source=scripts/wine-loader.sh
+  . scripts/wine-loader.sh
+  if ((!kv_wine_runs_32bit)); then
+    windows_build_without_32bit
+    return
+  fi
   local dir=build/mingw32
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
   cmake --build "$dir" -j "$jobs"
-  local arch prefix
+  local arch
   for arch in win64 win32; do
-    prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
-    echo "test.sh: conformance suites in a $arch Wine prefix"
-    WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-      LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
-      ctest --test-dir "$dir" --output-on-failure -LE window
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
+    windows_conformance "$dir" "$arch"
   done
   scripts/differential-run.sh build/release "$dir"
   scripts/differential-run.sh build/release "$dir" examples/machines/workshop-win7-32
   # The desktop program's wiring test under Xvfb on the demo workstation;
   # the screenshots of its states stay in the build folder.
   KV_WINE_FRESH=1 scripts/window.sh --screenshots "$dir/window-screenshots"
+}
+
+# The conformance suites of the Windows build in $1 in a fresh Wine prefix
+# of the kind $2 (win64 or win32).
+windows_conformance() {
+  local dir=$1 arch=$2 prefix
+  prefix=$(mktemp -d /tmp/kv-wine.XXXXXX)
+  echo "test.sh: conformance suites in a $arch Wine prefix"
+  WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
+    ctest --test-dir "$dir" --output-on-failure -LE window
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+
+# On a machine that cannot run 32-bit x86 programs (scripts/wine-loader.sh)
+# Wine cannot start the 32-bit programs: they are still cross-built, with
+# warnings as errors, and the same suites and the wiring test run on the
+# 64-bit Windows build in a 64-bit prefix. The differential runs compare
+# the 32-bit program with the simulated machine and wait for a machine
+# that can run it.
+windows_build_without_32bit() {
+  echo "test.sh: this machine cannot run 32-bit x86 programs (no IA-32 emulation):" \
+       "the 32-bit programs are built, the Windows tests run on the 64-bit build," \
+       "the differential runs are left out"
+  cmake -S . -B build/mingw32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF -DKV_TESTS=OFF
+  cmake --build build/mingw32 -j "$jobs"
+  local dir=build/mingw64
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
+  cmake --build "$dir" -j "$jobs"
+  windows_conformance "$dir" win64
+  KV_WINE_FRESH=1 KV_WINDOWS_BUILD=$dir scripts/window.sh --screenshots "$dir/window-screenshots"
 }
 
 check_format

@@ -8,14 +8,18 @@
 #
 # The demo workstation's registry and drive C are laid into a Wine prefix of
 # their own (build/wine-window, made once; KV_WINE_FRESH=1 makes it again).
-# Builds the Windows programs (32-bit, as they ship) into build/mingw32 first.
+# Builds the Windows programs (32-bit, as they ship) into build/mingw32 first;
+# on a machine that cannot run 32-bit programs, the 64-bit ones into
+# build/mingw64 (scripts/wine-loader.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The 64-bit Wine loader (Debian keeps it out of PATH when wine32 is there).
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 root=$(pwd)
+# shellcheck source=scripts/wine-loader.sh
+. scripts/wine-loader.sh
 profile=$root/examples/machines/demo-workstation
-build=$root/build/mingw32
+build=$root/$kv_windows_build
 shots=""
 args=()
 while (($#)); do
@@ -27,7 +31,7 @@ done
 
 # The Windows build as it is, or a first one without the core's tests.
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$kv_windows_toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=OFF -DKV_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target kvinta window_wiring_test

@@ -312,10 +312,18 @@ void MainWindow::CreateMenuBar() {
   menu_ = CreateMenu();
   HMENU file = CreatePopupMenu();
   std::vector<ACCEL> keys;
+  std::vector<const CommandInfo*> file_items;
+  std::vector<std::string> file_captions;
   for (const CommandInfo& info : WindowCommands()) {
     if (info.menu_text == nullptr) continue;
+    file_items.push_back(&info);
+    file_captions.emplace_back(info.menu_text);
+  }
+  file_captions = WithAccessKeys(file_captions);
+  for (size_t i = 0; i < file_items.size(); ++i) {
+    const CommandInfo& info = *file_items[i];
     if (info.command == Command::kExit) AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    std::wstring text = W(info.menu_text);
+    std::wstring text = W(file_captions[i]);
     if (info.shortcut != nullptr) {
       text += L"\t" + W(info.shortcut);
       const char key = info.shortcut[std::char_traits<char>::length(info.shortcut) - 1];
@@ -324,15 +332,21 @@ void MainWindow::CreateMenuBar() {
     }
     AppendMenuW(file, MF_STRING, CommandId(info.command), text.c_str());
   }
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"Файл");
   HMENU help = CreatePopupMenu();
+  std::vector<std::string> help_captions;
   for (const HelpLink& link : HelpLinks()) {
-    AppendMenuW(help, MF_STRING, CommandId(link.command),
-                W(CommandInfoOf(link.command).tool_text).c_str());
+    help_captions.emplace_back(CommandInfoOf(link.command).tool_text);
+  }
+  help_captions.emplace_back("О программе");
+  help_captions = WithAccessKeys(help_captions);
+  for (size_t i = 0; i < HelpLinks().size(); ++i) {
+    AppendMenuW(help, MF_STRING, CommandId(HelpLinks()[i].command), W(help_captions[i]).c_str());
   }
   AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(help, MF_STRING, CommandId(Command::kAbout), L"О программе");
-  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"Справка");
+  AppendMenuW(help, MF_STRING, CommandId(Command::kAbout), W(help_captions.back()).c_str());
+  const std::vector<std::string> bar = WithAccessKeys({"Файл", "Справка"});
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), W(bar[0]).c_str());
+  AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(help), W(bar[1]).c_str());
   SetMenu(hwnd_, menu_);
   accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }

@@ -134,7 +134,6 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   const std::string text = std::string(k) + "=" + std::string(value);
   const size_t s = FindSection(FoldCase(sec));
   if (s == npos) {
-    if (!lines_.empty() && !TrimBlanks(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
     lines_.push_back(ParseLine("[" + std::string(sec) + "]"));
     lines_.push_back(ParseLine(text));
     return;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,6 +42,36 @@ TEST(WindowCommandsTest, MenuItemsAndShortcutsAsTheUserSeesThem) {
                "Кодировка Dos -> Win (для cmd-файлов)");
   EXPECT_TRUE(CommandInfoOf(Command::kToggleEvents).check);
   EXPECT_TRUE(CommandInfoOf(Command::kWordWrap).check);
+}
+
+TEST(WindowCommandsTest, EachMenuItemGetsAnAccessKeyOfItsOwn) {
+  struct Case {
+    std::vector<std::string> captions, marked;
+  } cases[] = {
+      {{"Файл", "Справка"}, {"&Файл", "&Справка"}},
+      // A taken letter moves the key on, letter case aside.
+      {{"Загрузить (1)", "загрузить (2)", "Выход"}, {"&Загрузить (1)", "з&агрузить (2)", "&Выход"}},
+      {{"Ёж", "ёлка"}, {"&Ёж", "ё&лка"}},
+      {{"Open", "open", "OPEN 2"}, {"&Open", "o&pen", "OP&EN 2"}},
+      // Nothing left to take; an ampersand shows as itself.
+      {{"ab", "ba", "a"}, {"&ab", "&ba", "a"}},
+      {{"R&D", "..."}, {"&R&&D", "..."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithAccessKeys(c.captions), c.marked);
+
+  // The real "Файл" menu: every item reachable by its own key.
+  std::vector<std::string> menu;
+  for (const CommandInfo& info : WindowCommands()) {
+    if (info.menu_text != nullptr) menu.push_back(info.menu_text);
+  }
+  std::vector<std::string> keys;
+  for (const std::string& caption : WithAccessKeys(menu)) {
+    const size_t amp = caption.find('&');
+    ASSERT_NE(amp, std::string::npos) << caption;
+    keys.push_back(caption.substr(amp + 1, 2));
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
 
 TEST(WindowCommandsTest, EnablingFollowsTheProgramsState) {

@@ -63,6 +63,9 @@ class Env {
                               const std::string& tail) = 0;
   // True on a 64-bit machine (registry views differ there).
   virtual bool Is64Bit() = 0;
+  // True where a key's values are enumerated in the order they were
+  // created, as on Windows and the stand-in; Wine keeps them sorted by name.
+  virtual bool ValuesInCreationOrder() = 0;
 };
 
 // Where the suites' keys live: below HKCU\Software and HKLM\SOFTWARE.

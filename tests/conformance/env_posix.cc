@@ -105,6 +105,7 @@ class PosixEnv : public Env {
     return static_cast<bool>(out.flush());
   }
   bool Is64Bit() override { return true; }
+  bool ValuesInCreationOrder() override { return true; }
 
  private:
   kvtest::MachineBuilder builder_;

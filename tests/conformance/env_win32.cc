@@ -138,6 +138,10 @@ class Win32Env : public Env {
     CloseHandle(h);
     return ok;
   }
+  // Wine's ntdll exports its version; Windows' does not.
+  bool ValuesInCreationOrder() override {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+  }
   // A 32-bit test program on 64-bit Windows runs under WoW64; in a 32-bit
   // Windows (a WINEARCH=win32 prefix) there is one registry view.
   bool Is64Bit() override {

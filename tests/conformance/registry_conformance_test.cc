@@ -1,7 +1,5 @@
 // The registry port, the same on the stand-in and on advapi32.
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 #include "tests/conformance/conformance_env.h"
@@ -72,14 +70,25 @@ TEST_F(RegistryConformance, ValuesKeepTheirTypesAndData) {
     EXPECT_EQ(got.type, want.type) << want.name;
     EXPECT_EQ(got.data, want.data) << want.name;
   }
-  // Windows and the stand-in give the values in the order written; Wine
-  // keeps them sorted by name, so only the names are compared here.
-  std::vector<std::string> names = key->ValueNames();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"", "Big", "Blob", "Count", "Empty", "List", "Path", "Имя"}));
   kv::RegValue missing;
   EXPECT_TRUE(key->QueryValue("Нет", &missing).IsNotFound());
+}
+
+// The exporter writes values in the order the registry gives them, so that
+// order is what an export shows: the order written on Windows and on the
+// stand-in, sorted by name under Wine.
+TEST_F(RegistryConformance, ValuesComeInTheOrderTheRegistryKeepsThem) {
+  auto key = Open(RegRoot::kCurrentUser, kUser);
+  ASSERT_NE(key, nullptr);
+  const std::vector<RegKeyState> keys = Keys();
+  std::vector<std::string> written;
+  for (const RegValueState& v : keys[0].values) written.push_back(v.name);
+  if (env_->ValuesInCreationOrder()) {
+    EXPECT_EQ(key->ValueNames(), written);
+  } else {
+    EXPECT_EQ(key->ValueNames(), (std::vector<std::string>{"", "Big", "Blob", "Count", "Empty",
+                                                           "List", "Path", "Имя"}));
+  }
 }
 
 TEST_F(RegistryConformance, SubkeysComeInCaseInsensitiveOrder) {

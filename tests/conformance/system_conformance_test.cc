@@ -112,7 +112,14 @@ TEST_F(SystemConformance, SystemFactsAreThereAndConsistent) {
   const std::string user = s.UserName(256);
   EXPECT_FALSE(user.empty());
   EXPECT_EQ(s.UserName(static_cast<int>(user.size())), "");  // no room for the terminator
+  // The program runs under WoW64 when it is 32-bit on 64-bit Windows, as
+  // it ships; the 64-bit Windows build (for machines that cannot start
+  // 32-bit programs) and the stand-in's 32-bit program say so too.
+#ifdef _WIN64
+  EXPECT_FALSE(s.IsWow64());
+#else
   EXPECT_EQ(s.IsWow64(), env_->Is64Bit());
+#endif
   EXPECT_NE(s.WindowsDirectory().back(), '\\');
   EXPECT_EQ(s.SystemDirectory().rfind(s.WindowsDirectory(), 0), 0u);
   EXPECT_EQ(s.OsVersion().platform_id, 2u);

@@ -188,11 +188,10 @@ TEST_F(TextConformance, ProfileFilesReadAndWriteAsWindowsDoes) {
   std::string bytes;
   ASSERT_TRUE(p().files.ReadFileBytes(ini, &bytes).ok());
   // An ANSI file: a section and a key keep the spelling they were first
-  // written with. The stand-in puts an empty line before a new section,
-  // Wine does not; empty lines are left out of the comparison.
-  std::string text = p().codepages.ToUtf8(bytes, 1251);
-  for (size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;) text.erase(at, 2);
-  EXPECT_EQ(text, "[Раздел]\r\nКлюч=Новое\r\nВторой=2\r\n[Other]\r\nKey=w\r\n");
+  // written with, and a new section follows the last line with no empty
+  // line before it.
+  EXPECT_EQ(p().codepages.ToUtf8(bytes, 1251),
+            "[Раздел]\r\nКлюч=Новое\r\nВторой=2\r\n[Other]\r\nKey=w\r\n");
 
   // Blanks around values are not part of them.
   ASSERT_TRUE(p().files.WriteFileBytes(ini, "[s]\r\nk =  spaced  \r\n").ok());

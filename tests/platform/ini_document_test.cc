@@ -63,10 +63,11 @@ TEST(IniDocumentTest, WritesInPlaceAtSectionEndAndNewSectionsLast) {
   doc.Set("position", "width", "500");
   doc.Set("Tools", "Logs", "0");
   doc.Set("Table", "AutoFit", "1");
-  doc.Set("tools", "WordWrap", "1");  // joins the existing section, before the empty line
+  doc.Set("tools", "WordWrap", "1");  // joins the existing section
   doc.Set("POSITION", "Left", "7");   // replaced in place, the key keeps its spelling
+  // No empty line before a new section, as WritePrivateProfileString writes.
   EXPECT_EQ(doc.Serialize(),
-            "[position]\r\nleft=7\r\nwidth=500\r\n\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n\r\n"
+            "[position]\r\nleft=7\r\nwidth=500\r\n[Tools]\r\nLogs=0\r\nWordWrap=1\r\n"
             "[Table]\r\nAutoFit=1\r\n");
 }
 

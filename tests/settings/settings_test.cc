@@ -24,7 +24,8 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Kvinta.ini as the defaults write it, with width given.
+// Kvinta.ini as the defaults write it, with width given: no empty line
+// between sections, as WritePrivateProfileString writes.
 std::string DefaultFile(const std::string& width = "500") {
   return CrLf({
       "[position]",
@@ -36,7 +37,6 @@ std::string DefaultFile(const std::string& width = "500") {
       "Tree_width=312",
       "Tree_top=1",
       "Tree_height=532",
-      "",
       "[Zelvant]",
       "All=0",
       "Brakwell=1",
@@ -53,7 +53,6 @@ std::string DefaultFile(const std::string& width = "500") {
       "VevAzuv=1",
       "VeruDize=1",
       "Quandor=1",
-      "",
       "[Tools]",
       "Logs=0",
       "md5=1",
@@ -61,7 +60,6 @@ std::string DefaultFile(const std::string& width = "500") {
       "COD=1",
       "SisInf=1",
       "WordWrap=1",
-      "",
       "[Table]",
       "AutoFit=1",
       "AutoSort=1",
@@ -69,23 +67,19 @@ std::string DefaultFile(const std::string& width = "500") {
       "NotSort=1",
       "Zebra=1",
       "ZebraBright=75",
-      "",
       "[Comparison]",
       "Date=1",
       "md5_1=0",
       "md5_2=1",
       "md5_3=0",
-      "",
       "[System_Information]",
       "netstat=1",
       "MS_Office=0",
       "COM_Plus=1",
-      "",
       "[Set]",
       "AutoSave=0",
       "MSinfo32=0",
       "Zelvant_Shared_COD=1",
-      "",
       "[Start]",
       "RBpo=1",
       "RBpoLIBS=0",

@@ -1761,8 +1761,16 @@ void SizeSession(Platform& platform, const std::wstring& kv_file) {
       GetMenuStringW(help, i, text, 128, MF_BYPOSITION);
       items += std::wstring(text) + L"|";
     }
-    Check(items == L"Сайт технической поддержки ЗЕЛВАНТ|База знаний ЗЕЛВАНТ||О программе|",
-          "the help menu: the support links and the About box (" + U8(items) + ")");
+    Check(items == L"&Сайт технической поддержки ЗЕЛВАНТ|&База знаний ЗЕЛВАНТ||&О программе|",
+          "the help menu: the support links and the About box, each with its access key (" +
+              U8(items) + ")");
+    std::wstring bar;
+    for (int i = 0; i < GetMenuItemCount(GetMenu(main)); ++i) {
+      wchar_t text[128] = {};
+      GetMenuStringW(GetMenu(main), i, text, 128, MF_BYPOSITION);
+      bar += std::wstring(text) + L"|";
+    }
+    Check(bar == L"&Файл|&Справка|", "the menu bar's access keys (" + U8(bar) + ")");
     // A right click on "Пуск": the variants list, as its drop-down shows it.
     HWND toolbar = GetDlgItem(main, kToolBarId);
     RECT start{};
