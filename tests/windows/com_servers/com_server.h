@@ -260,9 +260,8 @@ class Profile {
   // The section's keys in file order, each once.
   std::vector<std::wstring> Keys(const std::wstring& section) const {
     std::vector<std::wstring> keys;
-    for (std::wstring& key : ProfileList([&](wchar_t* out, DWORD size) {
-           return GetPrivateProfileStringW(section.c_str(), nullptr, L"", out, size,
-                                           path_.c_str());
+    for (std::wstring& key : ProfileList([&](wchar_t*out, DWORD size) {
+           return GetPrivateProfileStringW(section.c_str(), nullptr, L"", out, size, path_.c_str());
          })) {
       bool seen = false;
       for (const std::wstring& k : keys) seen = seen || SameName(k, key);
@@ -276,9 +275,8 @@ class Profile {
                    const wchar_t* def = L"") const {
     std::vector<wchar_t> buffer(1024);
     for (;;) {
-      const DWORD n =
-          GetPrivateProfileStringW(section.c_str(), key.c_str(), def, buffer.data(),
-                                   static_cast<DWORD>(buffer.size()), path_.c_str());
+      const DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), def, buffer.data(),
+                                               static_cast<DWORD>(buffer.size()), path_.c_str());
       if (n + 1 < buffer.size()) return std::wstring(buffer.data(), n);
       buffer.resize(buffer.size() * 2);
     }

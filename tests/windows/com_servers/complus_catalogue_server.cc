@@ -189,8 +189,8 @@ std::shared_ptr<const Catalogue> ReadCatalogue(const Profile& ini) {
 bool CallerIsAdministrator() {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
-                                0, 0, 0, 0, 0, &administrators)) {
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                0, 0, 0, 0, &administrators)) {
     return false;
   }
   BOOL member = FALSE;
@@ -315,8 +315,8 @@ class CatalogueRoot final : public Dispatch<CatalogueRoot> {
     std::wstring name;
     if (HRESULT hr = TextArgument(args[0], &name); FAILED(hr)) return hr;
     if (!SameName(name, L"Applications")) return E_INVALIDARG;
-    return ReturnObject(new (std::nothrow) CatalogueCollection(catalogue_, &catalogue_->applications),
-                        result);
+    return ReturnObject(
+        new (std::nothrow) CatalogueCollection(catalogue_, &catalogue_->applications), result);
   }
 
  private:
@@ -324,8 +324,8 @@ class CatalogueRoot final : public Dispatch<CatalogueRoot> {
 };
 
 HRESULT CreateCatalogue(REFIID iid, void** out) {
-  auto* root = new (std::nothrow)
-      CatalogueRoot(ReadCatalogue(Profile(FileBesideModule(L"complus.ini"))));
+  auto* root =
+      new (std::nothrow) CatalogueRoot(ReadCatalogue(Profile(FileBesideModule(L"complus.ini"))));
   if (root == nullptr) return E_OUTOFMEMORY;
   const HRESULT hr = root->QueryInterface(iid, out);
   root->Release();
