@@ -102,6 +102,9 @@ for reg in "$profile"/registry/*.reg; do
   regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1 ||
     echo "differential-run: regedit could not import $(basename "$reg")" >&2
 done
+# The build's test COM servers answer as the profile's COM+ catalogue and
+# materials server.
+tests/windows/register-com-servers.sh "$WINEPREFIX" "$mingw_build" "$profile"
 # The temporary folder where the profile has it.
 if [[ -n $temp_windows ]]; then
   cat > "$work/env.reg" <<REG
