@@ -40,15 +40,7 @@ Office.txt	reg export of Wine's reg.exe, in its own format
 (Mendrel_HotFix)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (Mendrel_Server)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (VELMAR_Bin)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
-Zelvant_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_Applications_Proxy.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Brakwell_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_Sync.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Mendrel_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-MendrelInv.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Measurement.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_BPM.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-(Materials)Set.txt	the materials report: the profile's [Locks] hold Materials.exe open and its [MaterialsServer] answers the connection test; under Wine the registered files are no real server
+(Materials)Set.txt	the materials report: the profile's [Locks] hold Materials.exe open, its size reads "-1": nothing holds it under Wine
 (Tarnel-Quill)_Log.csv	Wine names its Windows folder "C:\windows": the row of a log in its Temp shows that name
 Archive.TXT	the packer's listing of the result file, written only by the Wine run (--out)
 Kvinta_CAB.txt	the packer's directives, written only by the Wine run (--out)
