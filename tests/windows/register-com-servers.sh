@@ -51,6 +51,21 @@ windows_path() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 # UTF-8 text (with or without a byte-order mark) as UTF-16LE with one.
 utf16() { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$1" | iconv -f utf-8 -t utf-16le; }
 
+# Whether the profile's registry files (UTF-8, or UTF-16 with a byte-order
+# mark) mention text, in any case.
+profile_registry_mentions() {
+  local reg all=""
+  for reg in "$profile"/registry/*.reg; do
+    [[ -f $reg ]] || continue
+    if [[ $(head -c 2 "$reg" | od -An -tx1 | tr -d ' ') == fffe ]]; then
+      all+=$(iconv -f utf-16 -t utf-8 "$reg")
+    else
+      all+=$(<"$reg")
+    fi
+  done
+  [[ ${all,,} == *"${1,,}"* ]]
+}
+
 folder=$prefix/kvinta-com-servers
 mkdir -p "$folder"
 cp "$servers/complus_catalogue_server.dll" "$servers/materials_server.dll" "$folder/"
@@ -74,10 +89,13 @@ reg=$folder/register.reg
     printf '\n[%s\\CLSID\\%s\\InprocServer32]\n@="%s"\n"ThreadingModel"="Both"\n' \
       "$classes" "$catalogue" "$(escaped "$folder/complus_catalogue_server.dll")"
   fi
-  if grep -qi '^\[MaterialsServer\]' "$profile/machine.ini" 2>/dev/null; then
+  # The server's class where the profile registers it or says how it
+  # answers; without [MaterialsServer] the server does not start.
+  materials='{7C2E91A4-3F60-4B1D-A5C8-0E6D2B93F417}'
+  if grep -qi '^\[MaterialsServer\]' "$profile/machine.ini" 2>/dev/null ||
+     profile_registry_mentions "$materials"; then
     printf '\n[%s\\CLSID\\%s\\InprocServer32]\n@="%s"\n"ThreadingModel"="Both"\n' \
-      "$classes" '{7C2E91A4-3F60-4B1D-A5C8-0E6D2B93F417}' \
-      "$(escaped "$folder/materials_server.dll")"
+      "$classes" "$materials" "$(escaped "$folder/materials_server.dll")"
   fi
 } | iconv -f utf-8 -t utf-16le | { printf '\xff\xfe'; cat; } > "$reg"
 regedit /S "$(windows_path "$reg")" >/dev/null 2>&1 ||
