@@ -48,15 +48,15 @@ Office.txt	reg export of Wine's reg.exe, in its own format
 (Mendrel_HotFix)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (Mendrel_Server)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
 (VELMAR_Bin)Files.csv	a "-1" row of a file the profile's [Locks] hold open: nothing holds it under Wine
-Zelvant_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_Applications_Proxy.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Brakwell_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_Sync.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Mendrel_Server_Applications.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-MendrelInv.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Measurement.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-Zelvant_BPM.rtf	a COM+ report: Wine has no COM+ catalogue, its run logs one "[!!]" line instead
-(Materials)Set.txt	the materials report: the profile's [Locks] hold Materials.exe open and its [MaterialsServer] answers the connection test; under Wine the registered files are no real server
+Zelvant_Applications.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Zelvant_Applications_Proxy.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Brakwell_Server_Applications.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Zelvant_Sync.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Mendrel_Server_Applications.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+MendrelInv.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Measurement.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+Zelvant_BPM.rtf	a COM+ report from the test catalogue: matched with the 64-bit build; listed until a run of the 32-bit program has been seen to match
+(Materials)Set.txt	the materials report: the profile's [Locks] hold Materials.exe open, its size reads "-1": nothing holds it under Wine
 (Tarnel-Quill)_Log.csv	Wine names its Windows folder "C:\windows": the row of a log in its Temp shows that name
 Archive.TXT	the packer's listing of the result file, written only by the Wine run (--out)
 Kvinta_CAB.txt	the packer's directives, written only by the Wine run (--out)
@@ -110,6 +110,9 @@ for reg in "$profile"/registry/*.reg; do
   regedit /S "$(winepath -w "$utf16")" >/dev/null 2>&1 ||
     echo "differential-run: regedit could not import $(basename "$reg")" >&2
 done
+# The build's test COM servers answer as the profile's COM+ catalogue and
+# materials server.
+tests/windows/register-com-servers.sh "$WINEPREFIX" "$mingw_build" "$profile"
 # The temporary folder where the profile has it.
 if [[ -n $temp_windows ]]; then
   cat > "$work/env.reg" <<REG
@@ -137,10 +140,10 @@ if [[ -n $temp_windows ]]; then
 fi
 wineserver -w
 
-# Both runs collect the main variant. Wine has no COM+ catalogue: its run
-# logs that as one "[!!]" line and goes on, so only the COM+ reports are
-# missing on its side. The Wine run also packs its workspace into a result
-# file, which the native kvinta-cli must open.
+# Both runs collect the main variant; under Wine the COM+ catalogue and the
+# materials server are the test servers registered above. The Wine run also
+# packs its workspace into a result file, which the native kvinta-cli must
+# open.
 echo "differential-run: collecting natively"
 native_temp=$work/native-temp
 set +e
