@@ -1,7 +1,6 @@
 #include "window/catalogue_tree.h"
 
 #include <string>
-#include <vector>
 
 #include "viewer/catalogue.h"
 #include "window/catalogue_icons.h"
@@ -36,7 +35,6 @@ void CatalogueTree::SetIconSize(int icon_size) {
 void CatalogueTree::Fill() {
   std::vector<HTREEITEM> parents;
   items_.clear();
-  SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
   for (size_t index = 0; index < view_.size(); ++index) {
     const CatalogueNode& node = view_.node(index);
     const std::wstring caption = W(node.caption);
@@ -55,8 +53,6 @@ void CatalogueTree::Fill() {
     items_.push_back(item);
     parents.push_back(item);
   }
-  SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(tree_, nullptr, TRUE);
 }
 
 std::optional<size_t> CatalogueTree::SelectedNode() const {
@@ -72,7 +68,6 @@ std::optional<size_t> CatalogueTree::SelectedNode() const {
 void CatalogueTree::Render() {
   rendering_ = true;
   applied_.resize(items_.size(), false);
-  std::vector<size_t> to_toggle;
   for (size_t index = 0; index < items_.size(); ++index) {
     if (!view_.HasChildren(index)) continue;
     const UINT state = static_cast<UINT>(SendMessageW(
@@ -80,24 +75,15 @@ void CatalogueTree::Render() {
     const bool shown = (state & TVIS_EXPANDED) != 0;
     const bool wanted = view_.expanded(index);
     if (wanted != applied_[index]) {
-      if (shown != wanted) to_toggle.push_back(index);
+      if (shown != wanted) {
+        SendMessageW(tree_, TVM_EXPAND, wanted ? TVE_EXPAND : TVE_COLLAPSE,
+                     reinterpret_cast<LPARAM>(items_[index]));
+      }
       applied_[index] = wanted;
     } else if (shown != wanted) {
       view_.SetExpanded(index, shown);
       applied_[index] = shown;
     }
-  }
-  // "Развернуть" opens every branch at once: the control repaints after
-  // each one unless told to wait, which blanks the tree for a second.
-  const bool batch = to_toggle.size() > 1;
-  if (batch) SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
-  for (const size_t index : to_toggle) {
-    SendMessageW(tree_, TVM_EXPAND, view_.expanded(index) ? TVE_EXPAND : TVE_COLLAPSE,
-                 reinterpret_cast<LPARAM>(items_[index]));
-  }
-  if (batch) {
-    SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(tree_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
   const std::optional<size_t> selected = view_.selected();
   if (selected && SelectedNode() != selected) {
