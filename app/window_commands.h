@@ -80,6 +80,7 @@ struct VariantInfo {
   CollectionVariant variant;
   const char* text;
 };
+
 // The captions of one menu, each with an access key: "&" before the first
 // letter or digit that no caption above it has taken (letter case aside),
 // so Alt and that key choose it. A caption with no free letter gets none.

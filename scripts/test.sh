@@ -127,11 +127,11 @@ windows_build_without_32bit() {
        "the 32-bit programs are built, the Windows tests run on the 64-bit build," \
        "the differential runs are left out"
   cmake -S . -B build/mingw32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF -DKV_TESTS=OFF
+    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF -DKV_TESTS=OFF -DKV_WERROR=ON
   cmake --build build/mingw32 -j "$jobs"
   local dir=build/mingw64
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF -DKV_WERROR=ON
   cmake --build "$dir" -j "$jobs"
   windows_conformance "$dir" win64
   KV_WINE_FRESH=1 KV_WINDOWS_BUILD=$dir scripts/window.sh --screenshots "$dir/window-screenshots"

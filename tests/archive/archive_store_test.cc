@@ -73,6 +73,16 @@ class ArchiveStoreTest : public ::testing::TestWithParam<ArchiveEngine> {
     ASSERT_TRUE(opened.ok()) << opened.ToString();
   }
 
+  // The archive's database itself, for a test that changes it behind the
+  // store's back (the store closed first).
+  void OpenDatabase(std::unique_ptr<kv::SqlDatabase>* db) {
+    const std::string& location = place_->location();
+    const kv::Status opened = location.starts_with("postgresql://")
+                                  ? kv::OpenPostgresDatabase(location, db)
+                                  : kv::OpenSqliteDatabase(location, db);
+    ASSERT_TRUE(opened.ok()) << opened.ToString();
+  }
+
   kv::Text& text() { return machine_->platform().text; }
 
   int64_t Add(const ArchivedResult& result, AddOutcome expected = AddOutcome::kStored) {
@@ -397,10 +407,8 @@ TEST_P(ArchiveStoreTest, TextsThatShareADigestAreKeptApart) {
   store_.reset();
   {
     std::unique_ptr<kv::SqlDatabase> db;
-    const std::string& location = place_->location();
-    ASSERT_TRUE((location.starts_with("postgresql://") ? kv::OpenPostgresDatabase(location, &db)
-                                                       : kv::OpenSqliteDatabase(location, &db))
-                    .ok());
+    OpenDatabase(&db);
+    ASSERT_NE(db, nullptr);
     ASSERT_TRUE(db->Query("INSERT INTO texts (digest, packed, body) VALUES (?, 0, ?)",
                           {kv::SqlValue::Text(kv::TextDigest(result.nodes[0].body)),
                            kv::SqlValue::Text("Другой текст")},
@@ -429,10 +437,8 @@ TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerSchema) {
   store_.reset();
   {
     std::unique_ptr<kv::SqlDatabase> db;
-    const std::string& location = place_->location();
-    ASSERT_TRUE((location.starts_with("postgresql://") ? kv::OpenPostgresDatabase(location, &db)
-                                                       : kv::OpenSqliteDatabase(location, &db))
-                    .ok());
+    OpenDatabase(&db);
+    ASSERT_NE(db, nullptr);
     ASSERT_TRUE(
         db->Execute("UPDATE archive_meta SET value = '99' WHERE name = 'schema_version'").ok());
   }
