@@ -1,7 +1,14 @@
 // The PostgreSQL engine of the archive: one libpq connection to a team's
 // server. Parameters travel apart from the statement text (text format,
 // bytes in binary), so nothing a result holds is ever read as SQL.
+//
+// libpq is loaded when the first PostgreSQL archive is opened: a command
+// that never talks to a server (every one on a SQLite archive, and every
+// command that is not about the archive) does not pay for loading it and
+// the libraries it brings (Kerberos, LDAP, TLS), which is most of the
+// program's start.
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <string_view>
@@ -13,12 +20,66 @@ namespace {
 
 constexpr unsigned kByteaType = 17;  // pg_type oid of bytea
 
+// The libpq functions the engine calls.
+// clang-format off
+#define KV_LIBPQ_FUNCTIONS(X) \
+  X(PQclear) \
+  X(PQconnectdb) \
+  X(PQerrorMessage) \
+  X(PQexec) \
+  X(PQexecParams) \
+  X(PQfinish) \
+  X(PQfreemem) \
+  X(PQftype) \
+  X(PQgetisnull) \
+  X(PQgetlength) \
+  X(PQgetvalue) \
+  X(PQnfields) \
+  X(PQntuples) \
+  X(PQresultErrorField) \
+  X(PQresultStatus) \
+  X(PQstatus) \
+  X(PQtransactionStatus) \
+  X(PQunescapeBytea)
+// clang-format on
+
+struct LibPq {
+#define KV_DECLARE(name) decltype(&::name) name = nullptr;
+  KV_LIBPQ_FUNCTIONS(KV_DECLARE)
+#undef KV_DECLARE
+  // Empty once the library and every function were found.
+  std::string error;
+};
+
+// The library, loaded on first use and kept for the life of the process.
+const LibPq& Pq() {
+  static const LibPq pq = [] {
+    LibPq loaded;
+    void* library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      loaded.error = why != nullptr ? why : "libpq.so.5 cannot be loaded";
+      return loaded;
+    }
+#define KV_LOAD(name)                                                       \
+  loaded.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  if (loaded.name == nullptr && loaded.error.empty()) {                     \
+    loaded.error = std::string("libpq.so.5 has no ") + #name;               \
+  }
+    KV_LIBPQ_FUNCTIONS(KV_LOAD)
+#undef KV_LOAD
+    return loaded;
+  }();
+  return pq;
+}
+
 // The one place a failed result becomes a Status: SQLSTATE 23505 is a
 // unique violation.
 Status ToStatus(PGconn* connection, PGresult* result, const std::string& what) {
-  std::string message = PQerrorMessage(connection);
+  std::string message = Pq().PQerrorMessage(connection);
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* state =
+      result != nullptr ? Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   const std::string_view code = state != nullptr ? state : "";
   const std::string text = what + ": " + message;
   if (code == "23505") return Status::AlreadyExists(text);
@@ -48,17 +109,17 @@ std::string Numbered(const std::string& sql) {
 class PostgresDatabase : public SqlDatabase {
  public:
   explicit PostgresDatabase(PGconn* connection) : connection_(connection) {}
-  ~PostgresDatabase() override { PQfinish(connection_); }
+  ~PostgresDatabase() override { Pq().PQfinish(connection_); }
 
   Engine engine() const override { return Engine::kPostgres; }
 
   Status Execute(const std::string& script) override {
-    PGresult* result = PQexec(connection_, script.c_str());
-    const ExecStatusType state = PQresultStatus(result);
+    PGresult* result = Pq().PQexec(connection_, script.c_str());
+    const ExecStatusType state = Pq().PQresultStatus(result);
     Status status = state == PGRES_COMMAND_OK || state == PGRES_TUPLES_OK
                         ? Status::OK()
                         : ToStatus(connection_, result, "PostgreSQL");
-    PQclear(result);
+    Pq().PQclear(result);
     return status;
   }
 
@@ -88,43 +149,43 @@ class PostgresDatabase : public SqlDatabase {
       }
     }
     PGresult* result =
-        PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(params.size()), nullptr,
-                     values.data(), lengths.data(), formats.data(), 0);
-    const ExecStatusType state = PQresultStatus(result);
+        Pq().PQexecParams(connection_, Numbered(sql).c_str(), static_cast<int>(params.size()),
+                          nullptr, values.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType state = Pq().PQresultStatus(result);
     if (state != PGRES_COMMAND_OK && state != PGRES_TUPLES_OK) {
       Status failed = ToStatus(connection_, result, "PostgreSQL");
-      PQclear(result);
+      Pq().PQclear(result);
       return failed;
     }
     if (rows != nullptr) {
-      const int count = PQntuples(result);
-      const int columns = PQnfields(result);
+      const int count = Pq().PQntuples(result);
+      const int columns = Pq().PQnfields(result);
       for (int r = 0; r < count; ++r) {
         SqlRow& row = rows->emplace_back();
         for (int c = 0; c < columns; ++c) {
-          if (PQgetisnull(result, r, c)) {
+          if (Pq().PQgetisnull(result, r, c)) {
             row.emplace_back();
-          } else if (PQftype(result, c) == kByteaType) {
+          } else if (Pq().PQftype(result, c) == kByteaType) {
             size_t size = 0;
-            unsigned char* bytes = PQunescapeBytea(
-                reinterpret_cast<const unsigned char*>(PQgetvalue(result, r, c)), &size);
+            unsigned char* bytes = Pq().PQunescapeBytea(
+                reinterpret_cast<const unsigned char*>(Pq().PQgetvalue(result, r, c)), &size);
             row.emplace_back(std::string(reinterpret_cast<const char*>(bytes), size));
-            PQfreemem(bytes);
+            Pq().PQfreemem(bytes);
           } else {
-            row.emplace_back(std::string(PQgetvalue(result, r, c),
-                                         static_cast<size_t>(PQgetlength(result, r, c))));
+            row.emplace_back(std::string(Pq().PQgetvalue(result, r, c),
+                                         static_cast<size_t>(Pq().PQgetlength(result, r, c))));
           }
         }
       }
     }
-    PQclear(result);
+    Pq().PQclear(result);
     return Status::OK();
   }
 
   Status Begin() override { return Execute("BEGIN"); }
   Status Commit() override { return Execute("COMMIT"); }
   void Rollback() override {
-    if (PQtransactionStatus(connection_) != PQTRANS_IDLE) (void)Execute("ROLLBACK");
+    if (Pq().PQtransactionStatus(connection_) != PQTRANS_IDLE) (void)Execute("ROLLBACK");
   }
 
  private:
@@ -134,12 +195,15 @@ class PostgresDatabase : public SqlDatabase {
 }  // namespace
 
 Status OpenPostgresDatabase(const std::string& url, std::unique_ptr<SqlDatabase>* db) {
-  PGconn* connection = PQconnectdb(url.c_str());
-  if (PQstatus(connection) != CONNECTION_OK) {
-    std::string message = PQerrorMessage(connection);
+  if (!Pq().error.empty()) {
+    return Status::NotSupported("the PostgreSQL client library is missing: " + Pq().error);
+  }
+  PGconn* connection = Pq().PQconnectdb(url.c_str());
+  if (Pq().PQstatus(connection) != CONNECTION_OK) {
+    std::string message = Pq().PQerrorMessage(connection);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
       message.pop_back();
-    PQfinish(connection);
+    Pq().PQfinish(connection);
     // The URL may carry a password: the message names the server only.
     return Status::IOError("cannot connect to the PostgreSQL archive: " + message);
   }

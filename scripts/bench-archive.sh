@@ -15,7 +15,8 @@
 #     most 1.5x).
 #
 #   scripts/bench-archive.sh [BUILD_DIR]   (default build/release)
-#   N=1000 SEED=7 HISTORY=50 scripts/bench-archive.sh
+#   N=1000 SEED=7 HISTORY=50 RUNS=3 scripts/bench-archive.sh
+# (the queries and grep: best of RUNS runs; adding and unpacking: one run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -99,6 +100,16 @@ measure() {  # wall seconds of one run of the command
   t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
   echo "$t"
 }
+# The queries and grep read and change nothing: the best of RUNS runs, so
+# that one slow start of a short command does not decide its figure.
+best_of() {
+  local best="" t i
+  for ((i = 0; i < ${RUNS:-3}; i++)); do
+    t=$(measure "$@")
+    best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  echo "$best"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 db="$work/archive.sqlite"
@@ -110,10 +121,10 @@ unpack_all() {
 }
 t_cab=$(measure unpack_all)
 t_add=$(measure "$cli" archive add --db "$db" --temp "$work/t" "$work/kv")
-t_grep=$(measure grep -r -l "rare-line-4711" "$work/unpacked")
-t_find=$(measure "$cli" archive find "rare-line-4711" --db "$db" --temp "$work/t")
-t_history=$(measure "$cli" archive history WS-HIST --db "$db" --temp "$work/t")
-t_versions=$(measure "$cli" archive versions VELMAR-3D --db "$db" --temp "$work/t")
+t_grep=$(best_of grep -r -l "rare-line-4711" "$work/unpacked")
+t_find=$(best_of "$cli" archive find "rare-line-4711" --db "$db" --temp "$work/t")
+t_history=$(best_of "$cli" archive history WS-HIST --db "$db" --temp "$work/t")
+t_versions=$(best_of "$cli" archive versions VELMAR-3D --db "$db" --temp "$work/t")
 stored=$("$cli" archive list --json --db "$db" --temp "$work/t" | grep -c '"id"')
 kv_bytes=$(du -cb "$work"/kv/*.kv | tail -1 | cut -f1)
 db_bytes=$(du -cb "$db"* | tail -1 | cut -f1)
