@@ -5,7 +5,8 @@
 #    the C runtime's own);
 #  - Win32 headers only under platform/win32/ and window/;
 #  - the database engines' headers (SQLite, libpq) only in the archive's
-#    engine files, archive/sqlite_database.cc and archive/postgres_database.cc;
+#    engine files, archive/sqlite_database.cc and archive/postgres_database.cc,
+#    and <dlfcn.h> there too, which loads libpq when a server is first used;
 #  - a folder includes only its own headers and those of the folders below
 #    it (the table below; README, "How the pieces fit"), so no two folders
 #    depend on each other.
@@ -52,6 +53,10 @@ declare -A engine_files=(
   [sqlite3.h]="archive/sqlite_database.cc"
   [libpq-fe.h]="archive/postgres_database.cc"
 )
+# A POSIX header one file outside platform/posix/ may include.
+declare -A posix_header_exceptions=(
+  [dlfcn.h]="archive/postgres_database.cc"
+)
 
 failed=0
 report() {
@@ -82,7 +87,7 @@ while IFS= read -r file; do
       lower="${header,,}"
       if [[ "$lower" =~ ^($posix_headers)$ && "$folder" != "platform/posix" &&
             "$folder" != "platform/simulated" && "$folder" != "console_tools" &&
-            "$folder" != "platform/win32" ]]; then
+            "$folder" != "platform/win32" && "${posix_header_exceptions[$lower]:-}" != "$file" ]]; then
         report "$file:$line: <$header> belongs under platform/posix/, platform/simulated/ or console_tools/"
       fi
       if [[ "$lower" =~ ^($win32_headers)$ && "$folder" != "platform/win32" && "$folder" != "window" ]]; then
