@@ -141,16 +141,23 @@ void BM_CheckReadResult(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckReadResult)->Unit(benchmark::kMillisecond);
 
-void BM_CheckLoadIntoMemory(benchmark::State& state) {
+// The demo workstation's result read as the checks read it, its digest
+// fixed; false (the benchmark skipped) when it cannot be opened.
+bool ReadDemoResult(benchmark::State& state, kv::ArchivedResult* result) {
   CheckFixture& fixture = Fixture();
   std::string folder;
   if (!fixture.ready || !fixture.Open(&folder)) {
     state.SkipWithError("the demo workstation's result could not be opened");
-    return;
+    return false;
   }
+  kv::ReadArchivedResult(fixture.platform(), folder, result);
+  result->digest = "0";
+  return true;
+}
+
+void BM_CheckLoadIntoMemory(benchmark::State& state) {
   kv::ArchivedResult result;
-  kv::ReadArchivedResult(fixture.platform(), folder, &result);
-  result.digest = "0";
+  if (!ReadDemoResult(state, &result)) return;
   for (auto _ : state) {
     std::unique_ptr<kv::ResultTables> tables;
     int64_t id = 0;
@@ -161,15 +168,8 @@ void BM_CheckLoadIntoMemory(benchmark::State& state) {
 BENCHMARK(BM_CheckLoadIntoMemory)->Unit(benchmark::kMillisecond);
 
 void BM_CheckRulesOnly(benchmark::State& state) {
-  CheckFixture& fixture = Fixture();
-  std::string folder;
-  if (!fixture.ready || !fixture.Open(&folder)) {
-    state.SkipWithError("the demo workstation's result could not be opened");
-    return;
-  }
   kv::ArchivedResult result;
-  kv::ReadArchivedResult(fixture.platform(), folder, &result);
-  result.digest = "0";
+  if (!ReadDemoResult(state, &result)) return;
   std::unique_ptr<kv::ResultTables> tables;
   int64_t id = 0;
   if (!kv::ResultTables::Open(&tables).ok() || !tables->Add(result, &id).ok()) {
@@ -180,7 +180,7 @@ void BM_CheckRulesOnly(benchmark::State& state) {
     kv::CheckReport report;
     kv::RunRules([&tables](const std::string& sql,
                            std::vector<kv::SqlRow>* rows) { return tables->Select(sql, rows); },
-                 fixture.rules, "", &report);
+                 Fixture().rules, "", &report);
     benchmark::DoNotOptimize(report.findings.size());
   }
 }
