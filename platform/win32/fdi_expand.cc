@@ -117,9 +117,7 @@ FNFDINOTIFY(Notify) {
 
 }  // namespace
 
-bool SystemExpandIsUnusable() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool SystemExpandIsUnusable() { return win32::RunsUnderWine(); }
 
 int RunFdiExpand(const std::vector<std::string>& args, const std::string& listing) {
   std::string cabinet, folder;

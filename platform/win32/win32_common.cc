@@ -87,6 +87,10 @@ Status StatusFromError(DWORD error) {
 
 Status LastError() { return StatusFromError(GetLastError()); }
 
+bool RunsUnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 std::wstring SystemFolder() {
   return GrowingBuffer([](wchar_t* buffer, DWORD n) { return GetSystemDirectoryW(buffer, n); });
 }

@@ -52,6 +52,9 @@ Status StatusFromError(DWORD error);
 // StatusFromError(GetLastError()).
 Status LastError();
 
+// True under Wine, whose ntdll exports its version; Windows' does not.
+bool RunsUnderWine();
+
 // Calls a W function that fills a buffer of n characters and returns the
 // length it wrote (or, when the buffer is too small, the length it needs)
 // until the buffer is large enough; empty on failure.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/utf.h"
+#include "platform/win32/win32_common.h"
 #include "tests/conformance/conformance_env.h"
 
 namespace kvconf {
@@ -138,10 +139,7 @@ class Win32Env : public Env {
     CloseHandle(h);
     return ok;
   }
-  // Wine's ntdll exports its version; Windows' does not.
-  bool ValuesInCreationOrder() override {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-  }
+  bool ValuesInCreationOrder() override { return !kv::win32::RunsUnderWine(); }
   // A 32-bit test program on 64-bit Windows runs under WoW64; in a 32-bit
   // Windows (a WINEARCH=win32 prefix) there is one registry view.
   bool Is64Bit() override {
